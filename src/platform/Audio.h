@@ -1,0 +1,105 @@
+#pragma once
+// Sound output on SDL2_mixer. Clips are known by name (content/sounds.json): synthesised at load
+// or read from a WAV/OGG file. One-shots share a pool of mixer channels; music has a channel of
+// its own. Master volume and mute apply to both.
+//
+// Without an audio device everything still works, silently: clips load (so names are checked),
+// play calls are counted, nothing is heard. Game logic tests rely on that.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+struct Mix_Chunk;
+
+namespace platform {
+
+class Audio {
+public:
+    static constexpr int OneShotChannels = 16;
+    // The same clip stacked more often than this only gets louder and muddier (twenty zombies
+    // dying on one frame); further starts are dropped while that many are still sounding.
+    static constexpr int MaxVoicesPerClip = 4;
+
+    Audio() = default;
+    ~Audio();
+    Audio(const Audio&) = delete;
+    Audio& operator=(const Audio&) = delete;
+
+    // Opens the device. False (one warning line) when there is none; the object then stays silent.
+    bool Init();
+    // Stops everything, frees every clip and closes the device. Safe to call twice.
+    void Shutdown();
+    bool DeviceOpen() const { return _deviceOpen; }
+
+    // Replaces the loaded clips with those in the file. Works before or after Init. False when
+    // anything was refused (each problem gets one error line naming the file and JSON path);
+    // the clips that were fine are still loaded. A file that cannot be read or parsed changes
+    // nothing.
+    bool LoadClips(const std::string& soundsJsonPath);
+    bool HasClip(std::string_view clip) const;
+    // Mono PCM of a synthesised clip at SampleRate() (empty for file clips and unknown names).
+    std::span<const std::int16_t> ClipSamples(std::string_view clip) const;
+    int SampleRate() const { return _sampleRate; }
+
+    // volume 0..1 on top of the master volume. Unknown names warn once per name.
+    void PlayOneShot(std::string_view clip, float volume = 1.0f);
+    // Playing the clip that is already the music leaves it running (only the volume changes).
+    void PlayMusic(std::string_view clip, bool loop = true, float volume = 1.0f);
+    void StopMusic();
+    // The clip last given to PlayMusic, until StopMusic; empty when none.
+    std::string_view MusicClip() const { return _musicClip; }
+
+    void SetMasterVolume(float v01);  // clamped to 0..1
+    float MasterVolume() const { return _masterVolume; }
+    void SetMuted(bool muted);
+    bool Muted() const { return _muted; }
+
+    // One-shot requests of known clips this run, heard or not (muted, no device, voice cap).
+    int PlayCount() const { return _playCount; }
+    int PlayCount(std::string_view clip) const;
+
+    // The instance game code plays through. Never null: without SetCurrent it is a silent
+    // instance with no clips. SetCurrent(nullptr) goes back to that one.
+    static Audio& Current();
+    static void SetCurrent(Audio* audio);
+
+private:
+    struct Clip {
+        std::vector<std::int16_t> pcm;  // synthesised clips, mono at _sampleRate
+        std::vector<std::uint8_t> deviceData;  // pcm converted to the device format
+        std::string file;                // file clips: resolved path
+        float volume = 1.0f;             // file clips: gain from the content file
+        Mix_Chunk* chunk = nullptr;
+        int plays = 0;
+    };
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using ClipMap = std::unordered_map<std::string, Clip, NameHash, std::equal_to<>>;
+
+    Clip* Find(std::string_view clip);
+    const Clip* Find(std::string_view clip) const;
+    void WarnUnknown(std::string_view clip);
+    bool BuildChunk(const std::string& name, Clip& clip);
+    void BuildChunks();
+    static void FreeChunks(ClipMap& clips);
+    void ApplyMasterVolume();
+
+    ClipMap _clips;
+    std::unordered_set<std::string, NameHash, std::equal_to<>> _warned;
+    std::string _musicClip;
+    int _sampleRate = 44100;
+    float _masterVolume = 1.0f;
+    bool _muted = false;
+    bool _deviceOpen = false;
+    bool _ownsSdlAudio = false;
+    int _playCount = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,102 @@
+#pragma once
+// Component: a piece of behaviour on a GameObject.
+//
+// Lifecycle contract (every hook runs on the main thread, in scene order, parents before children):
+//   OnCreate      once, when the component first finds itself active in the hierarchy: at AddComponent
+//                 or Instantiate for an active object, else at the object's first activation.
+//   OnEnable      right after OnCreate, and every time the component becomes active-and-enabled again.
+//   OnStart       once, at the next flush point after the first OnEnable and before the first OnUpdate;
+//                 components created during another's OnStart get theirs in the same flush.
+//   OnUpdate      every frame while active-and-enabled, after the fixed steps.
+//   OnLateUpdate  every frame after routines, delayed calls and tweens.
+//   OnDisable     when it stops being active-and-enabled (deactivation, enabled = false, destruction).
+//   OnDestroy     once, at the end of the frame Destroy() was called in, or at scene unload; only for
+//                 components that had OnCreate.
+//   Physics       OnContactBegin/End, OnTriggerEnter/Exit: after the step, never inside it.
+// Routines stop when the object is deactivated or destroyed; delayed calls (Invoke) stop only when the
+// component is destroyed or the call is cancelled. Templates never run any hook.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/Object.h"
+#include "platform/Routine.h"
+
+namespace platform {
+
+class GameObject;
+class Transform;
+class Collider2D;
+struct Collision2D;
+
+class Component : public Object {
+public:
+    Component() = default;
+    // A copy belongs to no object yet and carries only designer-set state.
+    Component(const Component& o) : Object(o), _enabled(o._enabled) {}
+    Component& operator=(const Component&) = delete;
+    ~Component() override = default;
+
+    GameObject* gameObject() const { return _gameObject; }
+    Transform* transform() const;
+
+    bool enabled() const { return _enabled; }
+    void SetEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+
+    virtual std::unique_ptr<Component> Clone() const = 0;
+    virtual const char* TypeName() const = 0;
+    // Named dispatch for Invoke and animation events; returns false for a name this class lacks.
+    virtual bool CallMethod(std::string_view) { return false; }
+
+    template <class T>
+    T* GetComponent() const;
+
+    void Invoke(std::string_view method, float delay);
+    void InvokeRepeating(std::string_view method, float delay, float repeatRate);
+    void CancelInvoke(std::string_view method);
+    void CancelInvoke();
+    bool IsInvoking(std::string_view method) const;
+
+    RoutineId StartRoutine(Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopAllRoutines();
+
+    virtual void OnContactBegin(const Collision2D&) {}
+    virtual void OnContactEnd(const Collision2D&) {}
+    virtual void OnTriggerEnter(Collider2D*) {}
+    virtual void OnTriggerExit(Collider2D*) {}
+
+protected:
+    virtual void OnCreate() {}
+    virtual void OnStart() {}
+    virtual void OnUpdate() {}
+    virtual void OnLateUpdate() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class GameObject;
+    friend class Scene;
+
+    GameObject* _gameObject = nullptr;
+    bool _enabled = true;
+    bool _created = false;
+    bool _started = false;
+    bool _live = false;  // OnEnable delivered and OnDisable not yet
+    bool _startQueued = false;
+};
+
+}  // namespace platform
+
+// Put at the top of every concrete component class: copying and the type name.
+#define PLATFORM_COMPONENT(T)                                                                         \
+public:                                                                                               \
+    std::unique_ptr<::platform::Component> Clone() const override { return std::make_unique<T>(*this); } \
+    const char* TypeName() const override { return #T; }
+
+// Abstract bases use this one: they keep the clone of their concrete class.
+#define PLATFORM_ABSTRACT_COMPONENT(T) \
+public:                                \
+    const char* TypeName() const override { return #T; }

@@ -1,0 +1,37 @@
+#pragma once
+// Number text that never depends on the user's locale: what a label shows and what a file stores.
+#include <concepts>
+#include <string>
+
+namespace platform {
+
+// Shortest text that reads back to the same value: 100, 12.5, -1, 0.1. Plain digits while the
+// decimal exponent is in -5..14, otherwise 1e+20 / 1e-07. -0 prints "0"; NaN, Infinity, -Infinity.
+// The float overload prints a float's own shortest form (0.1f is "0.1", not 0.10000000149011612).
+std::string FormatFloat(float v);
+std::string FormatFloat(double v);
+template <std::integral T>
+std::string FormatFloat(T v) {
+    return FormatFloat(static_cast<double>(v));
+}
+
+// Exactly `decimals` digits after the point (0 = none, negatives count as 0, at most 17).
+// Rounds half away from zero on the shortest decimal form, so what was typed is what is rounded:
+// 12.25 -> "12.3", 0.15 -> "0.2", -2.5 -> "-3" (0 decimals). A result of all zeros has no minus sign.
+std::string FormatFixed(float v, int decimals);
+std::string FormatFixed(double v, int decimals);
+template <std::integral T>
+std::string FormatFixed(T v, int decimals) {
+    return FormatFixed(static_cast<double>(v), decimals);
+}
+
+std::string FormatInt(long long v);
+
+// The same texts appended to `out`, for labels rebuilt every frame into a reused buffer.
+void AppendFloat(std::string& out, float v);
+void AppendFloat(std::string& out, double v);
+void AppendFixed(std::string& out, float v, int decimals);
+void AppendFixed(std::string& out, double v, int decimals);
+void AppendInt(std::string& out, long long v);
+
+}  // namespace platform

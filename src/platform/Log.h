@@ -1,0 +1,39 @@
+#pragma once
+// Three-level plain-text log: every line goes to stderr and to a ring buffer that tests read.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogLine {
+    LogLevel level;
+    std::string text;
+};
+
+class Log {
+public:
+    static void Info(std::string_view text) { Write(LogLevel::Info, text); }
+    static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+    static void Error(std::string_view text) { Write(LogLevel::Error, text); }
+    static void Write(LogLevel level, std::string_view text);
+
+    // Oldest first; at most Capacity lines are kept.
+    static std::vector<LogLine> Lines();
+    static void Clear();
+    // Number of kept lines at `level` whose text contains `part` (any level when level is omitted).
+    static int Count(std::string_view part);
+    static int Count(LogLevel level, std::string_view part = {});
+    static bool Contains(std::string_view part) { return Count(part) > 0; }
+
+    // Tests and the headless benchmark turn stderr echo off; the ring buffer always fills.
+    static void SetEcho(bool echo);
+    static void SetMinimumEchoLevel(LogLevel level);
+
+    static constexpr std::size_t Capacity = 2048;
+};
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+// Identity of everything that lives in a scene. Each Object owns a generation-checked handle, so a
+// reference can tell whether its target still exists without ever touching freed memory.
+#include <cstdint>
+
+namespace platform {
+
+struct Handle {
+    std::uint32_t index = 0;
+    std::uint32_t generation = 0;  // 0 = none
+    bool operator==(const Handle&) const = default;
+    explicit operator bool() const { return generation != 0; }
+};
+
+class Object {
+public:
+    Object();
+    // A copy is a new object with its own identity.
+    Object(const Object&) : Object() {}
+    Object& operator=(const Object&) { return *this; }
+    virtual ~Object();
+
+    Handle handle() const { return _handle; }
+
+    static bool IsAlive(Handle h);
+    // The live object behind `h`, or nullptr once it has been destroyed.
+    static Object* Resolve(Handle h);
+    static int LiveCount();
+
+private:
+    Handle _handle;
+};
+
+}  // namespace platform

@@ -1,0 +1,116 @@
+#pragma once
+// Ref<T>: the only way a component keeps hold of another object or component. It reads as empty once
+// its target is destroyed (scene unload included). T may be an interface: the target just has to
+// be an Object.
+//
+// While Instantiate copies a hierarchy, every Ref copied is noted; afterwards those pointing into the
+// source hierarchy are pointed at the matching copy.
+#include <cstddef>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Object.h"
+
+namespace platform {
+
+class CloneContext {
+public:
+    struct Pending {
+        void* ref;
+        void (*fix)(void* ref, const CloneContext& ctx);
+    };
+
+    static bool Active() { return _active != nullptr; }
+    static void Track(void* ref, void (*fix)(void*, const CloneContext&));
+    static void Untrack(void* ref);
+
+    // Objects of the source hierarchy mapped to their copies.
+    Object* Find(Handle source) const {
+        auto it = map.find(source.index);
+        return it != map.end() && it->second.first == source.generation ? it->second.second : nullptr;
+    }
+    void Map(const Object& source, Object& copy) { map[source.handle().index] = {source.handle().generation, &copy}; }
+
+    void Begin();
+    void End();  // fixes every tracked Ref, then stops tracking
+
+private:
+    std::unordered_map<std::uint32_t, std::pair<std::uint32_t, Object*>> map;
+    std::vector<Pending> pending;
+    static CloneContext* _active;
+};
+
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* target) { Set(target); }
+    Ref(const Ref& o) : _ptr(o._ptr), _h(o._h) { TrackIfCloning(); }
+    Ref(Ref&& o) noexcept : _ptr(o._ptr), _h(o._h) { TrackIfCloning(); }
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& o) {
+        Set(o.get());
+    }
+    Ref& operator=(const Ref& o) {
+        _ptr = o._ptr;
+        _h = o._h;
+        TrackIfCloning();
+        return *this;
+    }
+    Ref& operator=(T* target) {
+        Set(target);
+        return *this;
+    }
+    ~Ref() {
+        if (CloneContext::Active()) CloneContext::Untrack(this);
+    }
+
+    T* get() const { return Object::IsAlive(_h) ? _ptr : nullptr; }
+    operator T*() const { return get(); }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    Handle handle() const { return _h; }
+    void Reset() {
+        _ptr = nullptr;
+        _h = {};
+    }
+
+private:
+    template <class>
+    friend class Ref;
+
+    void Set(T* target) {
+        _ptr = target;
+        if (!target) {
+            _h = {};
+        } else if constexpr (std::is_base_of_v<Object, T>) {
+            _h = static_cast<const Object*>(target)->handle();
+        } else {
+            auto* obj = dynamic_cast<const Object*>(target);
+            _h = obj ? obj->handle() : Handle{};
+        }
+    }
+    void TrackIfCloning() {
+        if (CloneContext::Active() && _h) CloneContext::Track(this, &Fix);
+    }
+    static void Fix(void* self, const CloneContext& ctx) {
+        auto* r = static_cast<Ref*>(self);
+        if (Object* copy = ctx.Find(r->_h)) {
+            T* typed = dynamic_cast<T*>(copy);
+            r->_ptr = typed;
+            r->_h = typed ? copy->handle() : Handle{};
+        }
+    }
+
+    T* _ptr = nullptr;
+    Handle _h;
+};
+
+template <class T, class U>
+bool operator==(const Ref<T>& a, const Ref<U>& b) {
+    return a.get() == b.get();
+}
+
+}  // namespace platform

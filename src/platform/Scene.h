@@ -1,0 +1,91 @@
+#pragma once
+// A scene owns its objects. Objects created during a frame get their first-run hooks at the next
+// flush point; destruction is marked at once and carried out at the end of the frame.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/GameObject.h"
+#include "platform/Ref.h"
+
+namespace platform {
+
+class Scene {
+public:
+    // A dormant scene holds templates: its objects never run a hook.
+    Scene(std::string name, int buildIndex, bool dormant = false);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return _name; }
+    int buildIndex() const { return _buildIndex; }
+    bool dormant() const { return _dormant; }
+
+    GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+    // Copies `original` and its children into this scene. Refs inside the copied hierarchy are
+    // pointed at the copies; the others keep their targets.
+    GameObject* Instantiate(const GameObject* original, const Vector3& position, const Quaternion& rotation,
+                            Transform* parent = nullptr);
+    GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
+    template <class T>
+    T* Instantiate(const T* componentOfOriginal, const Vector3& position, const Quaternion& rotation,
+                   Transform* parent = nullptr) {
+        if (!componentOfOriginal) return nullptr;
+        Component* copy = InstantiateFor(componentOfOriginal, position, rotation, parent);
+        return dynamic_cast<T*>(copy);
+    }
+
+    void Destroy(GameObject* obj);
+    // Moves a root object and its children into `other` (used for objects that outlive a scene).
+    void MoveRootTo(GameObject* root, Scene& other);
+
+    GameObject* Find(std::string_view nameOrPath) const;  // root name, or "root/child/..."
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (const auto& o : _objects) {
+            if (o->IsDestroying() || (!includeInactive && !o->activeInHierarchy())) continue;
+            if (T* t = o->GetComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+        for (const auto& o : _objects) {
+            if (o->IsDestroying() || (!includeInactive && !o->activeInHierarchy())) continue;
+            o->GetComponents(out);
+        }
+    }
+    int ObjectCount() const { return static_cast<int>(_objects.size()); }
+    const std::vector<std::unique_ptr<GameObject>>& Objects() const { return _objects; }
+
+    // Frame phases, called by the engine.
+    void FlushStarts();
+    void Update();
+    void LateUpdate();
+    void FlushDestroyed();
+    // Destroys every object now (disable and destroy hooks run), as a scene unload does.
+    void Clear();
+
+private:
+    friend class GameObject;
+    Component* InstantiateFor(const Component* c, const Vector3& position, const Quaternion& rotation,
+                              Transform* parent);
+    GameObject* CopyHierarchy(const GameObject* src, Transform* parent, CloneContext& ctx);
+    GameObject* Adopt(std::unique_ptr<GameObject> obj);
+    void QueueStart(Component* c);
+    void DestroyNow(GameObject* obj);
+
+    std::string _name;
+    int _buildIndex;
+    bool _dormant;
+    std::vector<std::unique_ptr<GameObject>> _objects;
+    std::vector<Handle> _startQueue;
+    std::vector<Handle> _startWork;
+    std::vector<GameObject*> _destroyQueue;
+    bool _hasDestroyed = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,158 @@
+#include "platform/Services.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "platform/Log.h"
+
+namespace platform {
+namespace {
+
+struct EventSink {
+    std::string path;  // empty: not chosen yet, use the default
+    std::FILE* file = nullptr;
+    std::string warnedPath;
+    std::deque<std::string> recent;
+    bool browserEnabled = true;
+
+    ~EventSink() { CloseFile(); }
+
+    void CloseFile() {
+        if (file) std::fclose(file);
+        file = nullptr;
+    }
+
+    void Append(const std::string& line) {
+        if (!file) {
+            if (path.empty()) path = DataFolder() + "events.jsonl";
+            std::error_code ec;
+            std::filesystem::path parent = std::filesystem::path(path).parent_path();
+            if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+            file = std::fopen(path.c_str(), "a");
+            if (!file && warnedPath != path) {
+                warnedPath = path;
+                Log::Warning("events: cannot open " + path + " (" + std::strerror(errno) +
+                             "); events are not saved");
+            }
+        }
+        if (file) {
+            std::fputs(line.c_str(), file);
+            std::fputc('\n', file);
+            std::fflush(file);
+        }
+        recent.push_back(line);
+        if (recent.size() > Services::RecentCapacity) recent.pop_front();
+    }
+};
+
+EventSink& sink() {
+    static EventSink s;
+    return s;
+}
+
+bool headless() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+bool startsWithNoCase(std::string_view s, std::string_view prefix) {
+    if (s.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char c = s[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
+// The URL ends up as one argument of a helper program, so only plain web addresses go through.
+bool isWebUrl(std::string_view url) {
+    std::size_t scheme = startsWithNoCase(url, "https://") ? 8 : startsWithNoCase(url, "http://") ? 7 : 0;
+    if (scheme == 0 || url.size() == scheme || url[scheme] == '/') return false;
+    for (char c : url) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7f) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string DataFolder() {
+    char* pref = SDL_GetPrefPath("studio", "castle-defence");
+    if (!pref) return "./";
+    std::string folder = pref;
+    SDL_free(pref);
+    if (folder.empty()) return "./";
+    if (folder.back() != '/') folder += '/';
+    return folder;
+}
+
+void Services::SetEventsPath(std::string path) {
+    EventSink& s = sink();
+    s.CloseFile();
+    s.path = std::move(path);
+}
+
+std::string Services::EventsPath() {
+    EventSink& s = sink();
+    return s.path.empty() ? DataFolder() + "events.jsonl" : s.path;
+}
+
+void Services::WriteEvent(std::string_view name, const EventParams* params) {
+    nlohmann::ordered_json line;
+    line["event"] = name;
+    if (params) {
+        nlohmann::ordered_json p = nlohmann::ordered_json::object();
+        for (const auto& [key, value] : *params) p[key] = value;
+        line["params"] = std::move(p);
+    }
+    line["time"] = static_cast<long long>(std::time(nullptr));
+    sink().Append(line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+std::vector<std::string> Services::RecentEvents() {
+    const auto& r = sink().recent;
+    return {r.begin(), r.end()};
+}
+
+void Services::ClearRecentEvents() { sink().recent.clear(); }
+
+void Services::SetBrowserEnabled(bool enabled) { sink().browserEnabled = enabled; }
+bool Services::BrowserEnabled() { return sink().browserEnabled && !headless(); }
+
+void Publishing::Setup() { Services::WriteEvent("publishing_setup"); }
+void Publishing::MissionStarted(const EventParams& params) { Services::WriteEvent("mission_started", &params); }
+void Publishing::MissionComplete(const EventParams& params) {
+    Services::WriteEvent("mission_complete", &params);
+}
+
+void Analytics::Initialize() { Services::WriteEvent("analytics_initialized"); }
+
+bool OpenWebPage(const std::string& url) {
+    if (!isWebUrl(url)) {
+        nlohmann::json quoted = url;  // shows control characters as escapes, never raw
+        Log::Warning("open url: refused " +
+                     quoted.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+                     " (only http:// and https:// addresses)");
+        return false;
+    }
+    if (!Services::BrowserEnabled()) {
+        Log::Info("open url: " + url);
+        return true;
+    }
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        Log::Warning("open url: cannot open " + url + " (" + SDL_GetError() + ")");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

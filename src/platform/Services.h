@@ -1,0 +1,54 @@
+#pragma once
+// Stand-ins for the services outside the game: the publishing and analytics SDKs write one JSON
+// line per event to events.jsonl, and pages open in the system browser.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+using EventParams = std::vector<std::pair<std::string, std::string>>;
+
+// The user's writable data folder with a trailing '/', created if missing; "./" when SDL has none.
+std::string DataFolder();
+
+class Services {
+public:
+    // Where event lines go; until set, DataFolder() + "events.jsonl". Reopens on the next event.
+    static void SetEventsPath(std::string path);
+    static std::string EventsPath();
+
+    // One line {"event":NAME,"params":{...},"time":UNIX_SECONDS}; "params" only when given, in the
+    // given order. Appended and flushed at once; a file that cannot be opened gets one warning
+    // per path and the events are still kept in RecentEvents.
+    static void WriteEvent(std::string_view name, const EventParams* params = nullptr);
+
+    // The lines of this run, oldest first; the last RecentCapacity only.
+    static std::vector<std::string> RecentEvents();
+    static void ClearRecentEvents();
+    static constexpr std::size_t RecentCapacity = 256;
+
+    // Off: OpenWebPage only logs. Headless runs (SDL_VIDEODRIVER offscreen or dummy) never open one.
+    static void SetBrowserEnabled(bool enabled);
+    static bool BrowserEnabled();
+};
+
+class Publishing {
+public:
+    static void Setup();                                     // "publishing_setup"
+    static void MissionStarted(const EventParams& params);   // "mission_started"
+    static void MissionComplete(const EventParams& params);  // "mission_complete"
+};
+
+class Analytics {
+public:
+    static void Initialize();  // "analytics_initialized"
+};
+
+// Opens an http:// or https:// page in the system browser. Anything else (other schemes, spaces,
+// control characters, no host) is refused with one warning and false. When the browser is off or
+// the run is headless it logs "open url: URL" and returns true without opening anything.
+bool OpenWebPage(const std::string& url);
+
+}  // namespace platform

@@ -1,0 +1,66 @@
+#pragma once
+// The player's preferences: integers and floats under string keys, in a SQLite file.
+// Every Set/Delete is its own committed transaction (WAL, synchronous=NORMAL: an app crash
+// loses nothing, a power cut at most the last writes, and the file stays consistent).
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform {
+
+class SettingsStore {
+public:
+    SettingsStore() = default;
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    // Opens or creates the store at `path` (":memory:" for none), creating missing folders.
+    // A file that is not a valid store (not SQLite, damaged, another schema, unreadable) is moved
+    // to PATH.corrupt-<UTC time> with its -wal/-shm/-journal files, one error line names both,
+    // and an empty store takes its place. If no file can be made, one error line and the store
+    // lives in memory for this run. Returns false only in that last case.
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return _db != nullptr; }
+    bool InMemory() const { return _inMemory; }
+    const std::string& Path() const { return _path; }  // as given to Open, even when in memory
+
+    // Kinds do not convert: GetInt on a float key (and GetFloat on an int key) returns `def`.
+    int GetInt(std::string_view key, int def = 0) const;
+    float GetFloat(std::string_view key, float def = 0) const;
+    void SetInt(std::string_view key, int v);
+    // NaN and infinities are refused with a warning (SQLite would store NaN as NULL).
+    void SetFloat(std::string_view key, float v);
+    bool HasKey(std::string_view key) const;
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+
+    // {"key":value,...} sorted by key; ints as integers, floats in shortest form; "{}" when empty.
+    std::string DumpJson() const;
+
+    // The store the game uses; an internal in-memory store until SetCurrent (nullptr goes back).
+    static SettingsStore& Current();
+    static void SetCurrent(SettingsStore* store);
+    // DataFolder() + "settings.db", i.e. SDL_GetPrefPath("studio", "castle-defence"); else "./settings.db".
+    static std::string DefaultPath();
+
+private:
+    enum Statement { Get, SetI, SetF, Delete, DeleteEverything, Dump, StatementCount };
+
+    bool OpenFile(const std::string& file, bool& blank, std::string& problem);
+    bool Prepare(std::string& problem);
+    bool Run(sqlite3_stmt* stmt, std::string_view key) const;
+    void ReportWrite(bool ok, std::string_view what) const;
+    sqlite3_stmt* Find(std::string_view key, int& kind) const;
+
+    sqlite3* _db = nullptr;
+    sqlite3_stmt* _stmt[StatementCount] = {};
+    std::string _path;
+    bool _inMemory = false;
+    mutable bool _writeFailing = false;  // a failing disk reports once, not on every write
+};
+
+}  // namespace platform

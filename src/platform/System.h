@@ -1,0 +1,28 @@
+#pragma once
+// An engine subsystem (physics, navigation, rendering, UI, ...) that hooks into the frame.
+// Systems run in ascending `order` within each phase.
+#include "platform/Types.h"
+
+namespace platform {
+
+class Scene;
+
+class System {
+public:
+    explicit System(int order = 0) : _order(order) {}
+    virtual ~System() = default;
+    int order() const { return _order; }
+
+    virtual void OnInput() {}                   // after SDL events and input injection
+    virtual void OnFixedStep(float /*dt*/) {}   // zero or more times a frame, scaled time
+    virtual void OnTweens(float /*dt*/, float /*unscaledDt*/) {}
+    virtual void OnAnimate(float /*dt*/) {}     // after late updates
+    virtual void OnRender() {}
+    virtual void OnEndFrame() {}                // after deferred destruction
+    virtual void OnSceneUnloading(Scene&) {}
+
+private:
+    int _order;
+};
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+#pragma once
+// Position, rotation and scale relative to the parent. World values are derived through the parent
+// chain on demand; hierarchies here are shallow, so nothing is cached.
+#include <string_view>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Types.h"
+
+namespace platform {
+
+class Transform final : public Component {
+    PLATFORM_COMPONENT(Transform)
+public:
+    Transform() = default;
+    Transform(const Transform& o)
+        : Component(o), localPosition(o.localPosition), localRotation(o.localRotation), localScale(o.localScale) {}
+
+    Vector3 localPosition{0, 0, 0};
+    Quaternion localRotation{1, 0, 0, 0};
+    Vector3 localScale{1, 1, 1};
+
+    Vector3 Position() const;
+    void SetPosition(const Vector3& world);
+    Quaternion Rotation() const;
+    void SetRotation(const Quaternion& world);
+    // Degrees, each in [0, 360).
+    Vector3 EulerAngles() const;
+    void SetEulerAngles(const Vector3& degrees);
+    Vector3 LocalEulerAngles() const;
+    void SetLocalEulerAngles(const Vector3& degrees);
+    Vector3 LossyScale() const;
+
+    Vector3 Right() const { return Rotation() * Vector3(1, 0, 0); }
+    Vector3 Up() const { return Rotation() * Vector3(0, 1, 0); }
+    Vector3 Forward() const { return Rotation() * Vector3(0, 0, 1); }
+
+    glm::mat4 LocalToWorld() const;
+    Vector3 TransformPoint(const Vector3& local) const;
+    Vector3 InverseTransformPoint(const Vector3& world) const;
+    Vector3 TransformDirection(const Vector3& local) const { return Rotation() * local; }
+
+    void Translate(const Vector3& worldDelta) { SetPosition(Position() + worldDelta); }
+    void Rotate(const Vector3& eulerDegrees);
+
+    Transform* Parent() const { return _parent; }
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int ChildCount() const { return static_cast<int>(_children.size()); }
+    Transform* GetChild(int i) const { return _children[static_cast<std::size_t>(i)]; }
+    const std::vector<Transform*>& Children() const { return _children; }
+    // Direct child by name, or a path "a/b/c".
+    Transform* Find(std::string_view path) const;
+    Transform* Root();
+    bool IsChildOf(const Transform* other) const;
+    int SiblingIndex() const;
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    Transform* _parent = nullptr;
+    std::vector<Transform*> _children;
+};
+
+Vector3 NormaliseEuler(Vector3 degrees);
+Quaternion QuaternionFromEuler(const Vector3& degrees);
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+#pragma once
+// A fresh engine per test, stepped with a fixed frame, with the log captured.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Time.h"
+
+namespace testing_support {
+
+class TestWorld : public ::testing::Test {
+protected:
+    TestWorld() {
+        platform::Time::Reset();
+        platform::Log::Clear();
+        platform::Log::SetEcho(false);
+    }
+    ~TestWorld() override { platform::Log::SetEcho(true); }
+
+    platform::Scene& scene() { return engine.ActiveScene(); }
+    platform::GameObject* Make(std::string name, platform::Transform* parent = nullptr) {
+        return scene().CreateObject(std::move(name), parent);
+    }
+    void Step(int frames = 1, float dt = 1.f / 60.f) {
+        for (int i = 0; i < frames; ++i) engine.RunFrame(dt);
+    }
+    void StepSeconds(float seconds, float dt = 1.f / 60.f) { engine.RunFor(seconds, dt); }
+
+    platform::Engine engine;
+};
+
+// Where the shipped content lives, for tests that read it.
+inline std::string ContentDir() { return CD_SOURCE_CONTENT; }
+
+}  // namespace testing_support
