@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Event.h"
+#include "support/TestWorld.h"
+
+using namespace platform;
+
+namespace {
+
+struct Listener {
+    std::vector<std::string>* log;
+    std::string name;
+    Event<int>* evt = nullptr;
+    Listener* victim = nullptr;
+    void OnValue(int v) { log->push_back(name + std::to_string(v)); }
+    void RemoveSelf(int v) {
+        log->push_back(name + std::to_string(v));
+        evt->Remove<&Listener::RemoveSelf>(this);
+    }
+    void RemoveVictim(int v) {
+        log->push_back(name + std::to_string(v));
+        evt->Remove<&Listener::OnValue>(victim);
+    }
+    void AddVictim(int v) {
+        log->push_back(name + std::to_string(v));
+        evt->Add<&Listener::OnValue>(victim);
+    }
+};
+
+TEST(Events, RaiseWithNoListenerDoesNothing) {
+    Event<int> e;
+    e.Raise(1);
+    EXPECT_FALSE(e.HasListeners());
+}
+
+TEST(Events, ListenersRemovingThemselvesOrOthersDuringRaise) {
+    std::vector<std::string> log;
+    Event<int> e;
+    Listener self{&log, "self", &e};
+    Listener b{&log, "b", &e};
+    Listener remover{&log, "rem", &e, &b};
+    e.Add<&Listener::RemoveSelf>(&self);
+    e.Add<&Listener::RemoveVictim>(&remover);
+    e.Add<&Listener::OnValue>(&b);
+    e.Raise(1);
+    // Everybody present at the raise is called once, the removed ones included.
+    EXPECT_EQ(log, (std::vector<std::string>{"self1", "rem1", "b1"}));
+    log.clear();
+    e.Raise(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"rem2"}));
+}
+
+TEST(Events, ListenerAddedDuringRaiseWaitsForTheNextOne) {
+    std::vector<std::string> log;
+    Event<int> e;
+    Listener late{&log, "late"};
+    Listener adder{&log, "add", &e, &late};
+    e.Add<&Listener::AddVictim>(&adder);
+    e.Raise(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"add1"}));
+    log.clear();
+    e.Raise(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"add2", "late2"}));
+}
+
+TEST(Events, RemoveByValueAndLambdaTokens) {
+    std::vector<std::string> log;
+    Event<int> e;
+    Listener a{&log, "a"};
+    Listener a2{&log, "x"};
+    e.Add<&Listener::OnValue>(&a);
+    e.Add<&Listener::OnValue>(&a2);
+    e.Remove<&Listener::OnValue>(&a);
+    e.Remove<&Listener::OnValue>(&a);  // not there any more: nothing happens
+    int calls = 0;
+    EventToken t = e.AddListener([&](int) { ++calls; });
+    e.Raise(3);
+    e.RemoveListener(t);
+    e.Raise(4);
+    EXPECT_EQ(log, (std::vector<std::string>{"x3", "x4"}));
+    EXPECT_EQ(calls, 1);
+}
+
+class Counter : public Component {
+    PLATFORM_COMPONENT(Counter)
+public:
+    int hits = 0;
+    void Hit() { ++hits; }
+};
+
+class EventOwners : public testing_support::TestWorld {};
+
+TEST_F(EventOwners, DestroyedListenersAreSkippedAndDropped) {
+    Event<> e;
+    GameObject* o = Make("o");
+    Counter* c = o->AddComponent<Counter>();
+    e.Add<&Counter::Hit>(c);
+    e.Raise();
+    EXPECT_EQ(c->hits, 1);
+    Destroy(o);
+    Step();
+    e.Raise();  // must not touch the freed component
+    EXPECT_EQ(e.ListenerCount(), 0);
+}
+
+}  // namespace
