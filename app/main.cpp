@@ -1,1 +1,26 @@
-int main() { return 0; }
+// The desktop and headless driver: command line, window or offscreen canvas, the frame loop.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "App.h"
+#include "Options.h"
+#include "platform/Log.h"
+
+int main(int argc, char** argv) {
+    app::Options options;
+    std::string error;
+    if (!app::ParseOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "castle-defence: %s\n%s", error.c_str(), app::Usage());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(app::Usage(), stdout);
+        return 0;
+    }
+    return app::Run(options);
+}

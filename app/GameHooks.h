@@ -1,0 +1,17 @@
+#pragma once
+// Where the driver meets the game: content loading, the hold/autoplay drivers and the summary line.
+#include <string>
+
+#include "Options.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+
+namespace app {
+
+bool LoadGame(platform::Engine& engine, const std::string& contentDir, const Options& o);
+// Before each frame: the hold and autoplay drivers inject their input here.
+void GameFrameBegin(platform::Engine& engine, const Options& o, platform::Input& input);
+bool GameWantsQuit();
+void PrintSummary(platform::Engine& engine, const Options& o, double seconds);
+
+}  // namespace app
