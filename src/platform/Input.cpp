@@ -24,12 +24,18 @@ Vector2 DefaultNormalisedToScreen(float nx, float ny) {
 // SDL numbers buttons 1 left, 2 middle, 3 right; game code expects 0 left, 1 right, 2 middle.
 int ButtonFromSdl(Uint8 sdlButton) {
     switch (sdlButton) {
-        case SDL_BUTTON_LEFT: return 0;
-        case SDL_BUTTON_RIGHT: return 1;
-        case SDL_BUTTON_MIDDLE: return 2;
-        case SDL_BUTTON_X1: return 3;
-        case SDL_BUTTON_X2: return 4;
-        default: return -1;
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        case SDL_BUTTON_X1:
+            return 3;
+        case SDL_BUTTON_X2:
+            return 4;
+        default:
+            return -1;
     }
 }
 
@@ -45,8 +51,12 @@ Input::~Input() {
     if (g_current == this) g_current = nullptr;
 }
 
-void Input::SetCurrent(Input* input) { g_current = input; }
-Input* Input::Current() { return g_current; }
+void Input::SetCurrent(Input* input) {
+    g_current = input;
+}
+Input* Input::Current() {
+    return g_current;
+}
 
 void Input::SetWindowToScreen(std::function<Vector2(int, int)> windowToScreen) {
     _windowToScreen = windowToScreen ? std::move(windowToScreen) : DefaultWindowToScreen;
@@ -76,7 +86,9 @@ void Input::BeginFrame() {
 
 void Input::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_QUIT: _quit = true; break;
+        case SDL_QUIT:
+            _quit = true;
+            break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) _quit = true;
             break;
@@ -121,25 +133,40 @@ void Input::HandleEvent(const SDL_Event& event) {
                 FingerUp(id, p, false);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
 // ---- injection ----
 
-void Input::InjectPointerDown(Vector2 screen) { MouseDown(0, screen); }
-void Input::InjectPointerMove(Vector2 screen) { MouseMove(screen); }
-void Input::InjectPointerUp(Vector2 screen) { MouseUp(0, screen); }
+void Input::InjectPointerDown(Vector2 screen) {
+    MouseDown(0, screen);
+}
+void Input::InjectPointerMove(Vector2 screen) {
+    MouseMove(screen);
+}
+void Input::InjectPointerUp(Vector2 screen) {
+    MouseUp(0, screen);
+}
 
 void Input::InjectTouch(int fingerId, TouchPhase phase, Vector2 screen) {
     switch (phase) {
-        case TouchPhase::Began: FingerDown(fingerId, screen); break;
-        case TouchPhase::Moved: FingerMove(fingerId, screen); break;
+        case TouchPhase::Began:
+            FingerDown(fingerId, screen);
+            break;
+        case TouchPhase::Moved:
+            FingerMove(fingerId, screen);
+            break;
         case TouchPhase::Stationary:
             if (TouchSlot* slot = FindLiveTouch(fingerId)) slot->touch.position = screen;
             break;
-        case TouchPhase::Ended: FingerUp(fingerId, screen, false); break;
-        case TouchPhase::Canceled: FingerUp(fingerId, screen, true); break;
+        case TouchPhase::Ended:
+            FingerUp(fingerId, screen, false);
+            break;
+        case TouchPhase::Canceled:
+            FingerUp(fingerId, screen, true);
+            break;
     }
 }
 
@@ -148,8 +175,12 @@ void Input::InjectKey(SDL_Keycode key, bool down) {
     Key(key, down, down && state && state->held);
 }
 
-void Input::InjectScroll(float notches) { _scrollNotches += notches; }
-void Input::InjectQuit() { _quit = true; }
+void Input::InjectScroll(float notches) {
+    _scrollNotches += notches;
+}
+void Input::InjectQuit() {
+    _quit = true;
+}
 
 // ---- state changes shared by events and injection ----
 
@@ -292,7 +323,9 @@ float Input::Axis(std::string_view name) {
 // ---- static queries ----
 
 namespace {
-bool ValidButton(int button) { return button >= 0 && button < Input::MouseButtons; }
+bool ValidButton(int button) {
+    return button >= 0 && button < Input::MouseButtons;
+}
 }  // namespace
 
 bool Input::GetMouseButtonDown(int button) {
@@ -304,21 +337,35 @@ bool Input::GetMouseButton(int button) {
 bool Input::GetMouseButtonUp(int button) {
     return g_current && ValidButton(button) && g_current->_buttons[button].up;
 }
-Vector2 Input::mousePosition() { return g_current ? g_current->_pointerPosition : Vector2{0, 0}; }
+Vector2 Input::mousePosition() {
+    return g_current ? g_current->_pointerPosition : Vector2{0, 0};
+}
 
-bool Input::PointerDown() { return GetMouseButtonDown(0); }
-bool Input::PointerHeld() { return GetMouseButton(0); }
-bool Input::PointerUp() { return GetMouseButtonUp(0); }
-Vector2 Input::PointerPosition() { return mousePosition(); }
+bool Input::PointerDown() {
+    return GetMouseButtonDown(0);
+}
+bool Input::PointerHeld() {
+    return GetMouseButton(0);
+}
+bool Input::PointerUp() {
+    return GetMouseButtonUp(0);
+}
+Vector2 Input::PointerPosition() {
+    return mousePosition();
+}
 
-int Input::touchCount() { return g_current ? g_current->_touchCount : 0; }
+int Input::touchCount() {
+    return g_current ? g_current->_touchCount : 0;
+}
 
 Touch Input::GetTouch(int index) {
     if (!g_current || index < 0 || index >= g_current->_touchCount) return {};
     return g_current->_touches[index].touch;
 }
 
-float Input::GetAxis(std::string_view name) { return g_current ? g_current->Axis(name) : 0.0f; }
+float Input::GetAxis(std::string_view name) {
+    return g_current ? g_current->Axis(name) : 0.0f;
+}
 
 bool Input::GetKeyDown(SDL_Keycode key) {
     const Button* k = g_current ? g_current->KeyState(key) : nullptr;
@@ -332,7 +379,11 @@ bool Input::GetKeyUp(SDL_Keycode key) {
     const Button* k = g_current ? g_current->KeyState(key) : nullptr;
     return k && k->up;
 }
-bool Input::anyKeyDown() { return g_current && g_current->_anyKeyDown; }
-bool Input::quitRequested() { return g_current && g_current->_quit; }
+bool Input::anyKeyDown() {
+    return g_current && g_current->_anyKeyDown;
+}
+bool Input::quitRequested() {
+    return g_current && g_current->_quit;
+}
 
 }  // namespace platform

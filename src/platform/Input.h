@@ -35,8 +35,8 @@ struct Touch {
 
 class Input {
 public:
-    static constexpr int MaxTouches = 10;    // further fingers are ignored
-    static constexpr int MouseButtons = 5;   // 0 left (primary), 1 right, 2 middle, 3/4 side buttons
+    static constexpr int MaxTouches = 10;   // further fingers are ignored
+    static constexpr int MouseButtons = 5;  // 0 left (primary), 1 right, 2 middle, 3/4 side buttons
     static constexpr float ScrollPerNotch = 0.1f;
 
     Input();

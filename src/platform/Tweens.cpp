@@ -11,6 +11,7 @@
 namespace platform {
 
 // One row per curve: our name, tweeny's curve.
+// clang-format off
 #define CD_EASES(X)                                                                                \
     X(Linear, linear)                                                                              \
     X(InQuad, quadraticIn) X(OutQuad, quadraticOut) X(InOutQuad, quadraticInOut)                   \
@@ -23,6 +24,7 @@ namespace platform {
     X(InBack, backIn) X(OutBack, backOut) X(InOutBack, backInOut)                                  \
     X(InElastic, elasticIn) X(OutElastic, elasticOut) X(InOutElastic, elasticInOut)                \
     X(InBounce, bounceIn) X(OutBounce, bounceOut) X(InOutBounce, bounceInOut)
+// clang-format on
 
 float EaseValue(Ease ease, float t) {
     // Some curves (the exponential ones) miss their ends by a hair; a tween must land exactly.
@@ -30,7 +32,8 @@ float EaseValue(Ease ease, float t) {
     if (t >= 1) return 1;
     switch (ease) {
 #define CD_EASE_CASE(name, curve) \
-    case Ease::name: return tweeny::easing::curve##Easing::run(t, 0.0f, 1.0f);
+    case Ease::name:              \
+        return tweeny::easing::curve##Easing::run(t, 0.0f, 1.0f);
         CD_EASES(CD_EASE_CASE)
 #undef CD_EASE_CASE
     }
@@ -38,10 +41,10 @@ float EaseValue(Ease ease, float t) {
 }
 
 bool ParseEase(std::string_view name, Ease& out) {
-#define CD_EASE_PARSE(e, curve)   \
-    if (name == #e) {             \
-        out = Ease::e;            \
-        return true;              \
+#define CD_EASE_PARSE(e, curve) \
+    if (name == #e) {           \
+        out = Ease::e;          \
+        return true;            \
     }
     CD_EASES(CD_EASE_PARSE)
 #undef CD_EASE_PARSE
@@ -51,7 +54,8 @@ bool ParseEase(std::string_view name, Ease& out) {
 std::string_view EaseName(Ease ease) {
     switch (ease) {
 #define CD_EASE_NAME(e, curve) \
-    case Ease::e: return #e;
+    case Ease::e:              \
+        return #e;
         CD_EASES(CD_EASE_NAME)
 #undef CD_EASE_NAME
     }
@@ -64,10 +68,18 @@ namespace {
 
 Tweens* g_current = nullptr;
 
-glm::vec4 Pack(float v) { return {v, 0, 0, 0}; }
-glm::vec4 Pack(Vector2 v) { return {v.x, v.y, 0, 0}; }
-glm::vec4 Pack(Vector3 v) { return {v.x, v.y, v.z, 0}; }
-glm::vec4 Pack(Color c) { return {c.r, c.g, c.b, c.a}; }
+glm::vec4 Pack(float v) {
+    return {v, 0, 0, 0};
+}
+glm::vec4 Pack(Vector2 v) {
+    return {v.x, v.y, 0, 0};
+}
+glm::vec4 Pack(Vector3 v) {
+    return {v.x, v.y, v.z, 0};
+}
+glm::vec4 Pack(Color c) {
+    return {c.r, c.g, c.b, c.a};
+}
 
 }  // namespace
 
@@ -91,9 +103,12 @@ Tweens& Tweens::Current() {
     return spare;
 }
 
-void Tweens::SetCurrent(Tweens* tweens) { g_current = tweens; }
+void Tweens::SetCurrent(Tweens* tweens) {
+    g_current = tweens;
+}
 
-TweenId Tweens::Float(float from, float to, float duration, std::function<void(float)> apply, TweenOptions opts) {
+TweenId Tweens::Float(float from, float to, float duration, std::function<void(float)> apply,
+                      TweenOptions opts) {
     return Start(Pack(from), Pack(to), duration, std::move(apply), std::move(opts));
 }
 
@@ -200,7 +215,8 @@ void Tweens::ApplyAt(const Tween& t, float e) {
         case 3:
             if (auto& f = std::get<3>(t.apply)) f(Color{v.x, v.y, v.z, v.w});
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -20,6 +20,7 @@
 
 namespace platform {
 
+// clang-format off
 enum class Ease {
     Linear,
     InQuad, OutQuad, InOutQuad,
@@ -33,6 +34,7 @@ enum class Ease {
     InElastic, OutElastic, InOutElastic,
     InBounce, OutBounce, InOutBounce,
 };
+// clang-format on
 
 // Eased progress at t (clamped to 0..1); 0 at 0 and 1 at 1, Back and Elastic overshoot between.
 float EaseValue(Ease ease, float t);
@@ -65,10 +67,14 @@ public:
     static Tweens& Current();
     static void SetCurrent(Tweens* tweens);
 
-    TweenId Float(float from, float to, float duration, std::function<void(float)> apply, TweenOptions opts = {});
-    TweenId Vec2(Vector2 from, Vector2 to, float duration, std::function<void(Vector2)> apply, TweenOptions opts = {});
-    TweenId Vec3(Vector3 from, Vector3 to, float duration, std::function<void(Vector3)> apply, TweenOptions opts = {});
-    TweenId ColorTween(Color from, Color to, float duration, std::function<void(Color)> apply, TweenOptions opts = {});
+    TweenId Float(float from, float to, float duration, std::function<void(float)> apply,
+                  TweenOptions opts = {});
+    TweenId Vec2(Vector2 from, Vector2 to, float duration, std::function<void(Vector2)> apply,
+                 TweenOptions opts = {});
+    TweenId Vec3(Vector3 from, Vector3 to, float duration, std::function<void(Vector3)> apply,
+                 TweenOptions opts = {});
+    TweenId ColorTween(Color from, Color to, float duration, std::function<void(Color)> apply,
+                       TweenOptions opts = {});
 
     // Once per frame; negative deltas count as 0. Not to be called from a tween's callback.
     void Update(float scaledDt, float unscaledDt);
