@@ -106,8 +106,6 @@ public:
         return false;
     }
 
-    const std::string& File() const { return _file; }
-
 private:
     static std::string Expected(float lo, float hi, bool loOpen) {
         if (lo == 0.0f && hi == Infinity) return loOpen ? "a positive number" : "a non-negative number";
