@@ -93,10 +93,18 @@ void AppendRounded(std::string& out, T v, int decimals) {
 
 }  // namespace
 
-void AppendFloat(std::string& out, float v) { AppendShortest(out, v); }
-void AppendFloat(std::string& out, double v) { AppendShortest(out, v); }
-void AppendFixed(std::string& out, float v, int decimals) { AppendRounded(out, v, decimals); }
-void AppendFixed(std::string& out, double v, int decimals) { AppendRounded(out, v, decimals); }
+void AppendFloat(std::string& out, float v) {
+    AppendShortest(out, v);
+}
+void AppendFloat(std::string& out, double v) {
+    AppendShortest(out, v);
+}
+void AppendFixed(std::string& out, float v, int decimals) {
+    AppendRounded(out, v, decimals);
+}
+void AppendFixed(std::string& out, double v, int decimals) {
+    AppendRounded(out, v, decimals);
+}
 
 void AppendInt(std::string& out, long long v) {
     char buf[24];

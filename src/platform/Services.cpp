@@ -123,18 +123,30 @@ std::vector<std::string> Services::RecentEvents() {
     return {r.begin(), r.end()};
 }
 
-void Services::ClearRecentEvents() { sink().recent.clear(); }
+void Services::ClearRecentEvents() {
+    sink().recent.clear();
+}
 
-void Services::SetBrowserEnabled(bool enabled) { sink().browserEnabled = enabled; }
-bool Services::BrowserEnabled() { return sink().browserEnabled && !headless(); }
+void Services::SetBrowserEnabled(bool enabled) {
+    sink().browserEnabled = enabled;
+}
+bool Services::BrowserEnabled() {
+    return sink().browserEnabled && !headless();
+}
 
-void Publishing::Setup() { Services::WriteEvent("publishing_setup"); }
-void Publishing::MissionStarted(const EventParams& params) { Services::WriteEvent("mission_started", &params); }
+void Publishing::Setup() {
+    Services::WriteEvent("publishing_setup");
+}
+void Publishing::MissionStarted(const EventParams& params) {
+    Services::WriteEvent("mission_started", &params);
+}
 void Publishing::MissionComplete(const EventParams& params) {
     Services::WriteEvent("mission_complete", &params);
 }
 
-void Analytics::Initialize() { Services::WriteEvent("analytics_initialized"); }
+void Analytics::Initialize() {
+    Services::WriteEvent("analytics_initialized");
+}
 
 bool OpenWebPage(const std::string& url) {
     if (!isWebUrl(url)) {

@@ -50,17 +50,18 @@ public:
 private:
     enum Statement { Get, SetI, SetF, Delete, DeleteEverything, Dump, StatementCount };
 
-    bool OpenFile(const std::string& file, bool& blank, std::string& problem);
-    bool Prepare(std::string& problem);
-    bool Run(sqlite3_stmt* stmt, std::string_view key) const;
-    void ReportWrite(bool ok, std::string_view what) const;
-    sqlite3_stmt* Find(std::string_view key, int& kind) const;
+    bool OpenFile(const std::string& file, bool blank, std::string& problem);
+    void OpenMemory();
+    bool Run(sqlite3_stmt* stmt) const;
+    bool Find(std::string_view key, int& kind) const;
+    void EndFind() const;
+    void ReportFailure(bool ok, std::string_view what) const;
 
     sqlite3* _db = nullptr;
     sqlite3_stmt* _stmt[StatementCount] = {};
     std::string _path;
     bool _inMemory = false;
-    mutable bool _writeFailing = false;  // a failing disk reports once, not on every write
+    mutable bool _failing = false;  // a failing disk reports once, not on every call
 };
 
 }  // namespace platform

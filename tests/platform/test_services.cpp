@@ -19,9 +19,8 @@ namespace {
 class ServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        _dir = fs::temp_directory_path() /
-               ("cd-services-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        _dir = fs::temp_directory_path() / ("cd-services-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(_dir);
         fs::create_directories(_dir);
         _events = (_dir / "data" / "events.jsonl").string();
@@ -59,7 +58,8 @@ TEST_F(ServicesTest, EachCallAppendsOneJsonLine) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines, Services::RecentEvents());
 
-    const char* names[] = {"publishing_setup", "analytics_initialized", "mission_started", "mission_complete"};
+    const char* names[] = {"publishing_setup", "analytics_initialized", "mission_started",
+                           "mission_complete"};
     for (std::size_t i = 0; i < lines.size(); ++i) {
         nlohmann::json j = nlohmann::json::parse(lines[i]);
         EXPECT_EQ(j["event"], names[i]);
@@ -68,7 +68,8 @@ TEST_F(ServicesTest, EachCallAppendsOneJsonLine) {
         EXPECT_EQ(j.contains("params"), i >= 2) << lines[i];
     }
     // Parameters keep the order they were given in.
-    EXPECT_EQ(lines[2].rfind(R"({"event":"mission_started","params":{"Level":"3","Chapter":"1"},"time":)", 0), 0u)
+    EXPECT_EQ(lines[2].rfind(R"({"event":"mission_started","params":{"Level":"3","Chapter":"1"},"time":)", 0),
+              0u)
         << lines[2];
     EXPECT_EQ(nlohmann::json::parse(lines[3])["params"]["Result"], "won \"big\"");
     EXPECT_EQ(Log::Count(LogLevel::Warning, ""), 0);

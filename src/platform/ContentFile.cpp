@@ -1,0 +1,403 @@
+#include "platform/ContentFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "platform/Format.h"
+#include "platform/Log.h"
+
+namespace platform {
+
+using JsonValue = nlohmann::ordered_json;
+
+namespace detail {
+struct ContentDoc {
+    std::string name;
+    JsonValue root;
+    std::string firstError;
+    int errorCount = 0;
+
+    void Report(const std::string& path, std::string_view problem) {
+        ++errorCount;
+        if (errorCount > 1) return;
+        firstError = name + ": ";
+        if (!path.empty()) firstError += path + ": ";
+        firstError += problem;
+        Log::Error(firstError);
+    }
+};
+}  // namespace detail
+
+namespace {
+
+// How a value is quoted in "got ...": scalars as written, containers by kind.
+std::string Describe(const JsonValue& v) {
+    if (v.is_object()) return "an object";
+    if (v.is_array()) return "an array";
+    std::string text = v.dump(-1, ' ', false, JsonValue::error_handler_t::replace);
+    constexpr std::size_t limit = 40;
+    if (text.size() > limit) text = text.substr(0, limit) + "...";
+    return text;
+}
+
+}  // namespace
+
+ContentNode ContentNode::Child(const JsonValue* value, std::string path) const {
+    return ContentNode(_doc, value, std::move(path));
+}
+
+ContentNode ContentNode::operator[](std::string_view key) const {
+    std::string path = _path.empty() ? std::string(key) : _path + "." + std::string(key);
+    if (!_value) return Child(nullptr, std::move(path));
+    if (!_value->is_object()) {
+        ErrorExpected("an object");
+        return Child(nullptr, std::move(path));
+    }
+    auto it = _value->find(key);
+    return Child(it == _value->end() ? nullptr : &*it, std::move(path));
+}
+
+ContentNode ContentNode::operator[](std::size_t index) const {
+    std::string path = _path + "[" + std::to_string(index) + "]";
+    if (!_value) return Child(nullptr, std::move(path));
+    if (!_value->is_array()) {
+        ErrorExpected("an array");
+        return Child(nullptr, std::move(path));
+    }
+    return Child(index < _value->size() ? &(*_value)[index] : nullptr, std::move(path));
+}
+
+bool ContentNode::Has(std::string_view key) const {
+    return _value && _value->is_object() && _value->find(key) != _value->end();
+}
+bool ContentNode::IsNull() const {
+    return _value && _value->is_null();
+}
+bool ContentNode::IsBool() const {
+    return _value && _value->is_boolean();
+}
+bool ContentNode::IsNumber() const {
+    return _value && _value->is_number();
+}
+bool ContentNode::IsString() const {
+    return _value && _value->is_string();
+}
+bool ContentNode::IsArray() const {
+    return _value && _value->is_array();
+}
+bool ContentNode::IsObject() const {
+    return _value && _value->is_object();
+}
+
+std::size_t ContentNode::Size() const {
+    return _value && (_value->is_array() || _value->is_object()) ? _value->size() : 0;
+}
+
+std::vector<ContentNode> ContentNode::Elements() const {
+    std::vector<ContentNode> out;
+    if (!_value) return out;
+    if (!_value->is_array()) {
+        ErrorExpected("an array");
+        return out;
+    }
+    out.reserve(_value->size());
+    for (std::size_t i = 0; i < _value->size(); ++i)
+        out.push_back(Child(&(*_value)[i], _path + "[" + std::to_string(i) + "]"));
+    return out;
+}
+
+std::vector<std::pair<std::string, ContentNode>> ContentNode::Members() const {
+    std::vector<std::pair<std::string, ContentNode>> out;
+    if (!_value) return out;
+    if (!_value->is_object()) {
+        ErrorExpected("an object");
+        return out;
+    }
+    out.reserve(_value->size());
+    for (auto it = _value->begin(); it != _value->end(); ++it)
+        out.emplace_back(it.key(), Child(&it.value(), _path.empty() ? it.key() : _path + "." + it.key()));
+    return out;
+}
+
+bool ContentNode::RequireArray() const {
+    if (Missing(true)) return false;
+    if (_value->is_array()) return true;
+    ErrorExpected("an array");
+    return false;
+}
+
+bool ContentNode::RequireObject() const {
+    if (Missing(true)) return false;
+    if (_value->is_object()) return true;
+    ErrorExpected("an object");
+    return false;
+}
+
+void ContentNode::Error(std::string_view problem) const {
+    if (_doc) _doc->Report(_path, problem);
+}
+
+void ContentNode::ErrorExpected(std::string_view what) const {
+    if (!_doc) return;
+    std::string problem = "expected ";
+    problem += what;
+    problem += ", got ";
+    problem += _value ? Describe(*_value) : "nothing";
+    _doc->Report(_path, problem);
+}
+
+bool ContentNode::Missing(bool required) const {
+    if (_value) return false;
+    if (required) Error("missing");
+    return true;
+}
+
+std::optional<long long> ContentNode::WholeNumber() const {
+    if (_value->is_number_unsigned()) {
+        auto u = _value->get<unsigned long long>();
+        if (u <= static_cast<unsigned long long>(LLONG_MAX)) return static_cast<long long>(u);
+        return std::nullopt;
+    }
+    if (_value->is_number_integer()) return _value->get<long long>();
+    if (_value->is_number_float()) {
+        double d = _value->get<double>();
+        // Designers write 3.0 as readily as 3; 2^53 keeps the check exact.
+        if (std::floor(d) == d && std::fabs(d) <= 9007199254740992.0) return static_cast<long long>(d);
+    }
+    return std::nullopt;
+}
+
+std::optional<int> ContentNode::ReadInt(bool required, long long min, long long max,
+                                        std::string_view expected) const {
+    if (Missing(required)) return std::nullopt;
+    std::optional<long long> n = WholeNumber();
+    if (n && *n >= min && *n <= max) return static_cast<int>(*n);
+    ErrorExpected(expected);
+    return std::nullopt;
+}
+
+std::optional<float> ContentNode::ReadFloat(bool required, float min, float max,
+                                            std::string_view expected) const {
+    if (Missing(required)) return std::nullopt;
+    if (_value->is_number()) {
+        double d = _value->get<double>();
+        if (d >= min && d <= max) return static_cast<float>(d);
+    }
+    ErrorExpected(expected);
+    return std::nullopt;
+}
+
+int ContentNode::Int(int def) const {
+    return ReadInt(false, INT_MIN, INT_MAX, "an integer").value_or(def);
+}
+int ContentNode::RequiredInt() const {
+    return ReadInt(true, INT_MIN, INT_MAX, "an integer").value_or(0);
+}
+
+int ContentNode::NonNegativeInt(int def) const {
+    return ReadInt(false, 0, INT_MAX, "a non-negative integer").value_or(def);
+}
+int ContentNode::RequiredNonNegativeInt() const {
+    return ReadInt(true, 0, INT_MAX, "a non-negative integer").value_or(0);
+}
+
+int ContentNode::IntRange(int min, int max, int def) const {
+    return ReadInt(false, min, max, "an integer from " + FormatInt(min) + " to " + FormatInt(max))
+        .value_or(def);
+}
+int ContentNode::RequiredIntRange(int min, int max) const {
+    return ReadInt(true, min, max, "an integer from " + FormatInt(min) + " to " + FormatInt(max)).value_or(0);
+}
+
+float ContentNode::Float(float def) const {
+    return ReadFloat(false, -INFINITY, INFINITY, "a number").value_or(def);
+}
+float ContentNode::RequiredFloat() const {
+    return ReadFloat(true, -INFINITY, INFINITY, "a number").value_or(0);
+}
+
+float ContentNode::Range(float min, float max, float def) const {
+    return ReadFloat(false, min, max, "a number from " + FormatFloat(min) + " to " + FormatFloat(max))
+        .value_or(def);
+}
+float ContentNode::RequiredRange(float min, float max) const {
+    return ReadFloat(true, min, max, "a number from " + FormatFloat(min) + " to " + FormatFloat(max))
+        .value_or(0);
+}
+
+bool ContentNode::Bool(bool def) const {
+    if (Missing(false)) return def;
+    if (_value->is_boolean()) return _value->get<bool>();
+    ErrorExpected("true or false");
+    return def;
+}
+bool ContentNode::RequiredBool() const {
+    if (Missing(true)) return false;
+    if (_value->is_boolean()) return _value->get<bool>();
+    ErrorExpected("true or false");
+    return false;
+}
+
+std::string ContentNode::String(std::string_view def) const {
+    if (Missing(false)) return std::string(def);
+    if (_value->is_string()) return _value->get<std::string>();
+    ErrorExpected("a string");
+    return std::string(def);
+}
+std::string ContentNode::RequiredString() const {
+    if (Missing(true)) return {};
+    if (_value->is_string()) return _value->get<std::string>();
+    ErrorExpected("a string");
+    return {};
+}
+
+std::optional<Color> ContentNode::ReadColor(bool required) const {
+    if (Missing(required)) return std::nullopt;
+    Color c;
+    if (_value->is_string() && Color::FromHex(_value->get_ref<const std::string&>(), c)) return c;
+    if (_value->is_array() && (_value->size() == 3 || _value->size() == 4)) {
+        float ch[4] = {1, 1, 1, 1};
+        bool ok = true;
+        for (std::size_t i = 0; i < _value->size(); ++i) {
+            const JsonValue& v = (*_value)[i];
+            ok = ok && v.is_number() && v.get<double>() >= 0 && v.get<double>() <= 1;
+            if (ok) ch[i] = v.get<float>();
+        }
+        if (ok) return Color(ch[0], ch[1], ch[2], ch[3]);
+    }
+    ErrorExpected("a colour (\"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a] from 0 to 1)");
+    return std::nullopt;
+}
+
+Color ContentNode::ColorValue(Color def) const {
+    return ReadColor(false).value_or(def);
+}
+Color ContentNode::RequiredColor() const {
+    return ReadColor(true).value_or(Color());
+}
+
+std::optional<Vector3> ContentNode::ReadVector(bool required, bool vec3) const {
+    if (Missing(required)) return std::nullopt;
+    std::size_t n = _value->is_array() ? _value->size() : 0;
+    if (n == 2 || (vec3 && n == 3)) {
+        Vector3 v(0);
+        bool ok = true;
+        for (std::size_t i = 0; i < n; ++i) {
+            const JsonValue& e = (*_value)[i];
+            ok = ok && e.is_number();
+            if (ok) v[static_cast<int>(i)] = e.get<float>();
+        }
+        if (ok) return v;
+    }
+    ErrorExpected(vec3 ? "[x, y, z]" : "[x, y]");
+    return std::nullopt;
+}
+
+Vector2 ContentNode::Vec2(Vector2 def) const {
+    std::optional<Vector3> v = ReadVector(false, false);
+    return v ? Vector2(*v) : def;
+}
+Vector2 ContentNode::RequiredVec2() const {
+    return Vector2(ReadVector(true, false).value_or(Vector3(0)));
+}
+Vector3 ContentNode::Vec3(Vector3 def) const {
+    return ReadVector(false, true).value_or(def);
+}
+Vector3 ContentNode::RequiredVec3() const {
+    return ReadVector(true, true).value_or(Vector3(0));
+}
+
+int ContentNode::EnumKey(std::string_view& text, long long& number) const {
+    if (!_value) return -1;
+    if (_value->is_string()) {
+        text = _value->get_ref<const std::string&>();
+        return 0;
+    }
+    if (_value->is_number()) {
+        std::optional<long long> n = WholeNumber();
+        if (n) {
+            number = *n;
+            return 1;
+        }
+    }
+    return -1;
+}
+
+std::optional<ContentFile> ContentFile::Load(const std::string& path, std::string nameForErrors) {
+    if (nameForErrors.empty()) nameForErrors = path;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        Log::Error(nameForErrors + ": cannot open (" + std::strerror(errno) + ")");
+        return std::nullopt;
+    }
+    std::string text;
+    char buf[16384];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    bool failed = std::ferror(f) != 0;
+    int err = errno;
+    std::fclose(f);
+    if (failed) {
+        Log::Error(nameForErrors + ": cannot read (" + std::strerror(err) + ")");
+        return std::nullopt;
+    }
+    return Parse(std::move(text), std::move(nameForErrors));
+}
+
+std::optional<ContentFile> ContentFile::Parse(std::string text, std::string nameForErrors) {
+    auto doc = std::make_shared<detail::ContentDoc>();
+    doc->name = std::move(nameForErrors);
+    try {
+        doc->root = JsonValue::parse(text);
+    } catch (const JsonValue::parse_error& e) {
+        // nlohmann's own column is lost when its lookahead crosses a newline, so count from the
+        // byte offset: the column of the last character it read, 1-based.
+        std::size_t line = 1, column = 0, previousLineLength = 0;
+        for (std::size_t i = 0; i < e.byte; ++i) {
+            if (i < text.size() && text[i] == '\n') {
+                ++line;
+                previousLineLength = column;
+                column = 0;
+            } else {
+                ++column;  // past the end counts once, for "unexpected end of input"
+            }
+        }
+        if (column == 0 && line > 1) {
+            --line;
+            column = previousLineLength + 1;
+        }
+        // Keep the reason from "[json.exception.parse_error.101] parse error at line 3, column 5: reason".
+        std::string what = e.what();
+        std::size_t at = what.find("parse error");
+        std::size_t colon = at == std::string::npos ? std::string::npos : what.find(": ", at);
+        if (colon != std::string::npos) what = what.substr(colon + 2);
+        what = "line " + std::to_string(line) + ", column " +
+               std::to_string(std::max<std::size_t>(column, 1)) + ": " + what;
+        Log::Error(doc->name + ": " + what);
+        return std::nullopt;
+    }
+    return ContentFile(std::move(doc));
+}
+
+ContentNode ContentFile::Root() const {
+    return ContentNode(_doc, &_doc->root, {});
+}
+const std::string& ContentFile::Name() const {
+    return _doc->name;
+}
+bool ContentFile::Ok() const {
+    return _doc->errorCount == 0;
+}
+const std::string& ContentFile::FirstError() const {
+    return _doc->firstError;
+}
+int ContentFile::ErrorCount() const {
+    return _doc->errorCount;
+}
+
+}  // namespace platform

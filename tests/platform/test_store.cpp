@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/Log.h"
+#include "platform/SettingsStore.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+void Sql(const fs::path& p, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// A store with enough keys to span several pages, closed cleanly.
+void MakeRealStore(const fs::path& p) {
+    SettingsStore s;
+    ASSERT_TRUE(s.Open(p.string()));
+    for (int i = 0; i < 400; ++i) s.SetInt("level_" + std::to_string(i) + "_stars_with_a_long_key", i);
+}
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _dir = fs::temp_directory_path() / ("cd-store-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(_dir);
+        _path = _dir / "profile" / "settings.db";  // the folder does not exist yet
+        Log::Clear();
+    }
+    void TearDown() override { fs::remove_all(_dir); }
+
+    std::vector<fs::path> CorruptCopies() const {
+        std::vector<fs::path> found;
+        for (const auto& e : fs::directory_iterator(_path.parent_path())) {
+            std::string name = e.path().filename().string();
+            bool side = name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal");
+            if (name.starts_with("settings.db.corrupt-") && !side) found.push_back(e.path());
+        }
+        return found;
+    }
+
+    fs::path _dir;
+    fs::path _path;
+};
+
+TEST_F(StoreTest, ValuesPersistAcrossReopen) {
+    {
+        SettingsStore s;
+        ASSERT_TRUE(s.Open(_path.string()));
+        EXPECT_FALSE(s.InMemory());
+        s.SetInt("coins", 1200);
+        s.SetInt("debt", -7);
+        s.SetFloat("volume", 0.7f);
+        s.SetFloat("tiny", 1e-30f);
+    }
+    SettingsStore s;
+    ASSERT_TRUE(s.Open(_path.string()));
+    EXPECT_EQ(s.GetInt("coins"), 1200);
+    EXPECT_EQ(s.GetInt("debt"), -7);
+    EXPECT_EQ(s.GetFloat("volume"), 0.7f);
+    EXPECT_EQ(s.GetFloat("tiny"), 1e-30f);
+    EXPECT_EQ(s.Path(), _path.string());
+    EXPECT_EQ(Log::Count(LogLevel::Error, ""), 0);
+}
+
+TEST_F(StoreTest, EveryWriteIsCommittedAtOnce) {
+    // A second connection sees each write while the first is still open: nothing waits for Close.
+    SettingsStore writer;
+    ASSERT_TRUE(writer.Open(_path.string()));
+    writer.SetInt("level", 4);
+    SettingsStore reader;
+    ASSERT_TRUE(reader.Open(_path.string()));
+    EXPECT_EQ(reader.GetInt("level"), 4);
+    writer.SetFloat("level", 4.5f);
+    writer.DeleteKey("gone");
+    EXPECT_EQ(reader.GetFloat("level"), 4.5f);
+    EXPECT_EQ(Log::Count(LogLevel::Error, ""), 0);
+}
+
+TEST_F(StoreTest, AStoreLeftByACrashKeepsItsWrites) {
+    // Copying the files while the writer is still open is what a killed process leaves behind.
+    fs::path crashed = _dir / "crashed" / "settings.db";
+    SettingsStore s;
+    ASSERT_TRUE(s.Open(_path.string()));
+    s.SetInt("stars", 3);
+    s.SetFloat("volume", 0.5f);
+    ASSERT_TRUE(fs::exists(_path.string() + "-wal"));
+    fs::create_directories(crashed.parent_path());
+    fs::copy_file(_path, crashed);
+    fs::copy_file(_path.string() + "-wal", crashed.string() + "-wal");
+
+    SettingsStore after;
+    ASSERT_TRUE(after.Open(crashed.string()));
+    EXPECT_EQ(after.GetInt("stars"), 3);
+    EXPECT_EQ(after.GetFloat("volume"), 0.5f);
+    EXPECT_EQ(Log::Lines().size(), 0u);
+}
+
+TEST_F(StoreTest, DefaultsKindsOverwriteAndDelete) {
+    SettingsStore s;
+    ASSERT_TRUE(s.Open(_path.string()));
+    EXPECT_EQ(s.GetInt("missing"), 0);
+    EXPECT_EQ(s.GetInt("missing", 5), 5);
+    EXPECT_EQ(s.GetFloat("missing", 2.5f), 2.5f);
+    EXPECT_FALSE(s.HasKey("missing"));
+
+    s.SetInt("a", 3);
+    s.SetInt("a", 9);
+    EXPECT_EQ(s.GetInt("a"), 9);
+    EXPECT_EQ(s.GetFloat("a", -1), -1);  // kinds never convert
+
+    s.SetFloat("a", 1.5f);  // a write may change the kind
+    EXPECT_EQ(s.GetFloat("a"), 1.5f);
+    EXPECT_EQ(s.GetInt("a", -1), -1);
+    EXPECT_TRUE(s.HasKey("a"));
+
+    s.DeleteKey("a");
+    EXPECT_FALSE(s.HasKey("a"));
+    EXPECT_EQ(s.GetFloat("a", 8), 8);
+
+    s.SetInt("x", 1);
+    s.SetInt("y", 2);
+    s.DeleteAll();
+    EXPECT_EQ(s.DumpJson(), "{}");
+}
+
+TEST_F(StoreTest, NonFiniteFloatsAreRefused) {
+    SettingsStore s;
+    ASSERT_TRUE(s.Open(_path.string()));
+    s.SetFloat("speed", 2);
+    s.SetFloat("speed", std::nanf(""));
+    s.SetFloat("speed", INFINITY);
+    EXPECT_EQ(s.GetFloat("speed"), 2);
+    EXPECT_EQ(Log::Count(LogLevel::Warning, "settings: refused"), 2);
+}
+
+TEST_F(StoreTest, KeysAreDataNeverSql) {
+    SettingsStore s;
+    ASSERT_TRUE(s.Open(_path.string()));
+    s.SetInt("keep", 1);
+    const std::string keys[] = {"'; DROP TABLE prefs;--",       "a\"b", "\"", "it's", "ch\xC3\xA2teau", "",
+                                std::string("nul\0inside", 10), "%_*?"};
+    int i = 10;
+    for (const std::string& k : keys) s.SetInt(k, i++);
+    i = 10;
+    for (const std::string& k : keys) EXPECT_EQ(s.GetInt(k, -1), i++) << k;
+    EXPECT_EQ(s.GetInt("nul", -1), -1);  // no truncation at the NUL either
+    EXPECT_EQ(s.GetInt("keep"), 1);
+    s.Close();
+    ASSERT_TRUE(s.Open(_path.string()));
+    EXPECT_EQ(s.GetInt("'; DROP TABLE prefs;--"), 10);
+    EXPECT_EQ(Log::Count(LogLevel::Error, ""), 0);
+}
+
+TEST_F(StoreTest, DumpJsonIsSortedAndShortest) {
+    SettingsStore s;
+    ASSERT_TRUE(s.Open(_path.string()));
+    EXPECT_EQ(s.DumpJson(), "{}");
+    s.SetInt("b", 2);
+    s.SetFloat("a", 0.1f);
+    s.SetFloat("big", 1e20f);
+    s.SetFloat("whole", 100);
+    s.SetInt("c\"", -3);
+    s.SetInt("\xC3\xA9t\xC3\xA9", 1);
+    EXPECT_EQ(s.DumpJson(),
+              "{\"a\":0.1,\"b\":2,\"big\":1e+20,\"c\\\"\":-3,\"whole\":100,\"\xC3\xA9t\xC3\xA9\":1}");
+}
+
+struct Damage {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+};
+
+TEST_F(StoreTest, DamagedFilesAreMovedAsideAndReplaced) {
+    const Damage cases[] = {
+        {"garbage bytes", [](const fs::path& p) { WriteBytes(p, std::string(5000, '\x5a')); }},
+        {"not sqlite, short", [](const fs::path& p) { WriteBytes(p, "{\"coins\": 3}\n"); }},
+        {"truncated store",
+         [](const fs::path& p) {
+             MakeRealStore(p);
+             std::string bytes = ReadBytes(p);
+             ASSERT_GT(bytes.size(), 8192u);
+             WriteBytes(p, bytes.substr(0, bytes.size() / 2 + 100));
+         }},
+        {"truncated header",
+         [](const fs::path& p) {
+             MakeRealStore(p);
+             WriteBytes(p, ReadBytes(p).substr(0, 60));
+         }},
+        {"another program's database",
+         [](const fs::path& p) { Sql(p, "CREATE TABLE scores(name TEXT, points INTEGER);"); }},
+        {"a future schema",
+         [](const fs::path& p) {
+             MakeRealStore(p);
+             Sql(p, "PRAGMA user_version=2;");
+         }},
+        {"garbage with a log file",
+         [](const fs::path& p) {
+             WriteBytes(p, "not a database at all");
+             WriteBytes(p.string() + "-wal", "stale log");
+             WriteBytes(p.string() + "-journal", "stale journal");
+         }},
+    };
+    for (const Damage& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(_dir);
+        fs::create_directories(_path.parent_path());
+        c.make(_path);
+        std::string original = ReadBytes(_path);
+        std::string originalWal =
+            fs::exists(_path.string() + "-wal") ? ReadBytes(_path.string() + "-wal") : "";
+        Log::Clear();
+
+        SettingsStore s;
+        EXPECT_TRUE(s.Open(_path.string()));
+        EXPECT_FALSE(s.InMemory());
+
+        std::vector<fs::path> copies = CorruptCopies();
+        ASSERT_EQ(copies.size(), 1u);
+        std::string moved = copies[0].string();
+        EXPECT_EQ(ReadBytes(moved), original);  // kept exactly as found
+        if (!originalWal.empty()) {
+            EXPECT_EQ(ReadBytes(moved + "-wal"), originalWal);
+            EXPECT_TRUE(fs::exists(moved + "-journal"));
+            EXPECT_FALSE(fs::exists(_path.string() + "-journal"));
+        }
+        // NAME.corrupt-YYYYMMDDTHHMMSSZ
+        std::string stamp = copies[0].filename().string().substr(std::string("settings.db.corrupt-").size());
+        EXPECT_EQ(stamp.size(), 16u) << stamp;
+        EXPECT_EQ(stamp[8], 'T');
+        EXPECT_EQ(stamp.back(), 'Z');
+
+        std::vector<LogLine> lines = Log::Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].level, LogLevel::Error);
+        EXPECT_NE(lines[0].text.find(_path.string() + " "), std::string::npos) << lines[0].text;
+        EXPECT_NE(lines[0].text.find(moved), std::string::npos) << lines[0].text;
+
+        EXPECT_EQ(s.DumpJson(), "{}");
+        s.SetInt("coins", 5);
+        s.Close();
+        ASSERT_TRUE(s.Open(_path.string()));
+        EXPECT_EQ(s.GetInt("coins"), 5);
+        EXPECT_EQ(CorruptCopies().size(), 1u);
+        EXPECT_EQ(Log::Lines().size(), 1u);
+    }
+}
+
+TEST_F(StoreTest, SecondDamageInTheSameSecondGetsItsOwnName) {
+    fs::create_directories(_path.parent_path());
+    for (const char* bytes : {"first bad file", "second bad file"}) {
+        WriteBytes(_path, bytes);
+        SettingsStore s;
+        s.Open(_path.string());
+    }
+    std::vector<fs::path> copies = CorruptCopies();
+    ASSERT_EQ(copies.size(), 2u);
+    std::vector<std::string> contents = {ReadBytes(copies[0]), ReadBytes(copies[1])};
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{"first bad file", "second bad file"}));
+    EXPECT_EQ(Log::Count(LogLevel::Error, ""), 2);
+}
+
+TEST_F(StoreTest, AFolderInThePlaceOfTheFileIsMovedAside) {
+    fs::create_directories(_path / "inner");
+    SettingsStore s;
+    EXPECT_TRUE(s.Open(_path.string()));
+    ASSERT_EQ(CorruptCopies().size(), 1u);
+    EXPECT_TRUE(fs::is_directory(CorruptCopies()[0] / "inner"));
+    EXPECT_EQ(Log::Count(LogLevel::Error, ""), 1);
+    s.SetInt("k", 1);
+    EXPECT_EQ(s.GetInt("k"), 1);
+}
+
+TEST_F(StoreTest, EmptyFileIsAFreshStore) {
+    fs::create_directories(_path.parent_path());
+    WriteBytes(_path, "");
+    SettingsStore s;
+    ASSERT_TRUE(s.Open(_path.string()));
+    s.SetInt("k", 2);
+    EXPECT_EQ(s.GetInt("k"), 2);
+    EXPECT_TRUE(CorruptCopies().empty());
+    EXPECT_EQ(Log::Lines().size(), 0u);
+}
+
+TEST_F(StoreTest, UncreatableFileFallsBackToMemory) {
+    fs::create_directories(_dir);
+    WriteBytes(_dir / "plain-file", "x");
+    std::string path = (_dir / "plain-file" / "settings.db").string();  // a file where a folder should be
+    SettingsStore s;
+    EXPECT_FALSE(s.Open(path));
+    EXPECT_TRUE(s.IsOpen());
+    EXPECT_TRUE(s.InMemory());
+    EXPECT_EQ(Log::Count(LogLevel::Error, path), 1);
+    EXPECT_EQ(Log::Lines().size(), 1u);
+    s.SetFloat("volume", 0.25f);
+    EXPECT_EQ(s.GetFloat("volume"), 0.25f);
+    EXPECT_EQ(s.DumpJson(), "{\"volume\":0.25}");
+}
+
+TEST_F(StoreTest, CurrentFallsBackToAnInMemoryStore) {
+    SettingsStore::SetCurrent(nullptr);
+    SettingsStore& builtIn = SettingsStore::Current();
+    EXPECT_TRUE(builtIn.IsOpen());
+    EXPECT_TRUE(builtIn.InMemory());
+    builtIn.SetInt("session", 1);
+    EXPECT_EQ(SettingsStore::Current().GetInt("session"), 1);
+    {
+        SettingsStore mine;
+        ASSERT_TRUE(mine.Open(_path.string()));
+        SettingsStore::SetCurrent(&mine);
+        EXPECT_EQ(&SettingsStore::Current(), &mine);
+        EXPECT_EQ(SettingsStore::Current().GetInt("session", -1), -1);
+    }
+    // A store that goes away stops being current rather than dangling.
+    EXPECT_EQ(&SettingsStore::Current(), &builtIn);
+    builtIn.DeleteAll();
+}
+
+TEST_F(StoreTest, DefaultPathIsInTheUsersDataFolder) {
+    const char* old = std::getenv("XDG_DATA_HOME");
+    std::string saved = old ? old : "";
+    ::setenv("XDG_DATA_HOME", _dir.c_str(), 1);
+    std::string path = SettingsStore::DefaultPath();
+    if (old)
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(path, (_dir / "studio" / "castle-defence" / "settings.db").string());
+}
+
+}  // namespace
