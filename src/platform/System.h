@@ -10,7 +10,8 @@ class Scene;
 class System {
 public:
     explicit System(int order = 0) : _order(order) {}
-    virtual ~System() = default;
+    // Leaves the current engine, so nothing reaches a system that is gone.
+    virtual ~System();
     int order() const { return _order; }
 
     virtual void OnInput() {}                   // after SDL events and input injection

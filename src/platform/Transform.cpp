@@ -137,4 +137,12 @@ int Transform::SiblingIndex() const {
     return static_cast<int>(it - _parent->_children.begin());
 }
 
+void Transform::SetSiblingIndex(int index) {
+    if (!_parent) return;
+    auto& c = _parent->_children;
+    std::erase(c, this);
+    std::size_t at = index < 0 ? 0 : std::min(static_cast<std::size_t>(index), c.size());
+    c.insert(c.begin() + static_cast<std::ptrdiff_t>(at), this);
+}
+
 }  // namespace platform

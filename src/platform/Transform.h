@@ -53,6 +53,10 @@ public:
     Transform* Root();
     bool IsChildOf(const Transform* other) const;
     int SiblingIndex() const;
+    // Later siblings draw on top in the UI.
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
 
 private:
     friend class GameObject;

@@ -1,0 +1,143 @@
+#include "platform/UIParticles.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/GameObject.h"
+#include "platform/Time.h"
+
+namespace platform {
+
+namespace {
+std::uint32_t g_seed = 0x9e3779b9u;
+std::uint32_t NextSeed() {
+    g_seed = g_seed * 1664525u + 1013904223u;
+    return g_seed | 1u;
+}
+}  // namespace
+
+UIParticles::UIParticles() : _rng(NextSeed()) {
+    raycastTarget = false;
+}
+
+// A copy starts empty: particles in flight belong to the original.
+UIParticles::UIParticles(const UIParticles& o)
+    : UIGraphic(o),
+      sprite(o.sprite),
+      capacity(o.capacity),
+      count(o.count),
+      speedMin(o.speedMin),
+      speedMax(o.speedMax),
+      lifetimeMin(o.lifetimeMin),
+      lifetimeMax(o.lifetimeMax),
+      directionDegrees(o.directionDegrees),
+      spreadDegrees(o.spreadDegrees),
+      gravity(o.gravity),
+      damping(o.damping),
+      sizeMin(o.sizeMin),
+      sizeMax(o.sizeMax),
+      endSizeScale(o.endSizeScale),
+      spinMax(o.spinMax),
+      fadeOut(o.fadeOut),
+      useUnscaledTime(o.useUnscaledTime),
+      playOnEnable(o.playOnEnable),
+      blend(o.blend),
+      _rng(NextSeed()) {}
+
+float UIParticles::Random01() {
+    // xorshift32: tiny, and independent of the game's generator.
+    _rng ^= _rng << 13;
+    _rng ^= _rng >> 17;
+    _rng ^= _rng << 5;
+    return float(_rng >> 8) * (1.0f / 16777216.0f);
+}
+
+// Storage is sized at the first emit (so a capacity set after AddComponent counts) and again only
+// when the capacity changes while nothing is alive.
+void UIParticles::Reserve() {
+    const auto want = static_cast<std::size_t>(std::max(capacity, 0));
+    if (_particles.size() != want && _alive == 0) _particles.resize(want);
+}
+
+void UIParticles::OnEnable() {
+    if (playOnEnable) Play();
+}
+
+void UIParticles::OnUpdate() {
+    Simulate(useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
+}
+
+void UIParticles::Play() {
+    Emit(count);
+}
+
+void UIParticles::Play(Vector2 screenPoint) {
+    EmitAt(screenPoint, count);
+}
+
+void UIParticles::Emit(int n) {
+    Vector2 origin{ReferenceWidth * 0.5f, ReferenceHeight * 0.5f};
+    if (auto* rt = GetComponent<RectTransform>()) origin = rt->PivotPosition();
+    EmitAt(origin, n);
+}
+
+void UIParticles::EmitAt(Vector2 screenPoint, int n) {
+    Reserve();
+    const int room = static_cast<int>(_particles.size()) - _alive;
+    n = std::min(n, room);
+    for (int i = 0; i < n; ++i) {
+        Particle& p = _particles[static_cast<std::size_t>(_alive++)];
+        const float angle = glm::radians(directionDegrees + (Random01() - 0.5f) * spreadDegrees);
+        const float speed = RandomRange(speedMin, speedMax);
+        p.position = screenPoint;
+        p.velocity = Vector2{std::cos(angle), std::sin(angle)} * speed;
+        p.age = 0;
+        p.lifetime = std::max(RandomRange(lifetimeMin, lifetimeMax), 1e-3f);
+        p.size = RandomRange(sizeMin, sizeMax);
+        p.rotation = RandomRange(0, 360);
+        p.spin = RandomRange(-spinMax, spinMax);
+    }
+}
+
+void UIParticles::Simulate(float dt) {
+    if (dt <= 0 || _alive == 0) return;
+    const float keep = std::max(0.f, 1.f - damping * dt);
+    for (int i = 0; i < _alive;) {
+        Particle& p = _particles[static_cast<std::size_t>(i)];
+        p.age += dt;
+        if (p.age >= p.lifetime) {
+            p = _particles[static_cast<std::size_t>(--_alive)];  // swap-remove; order does not matter
+            continue;
+        }
+        p.velocity.y -= gravity * dt;
+        p.velocity *= keep;
+        p.position += p.velocity * dt;
+        p.rotation += p.spin * dt;
+        ++i;
+    }
+}
+
+void UIParticles::Draw(Graphics& g, const UIDrawState& state) {
+    if (_alive == 0) return;
+    if (!sprite.empty() && (_loadedBy != &g || _loadedName != sprite)) {
+        _id = g.LoadSprite(sprite);
+        _loadedName = sprite;
+        _loadedBy = &g;
+    }
+    const SpriteId id = sprite.empty() ? SpriteId{} : _id;
+    for (int i = 0; i < _alive; ++i) {
+        const Particle& p = _particles[static_cast<std::size_t>(i)];
+        const float t = p.age / p.lifetime;
+        Color c = color;
+        c.a *= state.alpha * (fadeOut ? 1 - t : 1);
+        if (c.a <= 0) continue;
+        const float size = p.size * (1 + (endSizeScale - 1) * t) * state.scale;
+        if (size <= 0) continue;
+        if (id)
+            g.DrawSprite(id, p.position, {size, size}, p.rotation, c, false, false, blend);
+        else
+            g.DrawCircle(p.position, size * 0.5f, c);
+    }
+}
+
+}  // namespace platform
