@@ -92,10 +92,14 @@ void Engine::RunFrame(float unscaledDt) {
     _persistent->LateUpdate();
     _active->LateUpdate();
     for (System* s : _systems) s->OnAnimate(Time::deltaTime());
-    for (System* s : _systems) s->OnRender();
+    if (renderEnabled) RenderNow();
     _persistent->FlushDestroyed();
     _active->FlushDestroyed();
     for (System* s : _systems) s->OnEndFrame();
+}
+
+void Engine::RenderNow() {
+    for (System* s : _systems) s->OnRender();
 }
 
 void Engine::RunFor(float seconds, float dt) {

@@ -62,6 +62,9 @@ public:
     void RunFor(float seconds, float dt = 1.f / 60.f);
 
     bool quitRequested = false;
+    // Headless runs skip drawing until a frame is wanted (a screenshot), then call RenderNow.
+    bool renderEnabled = true;
+    void RenderNow();
 
 private:
     void DoPendingLoad();

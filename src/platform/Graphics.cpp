@@ -1,0 +1,613 @@
+#include "platform/Graphics.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Log.h"
+
+namespace platform {
+
+namespace {
+
+constexpr float Pi = 3.14159265358979f;
+
+Uint8 ToByte(float v) { return static_cast<Uint8>(std::clamp(std::lround(v * 255.f), 0l, 255l)); }
+
+SDL_Color ToSdl(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+
+void Tint(SDL_Texture* texture, Color tint, BlendMode blend) {
+    SDL_SetTextureColorMod(texture, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
+    SDL_SetTextureAlphaMod(texture, ToByte(tint.a));
+    SDL_SetTextureBlendMode(texture, blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+}
+
+void PushDistinct(std::vector<Vector2>& points, Vector2 p) {
+    if (points.empty() || std::abs(points.back().x - p.x) + std::abs(points.back().y - p.y) > 1e-3f) {
+        points.push_back(p);
+    }
+}
+
+void CloseDistinct(std::vector<Vector2>& points) {
+    while (points.size() > 2 &&
+           std::abs(points.back().x - points.front().x) + std::abs(points.back().y - points.front().y) <= 1e-3f) {
+        points.pop_back();
+    }
+}
+
+}  // namespace
+
+// ---- CanvasMapping ----
+
+CanvasMapping CanvasMapping::Fit(int outputWidth, int outputHeight, int windowWidth, int windowHeight) {
+    CanvasMapping m;
+    outputWidth = std::max(outputWidth, 1);
+    outputHeight = std::max(outputHeight, 1);
+    m.scale = std::min(outputWidth / float(ReferenceWidth), outputHeight / float(ReferenceHeight));
+    // Whole-pixel offsets keep text on the output pixel grid.
+    m.offsetX = std::round((outputWidth - ReferenceWidth * m.scale) * 0.5f);
+    m.offsetY = std::round((outputHeight - ReferenceHeight * m.scale) * 0.5f);
+    m.windowWidth = std::max(windowWidth, 1);
+    m.windowHeight = std::max(windowHeight, 1);
+    m.pixelsPerPoint = outputWidth / float(m.windowWidth);
+    return m;
+}
+
+Vector2 CanvasMapping::WindowToScreen(float wx, float wy) const {
+    float px = wx * pixelsPerPoint, py = wy * pixelsPerPoint;
+    return {(px - offsetX) / scale, ReferenceHeight - (py - offsetY) / scale};
+}
+
+Vector2 CanvasMapping::NormalisedToScreen(float nx, float ny) const {
+    return WindowToScreen(nx * windowWidth, ny * windowHeight);
+}
+
+Vector2 CanvasMapping::ScreenToWindow(Vector2 screen) const {
+    return {OutputX(screen.x) / pixelsPerPoint, OutputY(screen.y) / pixelsPerPoint};
+}
+
+// ---- Graphics: life cycle ----
+
+Graphics::Graphics() = default;
+Graphics::~Graphics() { Shutdown(); }
+
+bool Graphics::Init(const GraphicsConfig& config) {
+    Shutdown();
+    _headless = config.headless;
+    if (_headless) {
+        // No window at all: a software renderer straight into the canvas surface.
+        _canvas = SDL_CreateRGBSurfaceWithFormat(0, ReferenceWidth, ReferenceHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (_canvas) _renderer = SDL_CreateSoftwareRenderer(_canvas);
+    } else {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            Log::Error(std::string("graphics: no video (try --headless): ") + SDL_GetError());
+            return false;
+        }
+        _videoStarted = true;
+        int w = std::max(config.windowWidth, 90), h = std::max(config.windowHeight, 160);
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && h > usable.h * 0.92f) {
+            float shrink = usable.h * 0.92f / h;
+            w = std::max(90, int(w * shrink));
+            h = std::max(160, int(h * shrink));
+        }
+        _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (_window) {
+            SDL_SetWindowMinimumSize(_window, 90, 160);
+            Uint32 flags = SDL_RENDERER_ACCELERATED;
+            if (config.vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
+            _renderer = SDL_CreateRenderer(_window, -1, flags);
+            if (!_renderer) {
+                Log::Warning(std::string("graphics: no accelerated renderer (") + SDL_GetError() +
+                             "), drawing in software");
+                _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+            }
+        }
+    }
+    if (!_renderer) {
+        Log::Error(std::string("graphics: cannot create a renderer: ") + SDL_GetError());
+        Shutdown();
+        return false;
+    }
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    if (!_sprites.Init(_renderer, config.artDir)) {
+        Shutdown();
+        return false;
+    }
+    _texts.Init(_renderer, config.fontPath);  // a missing font only silences text
+
+    _points.reserve(256);
+    _inner.reserve(256);
+    _outer.reserve(256);
+    _rim.reserve(256);
+    _vertices.reserve(1024);
+    _indices.reserve(3072);
+    UpdateMapping();
+    if (!_current) _current = this;
+
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(_renderer, &info);
+    Log::Info(std::string("graphics: ") + (_headless ? "headless " : "window, ") + (info.name ? info.name : "?") +
+              " renderer");
+    return true;
+}
+
+void Graphics::Shutdown() {
+    _sprites.Shutdown();
+    _texts.Shutdown();
+    if (_renderer) SDL_DestroyRenderer(_renderer);
+    _renderer = nullptr;
+    if (_window) SDL_DestroyWindow(_window);
+    _window = nullptr;
+    if (_canvas) SDL_FreeSurface(_canvas);
+    _canvas = nullptr;
+    if (_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    _videoStarted = false;
+    _clipped = _clipEmpty = false;
+    _mapping = {};
+    if (_current == this) _current = nullptr;
+}
+
+void Graphics::UpdateMapping() {
+    if (_headless || !_window) {
+        _mapping = CanvasMapping::Fit(ReferenceWidth, ReferenceHeight, ReferenceWidth, ReferenceHeight);
+        return;
+    }
+    int ow = 0, oh = 0, ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(_renderer, &ow, &oh);
+    SDL_GetWindowSize(_window, &ww, &wh);
+    _mapping = CanvasMapping::Fit(ow, oh, ww, wh);
+}
+
+// ---- frames ----
+
+void Graphics::SetDrawColor(Color c) {
+    SDL_Color s = ToSdl(c);
+    SDL_SetRenderDrawColor(_renderer, s.r, s.g, s.b, s.a);
+}
+
+void Graphics::BeginFrame(Color clear) {
+    if (!_renderer) return;
+    UpdateMapping();
+    _drawCalls = 0;
+    _clipped = false;
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    if (_headless) {
+        SetDrawColor(clear.WithAlpha(1));
+        SDL_RenderClear(_renderer);
+    } else {
+        SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(_renderer);
+        SDL_FRect canvas{_mapping.offsetX, _mapping.offsetY, ReferenceWidth * _mapping.scale,
+                         ReferenceHeight * _mapping.scale};
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        SetDrawColor(clear.WithAlpha(1));
+        SDL_RenderFillRectF(_renderer, &canvas);
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    }
+    ApplyClip();
+}
+
+void Graphics::Present() {
+    if (_renderer) SDL_RenderPresent(_renderer);
+}
+
+void Graphics::SetClipRect(Vector2 min, Vector2 max) {
+    _clipped = true;
+    _clipMin = glm::min(min, max);
+    _clipMax = glm::max(min, max);
+    ApplyClip();
+}
+
+void Graphics::ClearClipRect() {
+    _clipped = false;
+    ApplyClip();
+}
+
+void Graphics::ApplyClip() {
+    if (!_renderer) return;
+    // Even unclipped, drawing stays off the letterbox bars.
+    float left = _mapping.OutputX(0), right = _mapping.OutputX(ReferenceWidth);
+    float top = _mapping.OutputY(ReferenceHeight), bottom = _mapping.OutputY(0);
+    if (_clipped) {
+        left = std::max(left, _mapping.OutputX(_clipMin.x));
+        right = std::min(right, _mapping.OutputX(_clipMax.x));
+        top = std::max(top, _mapping.OutputY(_clipMax.y));
+        bottom = std::min(bottom, _mapping.OutputY(_clipMin.y));
+    }
+    SDL_Rect rect{int(std::lround(left)), int(std::lround(top)), 0, 0};
+    rect.w = std::max(0, int(std::lround(right)) - rect.x);
+    rect.h = std::max(0, int(std::lround(bottom)) - rect.y);
+    // SDL reads an empty rectangle as "no clipping", so an empty clip skips drawing instead.
+    _clipEmpty = rect.w == 0 || rect.h == 0;
+    SDL_RenderSetClipRect(_renderer, &rect);
+}
+
+bool Graphics::SaveScreenshot(const std::string& pngPath) {
+    if (!_renderer) return false;
+    SDL_Surface* shot = nullptr;
+    if (_headless) {
+        SDL_RenderFlush(_renderer);
+        shot = _canvas;
+    } else {
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(_renderer, &ow, &oh);
+        SDL_Rect area{int(_mapping.offsetX), int(_mapping.offsetY), int(std::lround(ReferenceWidth * _mapping.scale)),
+                      int(std::lround(ReferenceHeight * _mapping.scale))};
+        area.w = std::clamp(area.w, 1, std::max(1, ow - area.x));
+        area.h = std::clamp(area.h, 1, std::max(1, oh - area.y));
+        SDL_Surface* read = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        shot = SDL_CreateRGBSurfaceWithFormat(0, ReferenceWidth, ReferenceHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        bool ok = read && shot &&
+                  SDL_RenderReadPixels(_renderer, &area, SDL_PIXELFORMAT_ARGB8888, read->pixels, read->pitch) == 0 &&
+                  SDL_SoftStretchLinear(read, nullptr, shot, nullptr) == 0;
+        if (read) SDL_FreeSurface(read);
+        if (!ok) {
+            Log::Error("screenshot: cannot read the canvas: " + std::string(SDL_GetError()));
+            if (shot) SDL_FreeSurface(shot);
+            return false;
+        }
+    }
+    bool saved = IMG_SavePNG(shot, pngPath.c_str()) == 0;
+    if (!saved) Log::Error("screenshot: cannot write '" + pngPath + "': " + IMG_GetError());
+    if (shot != _canvas) SDL_FreeSurface(shot);
+    return saved;
+}
+
+Color Graphics::ReadPixel(int x, int y) {
+    if (!_renderer || x < 0 || y < 0 || x >= ReferenceWidth || y >= ReferenceHeight) return Color::Clear();
+    SDL_Rect at{int(std::floor(_mapping.OutputX(x + 0.5f))), int(std::floor(_mapping.OutputY(y + 0.5f))), 1, 1};
+    Uint32 pixel = 0;
+    if (SDL_RenderReadPixels(_renderer, &at, SDL_PIXELFORMAT_ARGB8888, &pixel, 4) != 0) return Color::Clear();
+    auto channel = [pixel](int shift) { return float((pixel >> shift) & 0xFFu) / 255.f; };
+    return {channel(16), channel(8), channel(0), channel(24)};
+}
+
+// ---- sprites ----
+
+SpriteId Graphics::LoadSprite(std::string_view name) { return _sprites.Load(name); }
+
+Vector2 Graphics::SpriteNaturalSize(SpriteId id) const { return _sprites.NaturalSize(id); }
+
+bool Graphics::SpriteMissing(SpriteId id) const { return _sprites.IsMissing(id); }
+
+void Graphics::DrawSprite(SpriteId id, Vector2 centre, Vector2 size, float rotationDegrees, Color tint, bool flipX,
+                          bool flipY, BlendMode blend) {
+    if (!CanDraw() || tint.a <= 0) return;
+    Vector2 out{std::abs(size.x) * _mapping.scale, std::abs(size.y) * _mapping.scale};
+    if (!(out.x > 0.01f && out.y > 0.01f) || OffCanvas(centre, out)) return;
+    SpriteCache::Texture tex = SpriteTexture(id, out, tint);
+    CopyTexture(tex, centre, out, rotationDegrees, tint, flipX != (size.x < 0), flipY != (size.y < 0), blend);
+}
+
+bool Graphics::OffCanvas(Vector2 centre, Vector2 out) const {
+    // The bound holds for any rotation.
+    float cx = _mapping.OutputX(centre.x), cy = _mapping.OutputY(centre.y);
+    float reach = 0.5f * std::sqrt(out.x * out.x + out.y * out.y);
+    return cx + reach < _mapping.offsetX || cx - reach > _mapping.OutputX(ReferenceWidth) ||
+           cy + reach < _mapping.offsetY || cy - reach > _mapping.OutputY(0);
+}
+
+SpriteCache::Texture Graphics::SpriteTexture(SpriteId id, Vector2 out, Color& tint) {
+    if (!id.Valid()) return _sprites.White();
+    Vector2 natural = _sprites.NaturalSize(id);
+    SpriteCache::Texture tex = _sprites.Acquire(id, std::max(out.x / natural.x, out.y / natural.y));
+    if (tex.texture == _sprites.Placeholder().texture) tint = Color::White().WithAlpha(tint.a);
+    return tex;
+}
+
+void Graphics::CopyTexture(const SpriteCache::Texture& tex, Vector2 centre, Vector2 out, float rotation, Color tint,
+                           bool flipX, bool flipY, BlendMode blend) {
+    if (!tex.texture) return;
+    float cx = _mapping.OutputX(centre.x), cy = _mapping.OutputY(centre.y);
+    Tint(tex.texture, tint, blend);
+    SDL_FRect dst{cx - out.x * 0.5f, cy - out.y * 0.5f, out.x, out.y};
+    int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    if (rotation == 0 && flip == 0) {
+        SDL_RenderCopyF(_renderer, tex.texture, nullptr, &dst);
+    } else {
+        // SDL turns clockwise on a y-down screen; ours is counter-clockwise, y up.
+        SDL_RenderCopyExF(_renderer, tex.texture, nullptr, &dst, -rotation, nullptr, SDL_RendererFlip(flip));
+    }
+    ++_drawCalls;
+}
+
+void Graphics::DrawSpriteFilled(SpriteId id, Vector2 centre, Vector2 size, Color tint, float fill01,
+                                FillDirection direction, BlendMode blend) {
+    if (!CanDraw() || tint.a <= 0 || !(fill01 > 0)) return;
+    if (fill01 >= 1) {
+        DrawSprite(id, centre, size, 0, tint, false, false, blend);
+        return;
+    }
+    Vector2 out{std::abs(size.x) * _mapping.scale, std::abs(size.y) * _mapping.scale};
+    if (!(out.x > 0.01f && out.y > 0.01f) || OffCanvas(centre, out)) return;
+    SpriteCache::Texture tex = SpriteTexture(id, out, tint);
+    if (!tex.texture) return;
+
+    float left = _mapping.OutputX(centre.x) - out.x * 0.5f;
+    float top = _mapping.OutputY(centre.y) - out.y * 0.5f;
+    if (direction == FillDirection::Horizontal || direction == FillDirection::Vertical) {
+        Tint(tex.texture, tint, blend);
+        SDL_Rect src{0, 0, tex.width, tex.height};
+        SDL_FRect dst{left, top, out.x, out.y};
+        if (direction == FillDirection::Horizontal) {
+            src.w = std::max(1, int(std::lround(tex.width * fill01)));
+            dst.w = out.x * fill01;
+        } else {
+            src.h = std::max(1, int(std::lround(tex.height * fill01)));
+            src.y = tex.height - src.h;
+            dst.h = out.y * fill01;
+            dst.y = top + out.y - dst.h;
+        }
+        SDL_RenderCopyF(_renderer, tex.texture, &src, &dst);
+        ++_drawCalls;
+        return;
+    }
+
+    // Radial: a fan from the centre, swept clockwise from twelve o'clock over the sprite's square of
+    // texture coordinates, with a stop at every corner it passes.
+    _vertices.clear();
+    _indices.clear();
+    SDL_Color colour = ToSdl(tint);
+    auto vertex = [&](float u, float v) {
+        _vertices.push_back({{left + u * out.x, top + v * out.y}, colour, {u, v}});
+    };
+    auto rimPoint = [&](float degrees) {
+        float a = degrees * Pi / 180.f;
+        float dx = std::sin(a), dy = -std::cos(a);
+        float t = 0.5f / std::max(std::abs(dx), std::abs(dy));
+        vertex(0.5f + dx * t, 0.5f + dy * t);
+    };
+    float end = fill01 * 360.f;
+    vertex(0.5f, 0.5f);
+    rimPoint(0);
+    for (float corner : {45.f, 135.f, 225.f, 315.f}) {
+        if (corner < end) rimPoint(corner);
+    }
+    rimPoint(end);
+    for (int i = 1; i + 1 < int(_vertices.size()); ++i) {
+        _indices.insert(_indices.end(), {0, i, i + 1});
+    }
+    Tint(tex.texture, Color::White(), blend);
+    SubmitGeometry(tex.texture);
+}
+
+// ---- shapes ----
+
+void Graphics::SubmitGeometry(SDL_Texture* texture) {
+    if (_vertices.empty() || _indices.empty()) return;
+    SDL_RenderGeometry(_renderer, texture, _vertices.data(), int(_vertices.size()), _indices.data(),
+                       int(_indices.size()));
+    ++_drawCalls;
+}
+
+void Graphics::Offset(const std::vector<Vector2>& points, float distance, std::vector<Vector2>& out) const {
+    out.clear();
+    std::size_t n = points.size();
+    if (n < 3) return;
+    float area = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vector2& a = points[i];
+        const Vector2& b = points[(i + 1) % n];
+        area += a.x * b.y - b.x * a.y;
+    }
+    float side = area > 0 ? 1.f : -1.f;
+    auto normal = [&](std::size_t i) {
+        Vector2 e = points[(i + 1) % n] - points[i];
+        float len = std::sqrt(e.x * e.x + e.y * e.y);
+        if (len < 1e-6f) return Vector2{0, 0};
+        return Vector2{e.y, -e.x} * (side / len);
+    };
+    Vector2 previous = normal(n - 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        Vector2 next = normal(i);
+        Vector2 sum = previous + next;
+        float denominator = 1 + previous.x * next.x + previous.y * next.y;
+        // The mitre of a sharp corner is capped so it never spikes.
+        Vector2 mitre = denominator > 0.25f ? sum / denominator : next;
+        out.push_back(points[i] + mitre * distance);
+        previous = next;
+    }
+}
+
+void Graphics::FillConvex(const std::vector<Vector2>& points, Color color) {
+    if (points.size() < 3 || color.a <= 0) return;
+    // A solid core half a pixel in and a transparent rim half a pixel out make a soft edge.
+    Offset(points, -0.5f, _inner);
+    Offset(points, 0.5f, _rim);
+    SDL_Color solid = ToSdl(color), clear = solid;
+    clear.a = 0;
+    Vector2 centroid{0, 0};
+    for (const Vector2& p : points) centroid += p;
+    centroid /= float(points.size());
+
+    _vertices.clear();
+    _indices.clear();
+    int n = int(points.size());
+    _vertices.push_back({{centroid.x, centroid.y}, solid, {0, 0}});
+    for (const Vector2& p : _inner) _vertices.push_back({{p.x, p.y}, solid, {0, 0}});
+    for (const Vector2& p : _rim) _vertices.push_back({{p.x, p.y}, clear, {0, 0}});
+    for (int i = 0; i < n; ++i) {
+        int a = 1 + i, b = 1 + (i + 1) % n;
+        int ra = a + n, rb = b + n;
+        _indices.insert(_indices.end(), {0, a, b, a, ra, rb, a, rb, b});
+    }
+    SubmitGeometry(nullptr);
+}
+
+void Graphics::StrokeConvex(const std::vector<Vector2>& points, float width, Color color) {
+    if (points.size() < 3 || color.a <= 0) return;
+    float half = std::max(width, 1.f) * 0.5f;
+    SDL_Color solid = ToSdl(color), clear = solid;
+    clear.a = 0;
+    _vertices.clear();
+    _indices.clear();
+    int n = int(points.size());
+    // Four rings, outside in: clear rim, solid, solid, clear rim.
+    const float offsets[4] = {half + 0.5f, half - 0.5f, -half + 0.5f, -half - 0.5f};
+    for (int ring = 0; ring < 4; ++ring) {
+        Offset(points, offsets[ring], _outer);
+        SDL_Color c = (ring == 0 || ring == 3) ? clear : solid;
+        for (const Vector2& p : _outer) _vertices.push_back({{p.x, p.y}, c, {0, 0}});
+    }
+    for (int ring = 0; ring < 3; ++ring) {
+        int base = ring * n, nextBase = (ring + 1) * n;
+        for (int i = 0; i < n; ++i) {
+            int a = base + i, b = base + (i + 1) % n;
+            int c = nextBase + i, d = nextBase + (i + 1) % n;
+            _indices.insert(_indices.end(), {a, b, d, a, d, c});
+        }
+    }
+    SubmitGeometry(nullptr);
+}
+
+void Graphics::BuildRoundedRect(Vector2 min, Vector2 max, float radius) {
+    _points.clear();
+    float left = _mapping.OutputX(std::min(min.x, max.x)), right = _mapping.OutputX(std::max(min.x, max.x));
+    float top = _mapping.OutputY(std::max(min.y, max.y)), bottom = _mapping.OutputY(std::min(min.y, max.y));
+    float r = std::clamp(radius * _mapping.scale, 0.f, 0.5f * std::min(right - left, bottom - top));
+    if (r < 0.5f) {
+        _points.insert(_points.end(), {{left, top}, {right, top}, {right, bottom}, {left, bottom}});
+        return;
+    }
+    int steps = std::clamp(int(std::ceil(Pi * r / 8.f)), 2, 24);
+    // Corners clockwise on the y-down output: top-left, top-right, bottom-right, bottom-left.
+    const Vector2 centres[4] = {{left + r, top + r}, {right - r, top + r}, {right - r, bottom - r}, {left + r, bottom - r}};
+    for (int corner = 0; corner < 4; ++corner) {
+        float start = Pi + corner * Pi * 0.5f;
+        for (int s = 0; s <= steps; ++s) {
+            float a = start + (Pi * 0.5f) * s / steps;
+            PushDistinct(_points, centres[corner] + Vector2{std::cos(a), std::sin(a)} * r);
+        }
+    }
+    CloseDistinct(_points);
+}
+
+void Graphics::BuildCircle(Vector2 centre, float radius) {
+    _points.clear();
+    float r = radius * _mapping.scale;
+    Vector2 c{_mapping.OutputX(centre.x), _mapping.OutputY(centre.y)};
+    int steps = std::clamp(int(std::ceil(2 * Pi * r / 6.f)), 12, 160);
+    for (int s = 0; s < steps; ++s) {
+        float a = 2 * Pi * s / steps;
+        _points.push_back(c + Vector2{std::cos(a), std::sin(a)} * r);
+    }
+}
+
+void Graphics::DrawRect(Vector2 min, Vector2 max, Color color, bool filled, float lineWidth) {
+    if (!CanDraw() || color.a <= 0) return;
+    float left = _mapping.OutputX(std::min(min.x, max.x)), right = _mapping.OutputX(std::max(min.x, max.x));
+    float top = _mapping.OutputY(std::max(min.y, max.y)), bottom = _mapping.OutputY(std::min(min.y, max.y));
+    SetDrawColor(color);
+    if (filled) {
+        SDL_FRect r{left, top, right - left, bottom - top};
+        SDL_RenderFillRectF(_renderer, &r);
+        ++_drawCalls;
+        return;
+    }
+    // Four bands that never overlap, so a translucent frame has even corners.
+    float h = std::max(lineWidth * _mapping.scale, 1.f) * 0.5f;
+    float oL = left - h, oR = right + h, oT = top - h;
+    float iT = top + h, iB = bottom - h;
+    SDL_FRect bands[4] = {{oL, oT, oR - oL, 2 * h},
+                          {oL, iB, oR - oL, 2 * h},
+                          {oL, iT, 2 * h, std::max(0.f, iB - iT)},
+                          {right - h, iT, 2 * h, std::max(0.f, iB - iT)}};
+    SDL_RenderFillRectsF(_renderer, bands, 4);
+    ++_drawCalls;
+}
+
+void Graphics::DrawRoundedRect(Vector2 min, Vector2 max, float radius, Color color, bool filled, float lineWidth) {
+    if (!CanDraw() || color.a <= 0) return;
+    BuildRoundedRect(min, max, radius);
+    if (filled) FillConvex(_points, color);
+    else StrokeConvex(_points, lineWidth * _mapping.scale, color);
+}
+
+void Graphics::DrawCircle(Vector2 centre, float radius, Color color, bool filled, float lineWidth) {
+    if (!CanDraw() || color.a <= 0 || !(radius > 0)) return;
+    BuildCircle(centre, radius);
+    if (filled) FillConvex(_points, color);
+    else StrokeConvex(_points, lineWidth * _mapping.scale, color);
+}
+
+void Graphics::DrawLine(Vector2 a, Vector2 b, Color color, float width) {
+    if (!CanDraw() || color.a <= 0) return;
+    Vector2 pa{_mapping.OutputX(a.x), _mapping.OutputY(a.y)}, pb{_mapping.OutputX(b.x), _mapping.OutputY(b.y)};
+    Vector2 d = pb - pa;
+    float len = std::sqrt(d.x * d.x + d.y * d.y);
+    if (len < 1e-3f) return;
+    Vector2 n = Vector2{-d.y, d.x} * (std::max(width * _mapping.scale, 1.f) * 0.5f / len);
+    _points.clear();
+    _points.insert(_points.end(), {pa + n, pb + n, pb - n, pa - n});
+    FillConvex(_points, color);
+}
+
+void Graphics::FillScreen(Color color) {
+    if (!_renderer || color.a <= 0) return;
+    bool wasClipped = _clipped;
+    _clipped = false;
+    ApplyClip();
+    SetDrawColor(color);
+    SDL_FRect r{_mapping.offsetX, _mapping.offsetY, ReferenceWidth * _mapping.scale, ReferenceHeight * _mapping.scale};
+    SDL_RenderFillRectF(_renderer, &r);
+    ++_drawCalls;
+    _clipped = wasClipped;
+    ApplyClip();
+}
+
+// ---- text ----
+
+Vector2 Graphics::MeasureText(std::string_view text, float pixelSize, float wrapWidth) {
+    float s = _mapping.scale;
+    int px = int(std::lround(pixelSize * s));
+    if (!_renderer || !_texts.HasFont() || px <= 0) return {0, 0};
+    if (text.empty()) return {0, _texts.LineHeight(px) / s};
+    int wrap = wrapWidth > 0 ? std::max(1, int(std::lround(wrapWidth * s))) : 0;
+    TextCache::Texture t = _texts.Get(text, px, 0, wrap, TextLineAlign::Left);
+    return {t.width / s, t.height / s};
+}
+
+void Graphics::DrawText(std::string_view text, Vector2 anchor, float pixelSize, Color color, TextAlign align,
+                        float outline, Color outlineColor, float wrapWidth) {
+    if (!CanDraw() || !_texts.HasFont() || text.empty() || color.a <= 0) return;
+    float s = _mapping.scale;
+    int px = int(std::lround(pixelSize * s));
+    if (px <= 0) return;
+    outlineColor.a *= color.a;
+    int grow = outline > 0 && outlineColor.a > 0 ? std::max(1, int(std::lround(outline * s))) : 0;
+    int wrap = wrapWidth > 0 ? std::max(1, int(std::lround(wrapWidth * s))) : 0;
+    TextLineAlign lines = align.h == HAlign::Left     ? TextLineAlign::Left
+                          : align.h == HAlign::Centre ? TextLineAlign::Centre
+                                                      : TextLineAlign::Right;
+    TextCache::Texture inner = _texts.Get(text, px, 0, wrap, lines);
+    if (!inner.texture) return;
+
+    float ax = _mapping.OutputX(anchor.x), ay = _mapping.OutputY(anchor.y);
+    float w = float(inner.width), h = float(inner.height);
+    float left = align.h == HAlign::Left ? ax : align.h == HAlign::Centre ? ax - w * 0.5f : ax - w;
+    float top = align.v == VAlign::Top ? ay : align.v == VAlign::Middle ? ay - h * 0.5f : ay - h;
+    // Whole output pixels and a 1:1 copy keep the glyphs sharp.
+    left = std::round(left);
+    top = std::round(top);
+
+    if (grow > 0) {
+        // Outlined glyphs keep their advances, so the wider wrap makes the same line breaks.
+        TextCache::Texture ring = _texts.Get(text, px, grow, wrap > 0 ? wrap + 2 * grow : 0, lines);
+        if (ring.texture) {
+            Tint(ring.texture, outlineColor, BlendMode::Alpha);
+            SDL_FRect dst{left - grow, top - grow, float(ring.width), float(ring.height)};
+            SDL_RenderCopyF(_renderer, ring.texture, nullptr, &dst);
+            ++_drawCalls;
+        }
+    }
+    Tint(inner.texture, color, BlendMode::Alpha);
+    SDL_FRect dst{left, top, w, h};
+    SDL_RenderCopyF(_renderer, inner.texture, nullptr, &dst);
+    ++_drawCalls;
+}
+
+}  // namespace platform

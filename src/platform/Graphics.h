@@ -1,0 +1,180 @@
+#pragma once
+// Low-level drawing on the 1080x1920 reference canvas ("screen space"): y points up, the origin is the
+// bottom-left corner, sizes are canvas units. Only this class flips y and talks to SDL_Renderer. In a
+// window the canvas is scaled to fit and letterboxed; headless it is a 1080x1920 software surface.
+// Sprites and text are rasterised at the window's real pixel size, so they stay crisp at any scale.
+// Steady-state frames (same sprites and strings as before) allocate nothing in this layer.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/SpriteCache.h"
+#include "platform/TextCache.h"
+#include "platform/Types.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Vertex;
+
+namespace platform {
+
+struct GraphicsConfig {
+    bool headless = false;  // the caller sets SDL_VIDEODRIVER=offscreen if there is no display
+    int windowWidth = 540, windowHeight = 960;
+    std::string title = "Castle Defence";
+    std::string artDir = "content/art";
+    std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    bool vsync = true;
+};
+
+// Horizontal fills run left to right, vertical bottom to top, radial clockwise from twelve o'clock.
+enum class FillDirection { Horizontal, Vertical, Radial };
+// Additive suits glows and sparks: it brightens what is below and never darkens.
+enum class BlendMode { Alpha, Additive };
+
+enum class HAlign { Left, Centre, Right };
+enum class VAlign { Bottom, Middle, Top };
+// Which point of the text's box sits on the anchor; also lines up the lines of multi-line text.
+struct TextAlign {
+    HAlign h = HAlign::Centre;
+    VAlign v = VAlign::Middle;
+};
+
+// Where the canvas sits in the window's output: one uniform scale, centred, bars on the spare sides.
+struct CanvasMapping {
+    float scale = 1;                 // output pixels per canvas unit
+    float offsetX = 0, offsetY = 0;  // the canvas's top-left corner in output pixels
+    float pixelsPerPoint = 1;        // output pixels per window coordinate (above 1 on high-DPI screens)
+    int windowWidth = ReferenceWidth, windowHeight = ReferenceHeight;  // in window coordinates
+
+    static CanvasMapping Fit(int outputWidth, int outputHeight, int windowWidth, int windowHeight);
+
+    // Window coordinates (mouse events: pixels from the top-left) to the canvas, y up. Points in the
+    // bars map outside 0..1080 x 0..1920.
+    Vector2 WindowToScreen(float wx, float wy) const;
+    // SDL touch coordinates: 0..1 across the whole window, y down.
+    Vector2 NormalisedToScreen(float nx, float ny) const;
+    Vector2 ScreenToWindow(Vector2 screen) const;
+
+    float OutputX(float x) const { return offsetX + x * scale; }
+    float OutputY(float y) const { return offsetY + (ReferenceHeight - y) * scale; }
+};
+
+class Graphics {
+public:
+    Graphics();
+    ~Graphics();
+    Graphics(const Graphics&) = delete;
+    Graphics& operator=(const Graphics&) = delete;
+
+    // Opens the window (or the headless surface), the renderer, the art folder and the font. A missing
+    // font is one error line and no text; only a renderer failure returns false. Becomes Current() when
+    // there is none yet.
+    bool Init(const GraphicsConfig& config);
+    // Frees every texture; safe to call twice. Clears Current() if it was this.
+    void Shutdown();
+    bool IsInitialised() const { return _renderer != nullptr; }
+
+    // Clears the canvas (bars black), follows window resizes, drops the clip rect, zeroes the counter.
+    void BeginFrame(Color clear);
+    void Present();
+    // The full 1080x1920 canvas as PNG. In a window call it before Present (the back buffer is read).
+    bool SaveScreenshot(const std::string& pngPath);
+    // One canvas pixel (x right, y up), for tests; transparent black outside the canvas.
+    Color ReadPixel(int x, int y);
+
+    // Call once per name and keep the id; see SpriteCache::Load for names and missing art.
+    SpriteId LoadSprite(std::string_view name);
+    Vector2 SpriteNaturalSize(SpriteId id) const;
+    bool SpriteMissing(SpriteId id) const;
+
+    // `size` in canvas units; a negative component mirrors on that axis (as flipX/flipY do). The
+    // rotation is counter-clockwise in degrees about the centre. The "no sprite" id draws a plain
+    // rectangle in the tint; missing art draws the magenta placeholder.
+    void DrawSprite(SpriteId id, Vector2 centre, Vector2 size, float rotationDegrees = 0,
+                    Color tint = Color::White(), bool flipX = false, bool flipY = false,
+                    BlendMode blend = BlendMode::Alpha);
+    // Draws the part `fill01` (0..1) of the sprite, as health bars and cooldowns do.
+    void DrawSpriteFilled(SpriteId id, Vector2 centre, Vector2 size, Color tint, float fill01,
+                          FillDirection direction, BlendMode blend = BlendMode::Alpha);
+
+    // Shapes have soft one-pixel edges; outlines are `lineWidth` canvas units wide, centred on the edge.
+    void DrawRect(Vector2 min, Vector2 max, Color color, bool filled = true, float lineWidth = 4);
+    void DrawRoundedRect(Vector2 min, Vector2 max, float radius, Color color, bool filled = true,
+                         float lineWidth = 4);
+    void DrawCircle(Vector2 centre, float radius, Color color, bool filled = true, float lineWidth = 4);
+    void DrawLine(Vector2 a, Vector2 b, Color color, float width = 4);
+    // Covers the whole canvas, blended (the colour fade between scenes).
+    void FillScreen(Color color);
+
+    // Text box size in canvas units, outline not included: the widest line by the lines' total height;
+    // text that wraps is exactly `wrapWidth` wide. Empty text is zero wide and one line high; without
+    // a font everything is zero.
+    Vector2 MeasureText(std::string_view text, float pixelSize, float wrapWidth = 0);
+    // `pixelSize` is the font size in canvas units. `outline` (canvas units) draws the glyphs grown by
+    // that much in `outlineColor` behind the text; its alpha is multiplied by `color`'s, so fading the
+    // text fades the outline. `wrapWidth` > 0 wraps at that width; '\n' always breaks.
+    void DrawText(std::string_view text, Vector2 anchor, float pixelSize, Color color, TextAlign align = {},
+                  float outline = 0, Color outlineColor = Color::Black(), float wrapWidth = 0);
+
+    // Later draws only touch this canvas rectangle, until ClearClipRect or the next BeginFrame.
+    void SetClipRect(Vector2 min, Vector2 max);
+    void ClearClipRect();
+
+    Vector2 WindowToScreen(float wx, float wy) const { return _mapping.WindowToScreen(wx, wy); }
+    Vector2 NormalisedToScreen(float nx, float ny) const { return _mapping.NormalisedToScreen(nx, ny); }
+    const CanvasMapping& Mapping() const { return _mapping; }
+
+    SDL_Window* Window() const { return _window; }
+    SDL_Renderer* Renderer() const { return _renderer; }
+    bool IsHeadless() const { return _headless; }
+
+    // SDL draw calls issued since BeginFrame.
+    int DrawCallsThisFrame() const { return _drawCalls; }
+    SpriteCache& Sprites() { return _sprites; }
+    TextCache& Texts() { return _texts; }
+
+    static Graphics* Current() { return _current; }
+    static void SetCurrent(Graphics* graphics) { _current = graphics; }
+
+private:
+    bool CanDraw() const { return _renderer && !_clipEmpty; }
+    void UpdateMapping();
+    void ApplyClip();
+    void SetDrawColor(Color c);
+    bool OffCanvas(Vector2 centre, Vector2 outputSize) const;
+    // The raster for drawing `id` at `outputSize`; the placeholder turns the tint white.
+    SpriteCache::Texture SpriteTexture(SpriteId id, Vector2 outputSize, Color& tint);
+    void CopyTexture(const SpriteCache::Texture& tex, Vector2 centre, Vector2 outputSize, float rotation, Color tint,
+                     bool flipX, bool flipY, BlendMode blend);
+    // Convex polygon in output pixels (either winding), filled with a soft rim.
+    void FillConvex(const std::vector<Vector2>& points, Color color);
+    // Closed outline of a convex polygon in output pixels, `width` output pixels wide.
+    void StrokeConvex(const std::vector<Vector2>& points, float width, Color color);
+    void BuildRoundedRect(Vector2 min, Vector2 max, float radius);
+    void BuildCircle(Vector2 centre, float radius);
+    void Offset(const std::vector<Vector2>& points, float distance, std::vector<Vector2>& out) const;
+    void SubmitGeometry(SDL_Texture* texture);
+
+    SDL_Window* _window = nullptr;
+    SDL_Renderer* _renderer = nullptr;
+    SDL_Surface* _canvas = nullptr;  // headless only
+    bool _headless = false;
+    bool _videoStarted = false;
+    bool _clipped = false, _clipEmpty = false;
+    Vector2 _clipMin{0, 0}, _clipMax{0, 0};
+    CanvasMapping _mapping;
+    SpriteCache _sprites;
+    TextCache _texts;
+    int _drawCalls = 0;
+
+    // Scratch geometry, reused every call.
+    std::vector<Vector2> _points, _inner, _outer, _rim;
+    std::vector<SDL_Vertex> _vertices;
+    std::vector<int> _indices;
+
+    static inline Graphics* _current = nullptr;
+};
+
+}  // namespace platform

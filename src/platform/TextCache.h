@@ -1,0 +1,88 @@
+#pragma once
+// Rendered text textures, white so any colour is a tint, kept in a bounded least-recently-used cache
+// so a counter that changes every frame cannot grow memory. Graphics owns one.
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace platform {
+
+// How the lines of a multi-line text line up with each other.
+enum class TextLineAlign : std::uint8_t { Left, Centre, Right };
+
+class TextCache {
+public:
+    struct Texture {
+        SDL_Texture* texture = nullptr;  // null when there is nothing to draw
+        int width = 0, height = 0;       // output pixels; with an outline, 2 * outline larger each way
+    };
+
+    static constexpr std::size_t DefaultMaxEntries = 512;
+    static constexpr std::size_t DefaultMaxTexels = 8u << 20;  // about 32 MB of RGBA
+    static constexpr int MaxPixelSize = 512;
+
+    TextCache() = default;
+    ~TextCache() { Shutdown(); }
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    // A missing font logs one error; the cache then answers every request with nothing.
+    bool Init(SDL_Renderer* renderer, const std::string& fontPath);
+    void Shutdown();
+    bool HasFont() const { return _font != nullptr; }
+
+    // The white texture of `text` (UTF-8) at `pixelSize` (font size in output pixels), with the glyphs
+    // grown by `outline` pixels when it is above 0. `wrapWidth` > 0 wraps at that many pixels; '\n'
+    // always breaks. Rendered on the first request, then served from the cache.
+    Texture Get(std::string_view text, int pixelSize, int outline = 0, int wrapWidth = 0,
+                TextLineAlign lineAlign = TextLineAlign::Left);
+    // Height of one line at `pixelSize`, 0 without a font.
+    int LineHeight(int pixelSize);
+
+    void SetLimits(std::size_t maxEntries, std::size_t maxTexels);
+    std::size_t Entries() const { return _lru.size(); }
+    std::size_t Texels() const { return _texels; }
+    // Text textures rendered so far (cache misses), for tests and benchmarks.
+    int RenderCount() const { return _renderCount; }
+
+private:
+    // Views into the entry's own string, so lookups with a caller's string_view build nothing.
+    struct Key {
+        std::string_view text;
+        int pixelSize, outline, wrapWidth;
+        TextLineAlign lineAlign;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const;
+    };
+    struct Entry {
+        std::string text;
+        Key key;
+        Texture texture;
+    };
+
+    Texture Render(std::string_view text, int pixelSize, int outline, int wrapWidth, TextLineAlign lineAlign);
+    void UseSize(int pixelSize, int outline);
+    void EvictToLimits();
+
+    SDL_Renderer* _renderer = nullptr;
+    TTF_Font* _font = nullptr;
+    bool _ttfStarted = false;
+    int _fontSize = 0, _fontOutline = 0;
+    std::list<Entry> _lru;  // most recent first
+    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> _index;
+    std::size_t _texels = 0;
+    std::size_t _maxEntries = DefaultMaxEntries, _maxTexels = DefaultMaxTexels;
+    std::string _scratch;  // null-terminated copy for SDL_ttf, reused
+    int _renderCount = 0;
+};
+
+}  // namespace platform
