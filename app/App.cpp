@@ -121,6 +121,8 @@ int Run(const Options& o) {
     double elapsed = 0;
     long long frame = 0;
     Color clear(0.10f, 0.12f, 0.16f, 1);
+    // Headless runs draw only the frame that is kept: software rendering costs more than the game.
+    engine.renderEnabled = !o.headless;
     for (;;) {
         double dt = fixedStep;
         if (!o.headless) {
@@ -130,15 +132,19 @@ int Run(const Options& o) {
             if (frame == 0) dt = fixedStep;
         }
         GameFrameBegin(engine, o, input.input);
-        graphics.BeginFrame(clear);
+        if (!o.headless) graphics.BeginFrame(clear);
         engine.RunFrame(static_cast<float>(dt));
         ++frame;
         elapsed += dt;
         const bool quit = engine.quitRequested || Input::quitRequested() || Input::escapePressed() || GameWantsQuit();
         const bool budgetSpent = o.headless ? (frameBudget >= 0 && frame >= frameBudget)
-                                            : ((frameBudget >= 0 && o.frames && frame >= frameBudget) ||
+                                            : ((o.frames && frame >= frameBudget) ||
                                                (secondsBudget >= 0 && elapsed >= secondsBudget));
         const bool finalFrame = quit || budgetSpent || (o.headless && frameBudget < 0 && frame >= 60 * 60 * 10);
+        if (finalFrame && o.headless && !o.screenshot.empty()) {
+            graphics.BeginFrame(clear);
+            engine.RenderNow();
+        }
         if (finalFrame && !o.screenshot.empty()) {
             if (graphics.SaveScreenshot(o.screenshot)) {
                 Log::Info("screenshot: " + o.screenshot);
@@ -146,7 +152,7 @@ int Run(const Options& o) {
                 Log::Error("could not write the screenshot " + o.screenshot);
             }
         }
-        graphics.Present();
+        if (!o.headless) graphics.Present();
         if (finalFrame) break;
     }
 
