@@ -1,19 +1,92 @@
 #include "GameHooks.h"
 
+#include <cmath>
 #include <cstdio>
+#include <string>
 
-#include "DemoScene.h"
+#include "content/GameContent.h"
+#include "core/CanvasData.h"
+#include "core/GameManager.h"
+#include "core/TutorialManager.h"
+#include "platform/Format.h"
+#include "platform/SettingsStore.h"
+#include "platform/Time.h"
+#include "units/CannonAnimEvents.h"
+#include "units/CastleHandler.h"
+
+using namespace platform;
 
 namespace app {
 
-bool LoadGame(platform::Engine& engine, const std::string& contentDir, const Options&) {
-    return BuildDemo(engine, contentDir);
+namespace {
+
+// The hold driver: a finger that stays down and sweeps slowly across the field.
+struct HoldDriver {
+    bool pressed = false;
+    double sweep = 0;
+    double endedAt = -1;
+} g_hold;
+
+Vector2 sweepPoint(double t) {
+    const float x = ReferenceWidth * (0.5f + 0.32f * static_cast<float>(std::sin(t * 0.6)));
+    return {x, ReferenceHeight * 0.35f};
 }
 
-void GameFrameBegin(platform::Engine&, const Options&, platform::Input&) {}
+}  // namespace
 
-bool GameWantsQuit() { return false; }
+bool LoadGame(Engine& engine, const std::string& contentDir, const Options& o) {
+    if (!game::LoadGameContent(engine, contentDir)) return false;
+    if (o.level && !game::SetLevelOverride(*o.level)) return false;
+    game::CannonAnimEvents::ResetTotalThrown();
+    return true;
+}
 
-void PrintSummary(platform::Engine&, const Options&, double) {}
+void GameFrameBegin(Engine&, const Options& o, Input& input) {
+    if (!o.hold) return;
+    game::GameManager* gm = game::GameManager::Instance();
+    if (!gm) return;
+    // Start the battle as the start control would, and pass the first-run tutorial as a player would.
+    if (!gm->gameStarted && gm->battleOutcome == 0) {
+        if (game::CanvasData* canvas = game::CanvasData::Instance(); canvas && canvas->TutorialShowing()) {
+            canvas->OnTutorialPressed();
+        } else if (!gm->gameStarted) {
+            gm->StartBattle();
+        }
+    }
+    g_hold.sweep += Time::unscaledDeltaTime();
+    Vector2 p = sweepPoint(g_hold.sweep);
+    // Injected after this frame's events through the input system's hook.
+    if (!g_hold.pressed) {
+        input.InjectPointerDown(p);
+        g_hold.pressed = true;
+    } else {
+        input.InjectPointerMove(p);
+    }
+    if (gm->battleOutcome != 0 && g_hold.endedAt < 0) g_hold.endedAt = Time::unscaledTime();
+}
+
+bool GameWantsQuit() {
+    // A held run ends a moment after the battle does, so the result panel is in the last frame.
+    return g_hold.endedAt >= 0 && Time::unscaledTime() - g_hold.endedAt > 1.0;
+}
+
+void PrintSummary(Engine& engine, const Options& o, double seconds) {
+    if (o.demo) return;
+    game::GameManager* gm = game::GameManager::Instance();
+    const char* result = !gm || gm->battleOutcome == 0 ? "none" : gm->battleOutcome > 0 ? "win" : "fail";
+    auto castle = [](const Ref<game::CastleHandler>& c) {
+        if (!c) return std::string("[0,0]");
+        return "[" + FormatFloat(c->Health) + "," + FormatFloat(c->MaxHealth) + "]";
+    };
+    std::string line = "{\"level\":" + std::to_string(engine.ActiveSceneIndex()) + ",\"result\":\"" + result +
+                       "\",\"seconds\":" + FormatFixed(seconds, 2) +
+                       ",\"kills\":" + std::to_string(gm ? gm->netZombiesKilled : 0) +
+                       ",\"coins\":" + FormatFloat(SettingsStore::Current().GetFloat("CoinsCurrent", 0)) +
+                       ",\"troopsThrown\":" + std::to_string(game::CannonAnimEvents::TotalThrown()) +
+                       ",\"playerCastle\":" + (gm ? castle(gm->castleHandler) : "[0,0]") +
+                       ",\"enemyCastle\":" + (gm ? castle(gm->enemyCastle) : "[0,0]") + "}";
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
 
 }  // namespace app

@@ -1,0 +1,111 @@
+#include "content/GameContent.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/SceneFiles.h"
+#include "core/Data.h"
+#include "core/init.h"
+#include "platform/ContentFile.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+
+namespace game {
+
+namespace fs = std::filesystem;
+using platform::ContentFile;
+using platform::ContentNode;
+
+namespace {
+
+// Scene files are named by content: keep them inside the content folder.
+bool SafeRelativeJson(const std::string& file) {
+    if (file.empty() || file.size() > 200) return false;
+    fs::path p(file);
+    if (p.is_absolute() || p.has_root_name() || p.extension() != ".json") return false;
+    for (const fs::path& part : p)
+        if (part == ".." || part == ".") return false;
+    for (char ch : file)
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == '\\' || ch == ':') return false;
+    return true;
+}
+
+std::optional<ContentFile> Open(const std::string& contentDir, const std::string& relative) {
+    return ContentFile::Load((fs::path(contentDir) / relative).string(), "content/" + relative);
+}
+
+std::shared_ptr<GameData> ReadGameData(const std::string& contentDir) {
+    auto file = Open(contentDir, "game.json");
+    if (!file) return nullptr;
+    auto data = std::make_shared<GameData>();
+    ContentNode root = file->Root();
+    if (root.RequireObject()) {
+        data->defaultCoins = root["defaultCoins"].RequiredIntRange(0, 1000000000);
+        data->DefaultMeat = root["DefaultMeat"].RequiredIntRange(0, 1000000);
+    }
+    return file->Ok() ? data : nullptr;
+}
+
+}  // namespace
+
+bool LoadGameContent(platform::Engine& engine, const std::string& contentDir) {
+    std::shared_ptr<GameData> gameData = ReadGameData(contentDir);
+    if (!gameData) return false;
+
+    auto list = Open(contentDir, "scenes.json");
+    if (!list) return false;
+    ContentNode scenes = list->Root()["scenes"];
+    if (!scenes.RequireArray()) return false;
+    if (scenes.Size() < 2) {
+        scenes.Error("expected the start-up scene and at least one level");
+        return false;
+    }
+
+    std::vector<platform::SceneEntry> entries;
+    for (ContentNode s : scenes.Elements()) {
+        const std::string name = s["name"].RequiredString();
+        ContentNode fileNode = s["file"];
+        const std::string fileName = fileNode.RequiredString();
+        if (!list->Ok()) return false;
+        if (name.empty()) {
+            s["name"].Error("must not be empty");
+            return false;
+        }
+        if (!SafeRelativeJson(fileName)) {
+            fileNode.Error("expected a .json file inside the content folder, got \"" + fileName + "\"");
+            return false;
+        }
+        auto file = Open(contentDir, fileName);
+        if (!file) return false;
+        if (entries.empty()) {
+            auto startup = ReadStartupContent(*file);
+            if (!startup) return false;
+            entries.push_back({name, [c = *startup](platform::Scene& scene) { BuildStartupScene(scene, c); }});
+        } else {
+            auto level = ReadLevelContent(*file, engine.Templates());
+            if (!level) return false;
+            auto shared = std::make_shared<const LevelContent>(std::move(*level));
+            entries.push_back({name, [shared](platform::Scene& scene) { BuildLevelScene(scene, *shared); }});
+        }
+    }
+
+    platform::Resources::Register<GameData>("GameData", std::move(gameData));
+    engine.SetSceneList(std::move(entries));
+    return true;
+}
+
+bool SetLevelOverride(int level) {
+    platform::Engine* e = platform::Engine::Current();
+    const int last = e ? e->SceneCount() - 1 : 0;
+    if (level != 0 && (level < 1 || level > last)) {
+        platform::Log::Error("level " + std::to_string(level) + " is not in the build (levels 1 to " +
+                             std::to_string(last) + ")");
+        return false;
+    }
+    init::SetLevelOverride(level);
+    return true;
+}
+
+}  // namespace game

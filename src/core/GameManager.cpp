@@ -1,0 +1,142 @@
+#include "core/GameManager.h"
+
+#include <algorithm>
+
+#include "core/CanvasData.h"
+#include "core/TutorialManager.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/SettingsStore.h"
+
+namespace game {
+
+using platform::SettingsStore;
+
+namespace {
+
+void AddOnce(std::vector<platform::Ref<CharacterHandler>>& list, CharacterHandler* c) {
+    if (!c) return;
+    for (const auto& r : list)
+        if (r.get() == c) return;
+    list.emplace_back(c);
+}
+
+void RemoveOne(std::vector<platform::Ref<CharacterHandler>>& list, CharacterHandler* c) {
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& r) { return r.get() == c; });
+    if (it != list.end()) list.erase(it);
+}
+
+}  // namespace
+
+GameManager::GameManager(const GameManager& o)
+    : Singleton(o),
+      baseCastle(o.baseCastle),
+      enemyCastle(o.enemyCastle),
+      mainCam(o.mainCam),
+      waveManager(o.waveManager),
+      powerupHandler(o.powerupHandler),
+      castleHandler(o.castleHandler),
+      GridContainer(o.GridContainer),
+      TroopsLoader(o.TroopsLoader),
+      playerParams(o.playerParams),
+      baseCastleHealth(o.baseCastleHealth),
+      baseMeatRate(o.baseMeatRate),
+      baseMGridIndex(o.baseMGridIndex),
+      _gameData(o._gameData) {}
+
+GameData* GameManager::gameData() {
+    if (!_gameData) _gameData = platform::Resources::Load<GameData>("GameData");
+    if (!_gameData) platform::Log::Error("GameData not found in Resources!");
+    return _gameData;
+}
+
+int GameManager::CastleHealth() const { return SettingsStore::Current().GetInt("CastleHealth", baseCastleHealth); }
+void GameManager::SetCastleHealth(int value) { SettingsStore::Current().SetInt("CastleHealth", value); }
+float GameManager::MeatRate() const { return SettingsStore::Current().GetFloat("MeatRate", baseMeatRate); }
+void GameManager::SetMeatRate(float value) { SettingsStore::Current().SetFloat("MeatRate", value); }
+int GameManager::GridIndex() const { return SettingsStore::Current().GetInt("GridIndex", baseMGridIndex); }
+void GameManager::SetGridIndex(int value) { SettingsStore::Current().SetInt("GridIndex", value); }
+
+void GameManager::OnStart() {
+    if (CanvasData* canvas = CanvasData::Instance()) canvas->InitializeCanvas();
+    if (playerParams) playerParams->InitializeParameters();
+}
+
+void GameManager::StartBattle() {
+    if (TutorialManager::TutorialIndex() >= 1) {
+        StartWave();
+        return;
+    }
+    CanvasData* canvas = CanvasData::Instance();
+    if (!canvas) {
+        // Without the canvas there is no tutorial control to wait for.
+        platform::Log::Warning("StartBattle: no CanvasData for the tutorial; starting at once");
+        StartWave();
+        return;
+    }
+    platform::Ref<GameManager> self(this);
+    canvas->ActivateTutorial([self] {
+        if (self) self->StartWave();
+    });
+}
+
+void GameManager::StartWave() {
+    OnGameStarted.Raise();
+    if (waveManager) waveManager->StartNextWave();
+    gameStarted = true;
+    if (CanvasData* canvas = CanvasData::Instance()) canvas->OnGameStart();
+    OnZombiesDied.Add<&GameManager::ZombiesCountTracker>(this);
+}
+
+void GameManager::BattleOver(bool isPlayerCastleDestroyed) {
+    gameStarted = false;
+    if (battleOutcome == 0) battleOutcome = isPlayerCastleDestroyed ? -1 : 1;
+    if (waveManager) waveManager->StopCurrentWave();
+    if (CanvasData* canvas = CanvasData::Instance()) {
+        if (isPlayerCastleDestroyed) {
+            if (canvas->FailPanel) canvas->FailPanel->Initialize(netZombiesKilled);
+        } else {
+            if (canvas->WinPanel) canvas->WinPanel->Initialize(netZombiesKilled);
+        }
+    }
+    OnGameOver.Raise();
+}
+
+void GameManager::ZombiesCountTracker(CharacterHandler* /*k*/) { ++netZombiesKilled; }
+
+void GameManager::AddItemToActivePlayerList(CharacterHandler* player) { AddOnce(activePlayers, player); }
+void GameManager::AddItemToActiveEnemyList(CharacterHandler* player) { AddOnce(activeEnemies, player); }
+void GameManager::RemoveItemFromActivePlayerList(CharacterHandler* player) { RemoveOne(activePlayers, player); }
+void GameManager::RemoveItemFromActiveEnemyList(CharacterHandler* player) { RemoveOne(activeEnemies, player); }
+
+void GameManager::UpgradeCastle(int health) {
+    SetCastleHealth(CastleHealth() + health);
+    if (castleHandler) castleHandler->RefreshHealth(true);
+}
+
+void GameManager::UpgradeMeatRate(float upgradeValue) {
+    SetMeatRate(MeatRate() + upgradeValue);
+    if (TroopsLoader) TroopsLoader->RefreshMeatRate(true);
+}
+
+void GameManager::UpgradeGrids() {
+    SetGridIndex(GridIndex() + 1);
+    if (GridContainer) GridContainer->RefreshGrids(false);
+}
+
+void GameManager::ChacheSettingsValues() {
+    if (TroopsLoader) TroopsLoader->RefreshMeatRate(false);
+    if (castleHandler) castleHandler->RefreshHealth(false);
+    if (GridContainer) GridContainer->RefreshGrids(false);
+}
+
+bool GameManager::CallMethod(std::string_view name) {
+    if (name == "StartBattle") return StartBattle(), true;
+    if (name == "StartWave") return StartWave(), true;
+    if (name == "UpgradeGrids") return UpgradeGrids(), true;
+    if (name == "ChacheSettingsValues") return ChacheSettingsValues(), true;
+    if (name == "UpdateMoneyPerSecText") return UpdateMoneyPerSecText(), true;
+    return Singleton::CallMethod(name);
+}
+
+}  // namespace game

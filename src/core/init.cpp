@@ -1,0 +1,104 @@
+#include "core/init.h"
+
+#include <string>
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/SceneTransition.h"
+#include "platform/Services.h"
+#include "platform/SettingsStore.h"
+#include "platform/Time.h"
+
+namespace game {
+
+using platform::SettingsStore;
+
+namespace {
+constexpr float FadeSeconds = 0.3f;
+constexpr int FirstLoopLevel = 3;
+
+int SceneCount() {
+    platform::Engine* e = platform::Engine::Current();
+    return e ? e->SceneCount() : 0;
+}
+}  // namespace
+
+int init::level() { return SettingsStore::Current().GetInt("Level", 0); }
+void init::SetLevel(int value) { SettingsStore::Current().SetInt("Level", value); }
+int init::leveltoshow() { return SettingsStore::Current().GetInt("Leveltoshow", 1); }
+void init::SetLeveltoshow(int value) { SettingsStore::Current().SetInt("Leveltoshow", value); }
+bool init::looping() { return SettingsStore::Current().GetInt("looping", 0) != 0; }
+void init::SetLooping(bool value) { SettingsStore::Current().SetInt("looping", value ? 1 : 0); }
+
+void init::OnCreate() {
+    _instance = this;
+    // The panels of every level call retrylevel on this component, so it outlives scene 0.
+    if (platform::Engine* e = platform::Engine::Current()) e->DontDestroyOnLoad(gameObject());
+}
+
+void init::OnStart() {
+    maxlevel = SceneCount() - 1;
+    newplayer();
+    _instance = this;
+    platform::Publishing::Setup();
+    platform::Analytics::Initialize();
+    platform::SceneTransition::LoadWithFade(LevelToLoad(), FadeSeconds, fadecolor);
+}
+
+void init::newplayer() {
+    newPlayer = SettingsStore::Current().GetInt("NewPlayer", 0);
+    if (newPlayer != 0) return;
+    SetLevel(1);
+    SettingsStore::Current().SetInt("NewPlayer", 1);
+}
+
+void init::updatelevel() {
+    SetLeveltoshow(leveltoshow() + 1);
+    const bool loop = looping();
+    int current = level();
+    if (!loop) {
+        if (current + 1 < SceneCount()) {
+            SetLevel(level() + 1);
+            return;
+        }
+        platform::Log::Info("game done");
+        if (!looping()) SetLooping(true);
+        current = level();
+    }
+    SetLevel(getrandomlevel(current));
+}
+
+int init::getrandomlevel(int currentlevel, int /*fakelevel*/) {
+    // The loop draws from [3, maxlevel). A build too small to offer anything but the level just
+    // played must not draw forever: a range of that one level replays it, an empty range stays on
+    // the last level.
+    const int count = maxlevel - FirstLoopLevel;
+    if (count <= 0) return maxlevel >= 1 ? maxlevel : currentlevel;
+    if (count == 1 && currentlevel == FirstLoopLevel) return FirstLoopLevel;
+    int drawn = platform::Random::Range(FirstLoopLevel, maxlevel);
+    while (drawn == currentlevel) drawn = platform::Random::Range(FirstLoopLevel, maxlevel);
+    return drawn;
+}
+
+void init::nextlevel() {
+    const int target = LevelToLoad();
+    platform::Log::Info(std::to_string(target));
+    if (platform::Engine* e = platform::Engine::Current()) e->LoadScene(target);
+}
+
+void init::retrylevel() {
+    platform::Time::SetTimeScale(1);
+    platform::SceneTransition::LoadWithFade(LevelToLoad(), FadeSeconds, fadecolor);
+}
+
+int init::LevelToLoad() const { return _levelOverride > 0 ? _levelOverride : level(); }
+
+bool init::CallMethod(std::string_view name) {
+    if (name == "updatelevel") return updatelevel(), true;
+    if (name == "nextlevel") return nextlevel(), true;
+    if (name == "retrylevel") return retrylevel(), true;
+    return Component::CallMethod(name);
+}
+
+}  // namespace game

@@ -1,0 +1,56 @@
+#pragma once
+// The start-up component of scene 0: a new player's counters, the services, the first scene, and
+// the level progression the result panels and level controls use.
+#include <string_view>
+
+#include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/Types.h"
+
+namespace game {
+
+class init : public platform::Component {
+    PLATFORM_COMPONENT(init)
+public:
+    // Keeps working after the level scene has loaded: the component moves to the persistent scene.
+    static init* instance() { return _instance.get(); }
+
+    int maxlevel = 0;
+    platform::Color fadecolor = platform::Color::Black();
+    int newPlayer = 0;
+
+    // "Level", 0 if none.
+    static int level();
+    static void SetLevel(int value);
+    // "Leveltoshow", 1 if none.
+    static int leveltoshow();
+    static void SetLeveltoshow(int value);
+    // "looping": none reads as false.
+    static bool looping();
+    static void SetLooping(bool value);
+
+    void newplayer();
+    void updatelevel();
+    int getrandomlevel(int currentlevel, int fakelevel = 0);
+    void nextlevel();
+    void retrylevel();
+
+    // A level played in place of the stored one (the app's --level); 0 for none. Nothing is
+    // stored for it, and retrylevel and nextlevel reload it too.
+    static void SetLevelOverride(int level) { _levelOverride = level > 0 ? level : 0; }
+    static int LevelOverride() { return _levelOverride; }
+
+    bool CallMethod(std::string_view name) override;
+
+protected:
+    void OnCreate() override;
+    void OnStart() override;
+
+private:
+    int LevelToLoad() const;
+
+    static inline platform::Ref<init> _instance;
+    static inline int _levelOverride = 0;
+};
+
+}  // namespace game

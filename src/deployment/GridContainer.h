@@ -1,0 +1,16 @@
+#pragma once
+#include "platform/Component.h"
+
+namespace game {
+
+// Completed by the placement grid work.
+class GridContainer : public platform::Component {
+    PLATFORM_COMPONENT(GridContainer)
+public:
+    int LastGridIndex = 0;  // number of active cells
+
+    // Takes the persisted cell count; the flag does not change the effect.
+    void RefreshGrids(bool upgraded);
+};
+
+}  // namespace game

@@ -1,0 +1,7 @@
+#include "economy/ParametersManager.h"
+
+namespace game {
+
+void ParametersManager::InitializeParameters() {}
+
+}  // namespace game

@@ -1,0 +1,1 @@
+#include "economy/PowerUpHandler.h"

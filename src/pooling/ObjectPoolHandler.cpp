@@ -1,0 +1,125 @@
+#include "pooling/ObjectPoolHandler.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/Interfaces.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+
+namespace game {
+
+ObjectPoolHandler::ObjectPoolHandler(const ObjectPoolHandler& o) : Component(o) {
+    poolData.reserve(o.poolData.size());
+    for (const PoolData& p : o.poolData) {
+        PoolData copy;
+        copy.objectNameId = p.objectNameId;
+        copy.objectTemplate = p.objectTemplate;
+        copy.objectPoolType = p.objectPoolType;
+        copy.count = p.count;
+        copy.poolParent = p.poolParent;
+        poolData.push_back(std::move(copy));
+    }
+}
+
+void ObjectPoolHandler::OnCreate() {
+    if (!_instance) _instance = this;
+}
+
+void ObjectPoolHandler::OnStart() {
+    for (PoolData& pool : poolData) {
+        platform::GameObject* original = pool.objectTemplate.get();
+        if (!original) {
+            platform::Log::Error(std::string("ObjectPoolHandler: the ") + ToString(pool.objectPoolType) +
+                                 " pool has no template");
+            continue;
+        }
+        pool.objectNameId = original->name;
+        platform::Transform* parent = pool.poolParent ? pool.poolParent.get() : transform();
+        for (int i = 0; i < pool.count; ++i) {
+            platform::GameObject* copy = platform::Instantiate(original, parent);
+            copy->SetActive(false);
+            pool.inActiveObjects.emplace_back(copy);
+        }
+    }
+}
+
+int ObjectPoolHandler::FindPoolIndex(ObjectPoolTypes type) const {
+    for (std::size_t i = 0; i < poolData.size(); ++i)
+        if (poolData[i].objectPoolType == type) return static_cast<int>(i);
+    return -1;
+}
+
+PoolData* ObjectPoolHandler::FindPool(ObjectPoolTypes type) {
+    const int i = FindPoolIndex(type);
+    return i < 0 ? nullptr : &poolData[static_cast<std::size_t>(i)];
+}
+
+platform::GameObject* ObjectPoolHandler::GetObject(ObjectPoolTypes objectType, bool active) {
+    PoolData* pool = FindPool(objectType);
+    if (!pool) {
+        platform::Log::Error(std::string("ObjectPoolHandler: no pool for type ") + ToString(objectType));
+        return nullptr;
+    }
+    // Idle objects that went with their scene are forgotten, not handed out.
+    while (!pool->inActiveObjects.empty() && !pool->inActiveObjects.front()) pool->inActiveObjects.pop_front();
+    if (pool->inActiveObjects.empty()) {
+        platform::GameObject* original = pool->objectTemplate.get();
+        if (!original) {
+            platform::Log::Error(std::string("ObjectPoolHandler: the ") + ToString(objectType) + " pool has no template");
+            return nullptr;
+        }
+        // Unlike the first fill, no fallback to the registry's own object.
+        platform::GameObject* copy = platform::Instantiate(original, pool->poolParent.get());
+        copy->SetActive(false);
+        pool->inActiveObjects.emplace_back(copy);
+    }
+    platform::GameObject* obj = pool->inActiveObjects.front().get();
+    pool->inActiveObjects.pop_front();
+    pool->activeObjects.emplace_back(obj);
+    obj->SetActive(active);
+    return obj;
+}
+
+int ObjectPoolHandler::PoolIndexOf(platform::GameObject* obj) {
+    auto* poolable = obj->GetComponent<IPoolable>();
+    if (!poolable) {
+        platform::Log::Error("ObjectPoolHandler: \"" + obj->name + "\" has no IPoolable component");
+        return -1;
+    }
+    const int i = FindPoolIndex(poolable->objectPoolType);
+    if (i < 0)
+        platform::Log::Error(std::string("ObjectPoolHandler: no pool for type ") + ToString(poolable->objectPoolType));
+    return i;
+}
+
+void ObjectPoolHandler::Shelve(PoolData& pool, platform::GameObject* obj) {
+    auto it = std::find_if(pool.activeObjects.begin(), pool.activeObjects.end(),
+                           [&](const auto& r) { return r.get() == obj; });
+    if (it != pool.activeObjects.end()) pool.activeObjects.erase(it);
+    pool.inActiveObjects.emplace_back(obj);
+}
+
+void ObjectPoolHandler::DisableObject(platform::GameObject* objToDisable) {
+    if (!objToDisable) return;
+    objToDisable->SetActive(false);
+    const int i = PoolIndexOf(objToDisable);
+    if (i >= 0) Shelve(poolData[static_cast<std::size_t>(i)], objToDisable);
+}
+
+void ObjectPoolHandler::DisableObjectAfterDelay(platform::GameObject* objToDisable, float delay) {
+    if (!objToDisable) return;
+    // The pool is chosen now, the object shelved later.
+    const int i = PoolIndexOf(objToDisable);
+    StartRoutine(DelayedDisable(platform::Ref<platform::GameObject>(objToDisable), i, delay));
+}
+
+platform::Routine ObjectPoolHandler::DelayedDisable(platform::Ref<platform::GameObject> obj, int poolIndex, float delay) {
+    co_await platform::WaitSeconds{delay};
+    if (!obj) co_return;
+    obj->SetActive(false);
+    if (poolIndex >= 0 && poolIndex < static_cast<int>(poolData.size()))
+        Shelve(poolData[static_cast<std::size_t>(poolIndex)], obj.get());
+}
+
+}  // namespace game

@@ -1,0 +1,18 @@
+#pragma once
+#include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/Text.h"
+
+namespace game {
+
+// Completed by the result panels work.
+class FailPanel : public platform::Component {
+    PLATFORM_COMPONENT(FailPanel)
+public:
+    platform::Ref<platform::Text> CoinsCollectedText;
+
+    // Shows the coins earned in the battle (two per kill) and opens the panel.
+    void Initialize(int zombiesCount);
+};
+
+}  // namespace game

@@ -1,0 +1,35 @@
+#pragma once
+// Floating texts of the scene (the castle's damage numbers): a fixed set prepared with the scene,
+// reused through a queue; a request while every text is showing is dropped.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "core/Singleton.h"
+#include "core/Types.h"
+#include "platform/Ref.h"
+#include "platform/Types.h"
+#include "presentation/FloatingTet.h"
+
+namespace game {
+
+
+
+class FloatingTextManager : public Singleton<FloatingTextManager> {
+    PLATFORM_COMPONENT(FloatingTextManager)
+public:
+    FloatingTextManager() = default;
+    // A copy takes the prepared texts; its queue fills at its own first run.
+    FloatingTextManager(const FloatingTextManager& o) : Singleton(o), floatingtextsDefined(o.floatingtextsDefined) {}
+
+    std::vector<platform::Ref<FloatingTet>> floatingtextsDefined;
+    std::deque<platform::Ref<FloatingTet>> floatingTets;
+    CharacterEvent OnZombiesKilled;
+
+    void SpawnText(const platform::Vector3& pos, const std::string& text);
+
+protected:
+    void OnStart() override;
+};
+
+}  // namespace game

@@ -1,0 +1,90 @@
+#include "presentation/SkinManager.h"
+
+#include "platform/Log.h"
+
+namespace game {
+
+using platform::Log;
+using platform::SpriteRenderer;
+
+namespace {
+
+void Put(SpriteRenderer* renderer, const std::string& sprite) {
+    if (renderer) renderer->SetSprite(sprite);
+}
+
+}  // namespace
+
+void SkinManager::InitializeSkin(const SkinData& skinData) {
+    Put(head, skinData.head);
+    Put(hand, skinData.hand);
+    Put(body, skinData.body);
+    Put(behindHand, skinData.behindHand);
+    Put(headArmor, skinData.headArmor);
+    Put(bodyArmor, skinData.bodyArmor);
+    Put(weaponBehind, skinData.weaponBehind);
+    Put(weaponFront, skinData.weaponFront);
+}
+
+void SkinManager::SwitchSkin(int index) {
+    if (index < 0 || index >= static_cast<int>(skins.size()) || !skins[static_cast<std::size_t>(index)]) {
+        Log::Warning("Invalid skin index or missing SkinData in array.");
+        return;
+    }
+    InitializeSkin(*skins[static_cast<std::size_t>(index)]);
+}
+
+SkinRef SkinManager::Lookup(int chapterId, CharacterType characterType, bool& found) const {
+    found = false;
+    if (chapterId < 0 || chapterId >= static_cast<int>(chapterSkins.size())) {
+        Log::Warning("Invalid chapter ID.");
+        return nullptr;
+    }
+    const LevelSkinData* chapter = chapterSkins[static_cast<std::size_t>(chapterId)].get();
+    if (!chapter) {
+        // Every chapter must have a table; a hole is a content fault, not a missing skin.
+        Log::Error("Chapter " + std::to_string(chapterId) + " has no skin table.");
+        return nullptr;
+    }
+    found = true;
+    switch (characterType) {
+        case CharacterType::Melee: return chapter->Melee;
+        case CharacterType::Shooter: return chapter->Shooter;
+        case CharacterType::MeleeMid: return chapter->MeleeMid;
+        case CharacterType::ShooterMid: return chapter->ShooterMid;
+        case CharacterType::BossMeelee: return chapter->BossMelee;
+        case CharacterType::BossArcher: return chapter->BossArcher;
+        case CharacterType::MegaBoss: return chapter->MegaBoss;
+        case CharacterType::MegaBossArcher: return chapter->MegaBossArcher;
+        case CharacterType::FlyingTroop: return chapter->FlyingTroop;
+        default: break;
+    }
+    found = false;
+    Log::Warning("Invalid CharacterType.");
+    return nullptr;
+}
+
+SkinRef SkinManager::GetSkinFromChapter(int chapterId, CharacterType characterType) const {
+    bool found = false;
+    return Lookup(chapterId, characterType, found);
+}
+
+void SkinManager::ApplySkinFromChapter(int chapterId, CharacterType characterType) {
+    bool found = false;
+    SkinRef skin = Lookup(chapterId, characterType, found);
+    if (!found) return;
+    if (skin) {
+        InitializeSkin(*skin);
+        return;
+    }
+    Log::Warning("Selected SkinData is null for the given CharacterType.");
+    ClearParts();
+}
+
+void SkinManager::ClearParts() {
+    for (SpriteRenderer* r : {head.get(), hand.get(), body.get(), behindHand.get(), headArmor.get(),
+                              bodyArmor.get(), weaponBehind.get(), weaponFront.get()})
+        Put(r, std::string());
+}
+
+}  // namespace game

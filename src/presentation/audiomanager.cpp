@@ -1,0 +1,60 @@
+#include "presentation/audiomanager.h"
+
+#include "platform/Audio.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+
+namespace game {
+
+void audiomanager::PlayOnce(const std::string& clip) {
+    if (!clip.empty()) platform::Audio::Current().PlayOneShot(clip);
+}
+
+void audiomanager::PlayPickSound() { PlayOnce(PickObject); }
+void audiomanager::PlayUpgradeSound() { PlayOnce(Upgrade); }
+void audiomanager::PlayDestroySound() { PlayOnce(DestroyClip); }
+
+void audiomanager::PlayWeaponSound(WeaponType gunType) {
+    const std::vector<std::string>* list = nullptr;
+    switch (gunType) {
+        case WeaponType::Pistol:
+        case WeaponType::Sniper: list = &FireSound; break;
+        case WeaponType::RocketLauncher: list = &RocketLauncher; break;
+        case WeaponType::Bow:
+        case WeaponType::CrossBow: list = &BowSound; break;
+        case WeaponType::Grenade: list = &BlastSound; break;
+        default: break;
+    }
+    if (!list) {
+        platform::Log::Warning("Weapon sound not defined for this type.");
+        return;
+    }
+    if (list->empty()) {
+        platform::Log::Warning("Sound array is empty or not assigned.");
+        return;
+    }
+    const int index = platform::Random::Range(0, static_cast<int>(list->size()));
+    PlayOnce((*list)[static_cast<std::size_t>(index)]);
+}
+
+void audiomanager::PlayBackgroundSound() {
+    if (!StartGameSound.empty()) platform::Audio::Current().PlayMusic(StartGameSound);
+}
+
+void audiomanager::PlayZombieSound() {
+    if (ZombieSounds.empty()) return;
+    const int index = platform::Random::Range(0, static_cast<int>(ZombieSounds.size()));
+    AudioSource = ZombieSounds[static_cast<std::size_t>(index)];
+    PlayOnce(AudioSource);
+}
+
+bool audiomanager::CallMethod(std::string_view name) {
+    if (name == "PlayPickSound") return PlayPickSound(), true;
+    if (name == "PlayUpgradeSound") return PlayUpgradeSound(), true;
+    if (name == "PlayDestroySound") return PlayDestroySound(), true;
+    if (name == "PlayBackgroundSound") return PlayBackgroundSound(), true;
+    if (name == "PlayZombieSound") return PlayZombieSound(), true;
+    return Singleton::CallMethod(name);
+}
+
+}  // namespace game

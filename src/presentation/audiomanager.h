@@ -1,0 +1,42 @@
+#pragma once
+// The scene's one sound player: fixed clips for picking, upgrading and destruction, and a random
+// clip out of a list for each weapon family. Clips are names in content/sounds.json.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Singleton.h"
+#include "core/Types.h"
+
+namespace game {
+
+class audiomanager : public Singleton<audiomanager> {
+    PLATFORM_COMPONENT(audiomanager)
+public:
+    std::vector<std::string> ZombieSounds;
+    std::string PickObject;
+    std::string DropSound;
+    std::string Upgrade;
+    std::string DestroyClip;
+    std::string StartGameSound;  // the background music
+    // The clip the shared source last started (PlayZombieSound); one-shots do not change it.
+    std::string AudioSource;
+    std::vector<std::string> FireSound;
+    std::vector<std::string> BowSound;
+    std::vector<std::string> RocketLauncher;
+    std::vector<std::string> BlastSound;
+
+    void PlayPickSound();
+    void PlayUpgradeSound();
+    void PlayDestroySound();
+    void PlayWeaponSound(WeaponType gunType);
+    void PlayBackgroundSound();
+    void PlayZombieSound();
+
+    bool CallMethod(std::string_view name) override;
+
+private:
+    static void PlayOnce(const std::string& clip);
+};
+
+}  // namespace game

@@ -1,0 +1,149 @@
+#include "units/CastleHandler.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/GameManager.h"
+#include "platform/Animator.h"
+#include "platform/Camera.h"
+#include "platform/Collider2D.h"
+#include "platform/Format.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/ParticleEffect.h"
+#include "platform/Transform.h"
+#include "presentation/FloatingTextManager.h"
+#include "presentation/audiomanager.h"
+#include "units/CharacterCanvas.h"
+
+namespace game {
+
+using platform::Vector3;
+
+CastleHandler::CastleHandler(const CastleHandler& o)
+    : Component(o),
+      IDamagable(o),
+      Health(o.Health),
+      MaxHealth(o.MaxHealth),
+      castleTeam(o.castleTeam),
+      canMoveObject(o.canMoveObject),
+      characterCanvas(o.characterCanvas),
+      UpgradeParticleSystem(o.UpgradeParticleSystem),
+      anim(o.anim),
+      cannonAnim(o.cannonAnim),
+      CollapsePS(o.CollapsePS),
+      collider(o.collider),
+      dragHalfRange(o.dragHalfRange) {}
+
+platform::Transform* CastleHandler::Transform() const { return transform(); }
+
+void CastleHandler::OnStart() {
+    if (GameManager* gm = GameManager::Instance()) Health = MaxHealth = static_cast<float>(gm->CastleHealth());
+    if (characterCanvas) characterCanvas->InitCanvas(Health);
+    _isalive = true;
+    _fixedY = transform()->Position().y;
+    _startX = transform()->Position().x;
+}
+
+Vector3 CastleHandler::PointerWorld() const {
+    const platform::Vector2 p = platform::Input::PointerPosition();
+    platform::Camera* cam = platform::Camera::main();
+    return cam ? cam->ScreenToWorldPoint(Vector3(p, 0)) : Vector3(p, 0);
+}
+
+void CastleHandler::OnUpdate() {
+    if (!canMoveObject) return;
+    platform::Transform* t = transform();
+    if (platform::Input::PointerDown()) {
+        _isDragging = true;
+        const Vector3 w = PointerWorld();
+        const Vector3 here = t->Position();
+        _dragOffset = Vector3(here.x - w.x, here.y - _fixedY, here.z - w.z);
+    }
+    const GameManager* gm = GameManager::Instance();
+    if (_isDragging && platform::Input::PointerHeld() && gm && gm->gameStarted) {
+        if (cannonAnim) cannonAnim->SetBool("IsPressed", true);
+        float x = PointerWorld().x + _dragOffset.x;
+        if (dragHalfRange > 0) x = std::clamp(x, _startX - dragHalfRange, _startX + dragHalfRange);
+        t->SetPosition(Vector3(x, _fixedY, 0));
+    }
+    if (platform::Input::PointerUp()) {
+        _isDragging = false;
+        if (cannonAnim) cannonAnim->SetBool("IsPressed", false);
+    }
+}
+
+void CastleHandler::TakeDamage(float damageCount, CharacterHandler* /*characterHandler*/) {
+    if (!_isalive) return;
+    ReduceHealth(damageCount);
+    if (Health <= 0) DestroyThis();
+}
+
+void CastleHandler::ReduceHealth(float damageValue) {
+    Health -= damageValue;
+    if (characterCanvas) characterCanvas->ChangeHealth(Health);
+    if (FloatingTextManager* texts = FloatingTextManager::Instance())
+        texts->SpawnText(transform()->Position(), platform::FormatFloat(damageValue));
+    if (anim) anim->SetTrigger("Hit");
+}
+
+void CastleHandler::DestroyThis() {
+    if (!_isalive) return;
+    if (collider) collider->SetEnabled(false);
+    Invoke("DelayedInvoke", 2.f);
+    _isalive = false;
+    OnCastleDestroyed.Raise();
+    if (audiomanager* audio = audiomanager::Instance()) audio->PlayDestroySound();
+    if (anim) anim->SetTrigger("Death");
+    if (CollapsePS) CollapsePS->Play();
+}
+
+void CastleHandler::DelayedInvoke() {
+    if (GameManager* gm = GameManager::Instance()) gm->BattleOver(castleTeam == CharacterTeam::PlayerTeam);
+}
+
+void CastleHandler::RefreshHealth(bool upgraded) {
+    if (GameManager* gm = GameManager::Instance()) Health = MaxHealth = static_cast<float>(gm->CastleHealth());
+    if (characterCanvas) characterCanvas->ChangeHealth(Health, MaxHealth);
+    if (upgraded) PlayUpgrade();
+}
+
+void CastleHandler::IncreaseHealth(float recoverValue, bool a_isUpgrade) {
+    Health = std::min(Health + recoverValue, MaxHealth);
+    if (a_isUpgrade) PlayUpgrade();
+    if (characterCanvas) characterCanvas->ChangeHealth(Health);
+}
+
+void CastleHandler::IncreaseMaxHealthByPercent(float recoverPercentValue) {
+    platform::Log::Error("Increased max health");
+    const float inc = std::trunc(MaxHealth / 100.f * recoverPercentValue);
+    Health += inc;
+    MaxHealth += inc;
+    PlayUpgrade();
+    if (characterCanvas) {
+        characterCanvas->totalHealth = MaxHealth;
+        characterCanvas->ChangeHealth(Health);
+    }
+}
+
+void CastleHandler::IncreaseMaxHealthByValue(float updatedHealthValue) {
+    Health += updatedHealthValue - MaxHealth;
+    MaxHealth = updatedHealthValue;
+    PlayUpgrade();
+    if (characterCanvas) {
+        characterCanvas->totalHealth = MaxHealth;
+        characterCanvas->ChangeHealth(Health);
+    }
+}
+
+void CastleHandler::PlayUpgrade() {
+    if (UpgradeParticleSystem) UpgradeParticleSystem->Play();
+}
+
+bool CastleHandler::CallMethod(std::string_view name) {
+    if (name == "DelayedInvoke") return DelayedInvoke(), true;
+    return Component::CallMethod(name);
+}
+
+}  // namespace game

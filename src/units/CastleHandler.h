@@ -1,0 +1,75 @@
+#pragma once
+// A castle: takes damage from contact and projectiles, is healed and grown by powerups, and falls
+// once; two seconds later it ends the battle. The player's castle also follows the held finger
+// sideways while its cannon throws troops.
+#include <string_view>
+
+#include "core/Interfaces.h"
+#include "core/Types.h"
+#include "platform/Component.h"
+#include "platform/Event.h"
+#include "platform/Ref.h"
+#include "platform/Types.h"
+#include "platform/Animator.h"
+#include "platform/Collider2D.h"
+#include "platform/ParticleEffect.h"
+#include "platform/Transform.h"
+
+namespace game {
+
+class CharacterCanvas;
+
+class CastleHandler : public platform::Component, public IDamagable {
+    PLATFORM_COMPONENT(CastleHandler)
+public:
+    CastleHandler() = default;
+    // A copy carries the designer-set fields; it is not alive until its own first run.
+    CastleHandler(const CastleHandler& o);
+
+    float Health = 100;
+    float MaxHealth = 100;
+    CharacterTeam castleTeam = CharacterTeam::PlayerTeam;
+    bool canMoveObject = false;
+    platform::Ref<game::CharacterCanvas> characterCanvas;
+    platform::Ref<platform::ParticleEffect> UpgradeParticleSystem;
+    platform::Ref<platform::Animator> anim;
+    platform::Ref<platform::Animator> cannonAnim;
+    platform::Ref<platform::ParticleEffect> CollapsePS;
+    platform::Ref<platform::Collider2D> collider;
+    platform::Event<> OnCastleDestroyed;
+    // How far from its starting x a drag may take the castle; 0 leaves it unbounded.
+    float dragHalfRange = 0;
+
+    // IDamagable
+    platform::Transform* Transform() const final;
+    void TakeDamage(float damageCount, CharacterHandler* characterHandler) final;
+
+    virtual void ReduceHealth(float damageValue);
+    void DestroyThis();
+    void DelayedInvoke();
+    void RefreshHealth(bool upgraded);
+    virtual void IncreaseHealth(float recoverValue, bool a_isUpgrade);
+    virtual void IncreaseMaxHealthByPercent(float recoverPercentValue);
+    virtual void IncreaseMaxHealthByValue(float updatedHealthValue);
+
+    bool isAlive() const { return _isalive; }
+    bool isDragging() const { return _isDragging; }
+
+    bool CallMethod(std::string_view name) override;
+
+protected:
+    void OnStart() override;
+    void OnUpdate() override;
+
+private:
+    void PlayUpgrade();
+    platform::Vector3 PointerWorld() const;
+
+    platform::Vector3 _dragOffset{0, 0, 0};
+    bool _isDragging = false;
+    float _fixedY = 0;
+    float _startX = 0;
+    bool _isalive = false;
+};
+
+}  // namespace game

@@ -1,0 +1,460 @@
+#include "units/CharacterHandler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/GameManager.h"
+#include "economy/CoinsManager.h"
+#include "economy/PowerUpHandler.h"
+#include "platform/Animator.h"
+#include "platform/Collider2D.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/NavAgent.h"
+#include "platform/ParticleEffect.h"
+#include "platform/Physics.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/Transform.h"
+#include "presentation/SkinManager.h"
+#include "presentation/audiomanager.h"
+#include "units/CharacterCanvas.h"
+#include "units/DetectionSensor.h"
+#include "weapons/GunsHandler.h"
+
+namespace game {
+
+using platform::Log;
+using platform::Vector3;
+
+namespace {
+
+template <class T>
+bool Contains(const std::vector<platform::Ref<T>>& list, const T* item) {
+    return std::any_of(list.begin(), list.end(), [&](const platform::Ref<T>& r) { return r.get() == item; });
+}
+
+template <class T>
+void RemoveFirst(std::vector<platform::Ref<T>>& list, const T* item) {
+    auto it = std::find_if(list.begin(), list.end(), [&](const platform::Ref<T>& r) { return r.get() == item; });
+    if (it != list.end()) list.erase(it);
+}
+
+// The player's powerup bonuses to reach and damage.
+float SightBonus() { return 0.f; }
+float StrengthBonus() { return 0.f; }
+
+}  // namespace
+
+CharacterHandler::CharacterHandler(const CharacterHandler& o)
+    : Component(o),
+      IDamagable(o),
+      IPoolable(o),
+      CharacterLevel(o.CharacterLevel),
+      UpgradePS(o.UpgradePS),
+      characterTeam(o.characterTeam),
+      aiAgent(o.aiAgent),
+      characterData(o.characterData),
+      WeaponRenderer(o.WeaponRenderer),
+      animator(o.animator),
+      opponentLayerMask(o.opponentLayerMask),
+      isCharacterMoveable(o.isCharacterMoveable),
+      initOnStart(o.initOnStart),
+      characterCollider(o.characterCollider),
+      detectionSensor(o.detectionSensor),
+      SkinsManager(o.SkinsManager),
+      shootableType(o.shootableType),
+      gunHandler(o.gunHandler),
+      characterCanvas(o.characterCanvas),
+      canShowDebug(o.canShowDebug),
+      combatType(o.combatType),
+      spriteRenderersForMaterials(o.spriteRenderersForMaterials),
+      canMultiply(o.canMultiply),
+      canAttack(o.canAttack) {}
+
+float CharacterHandler::AttackDistance() const {
+    if (characterTeam == CharacterTeam::EnemyTeam) return _attackDistance;
+    return _attackDistance + SightBonus();
+}
+
+float CharacterHandler::AttackDamage() const {
+    if (characterTeam == CharacterTeam::EnemyTeam) return _attackDamage;
+    return _attackDamage + StrengthBonus();
+}
+
+platform::Transform* CharacterHandler::Transform() const { return transform(); }
+
+// ---------------------------------------------------------------- model and stats
+
+void CharacterHandler::OnStart() {
+    GameManager* gm = GameManager::Instance();
+    if (initOnStart) {
+        if (gm && gm->gameStarted)
+            InitCharacter(0);
+        else if (gm)
+            gm->OnGameStarted.Add<&CharacterHandler::OnGameStarted>(this);
+    }
+    // A unit that is not in the battle cannot be touched.
+    if (!_initialized && characterCollider) characterCollider->SetEnabled(false);
+    if (aiAgent) aiAgent->updateRotation = false;
+    if (gm) gm->OnGameOver.Add<&CharacterHandler::OnGameFinished>(this);
+}
+
+void CharacterHandler::OnGameStarted() { InitCharacter(0); }
+
+void CharacterHandler::InitCharacter(int level) {
+    if (_initialized) return;
+    _initialized = true;
+    SwitchHitEffects(false);
+    InitStates();
+    CharacterLevel = level;
+    InitilaizationParams();
+    if (detectionSensor) detectionSensor->Init(this);
+    if (characterCanvas) characterCanvas->InitCanvas(_health);
+    if (gunHandler) gunHandler->characterHandler = this;
+    if (animator) animator->SetEnabled(true);
+
+    GameManager* gm = GameManager::Instance();
+    if (gm) {
+        if (characterTeam == CharacterTeam::EnemyTeam)
+            gm->AddItemToActiveEnemyList(this);
+        else
+            gm->AddItemToActivePlayerList(this);
+        if (!currentTargetTransform) {
+            CastleHandler* castle =
+                characterTeam == CharacterTeam::PlayerTeam ? gm->enemyCastle.get() : gm->castleHandler.get();
+            currentTargetTransform = castle;
+        }
+    }
+    // Without a target there is nowhere to walk (a unit built outside a level).
+    if (currentTargetTransform) MoveTowardsTarget();
+}
+
+void CharacterHandler::InitilaizationParams() {
+    RefreshStats();
+    _isCharacterAlive = true;
+    if (isCharacterMoveable && aiAgent) aiAgent->SetEnabled(true);
+    if (characterCollider) characterCollider->SetEnabled(true);
+    if (characterCanvas && characterCanvas->healthPanel) characterCanvas->healthPanel->SetActive(false);
+}
+
+void CharacterHandler::RefreshStats() {
+    if (!characterData) {
+        Log::Error(gameObject()->name + ": no unit data to take stats from");
+        return;
+    }
+    const auto& levels = characterData->TroopParams;
+    if (CharacterLevel < 0 || CharacterLevel >= static_cast<int>(levels.size())) {
+        Log::Error(gameObject()->name + ": unit data has no level " + std::to_string(CharacterLevel));
+        return;
+    }
+    const Params& p = levels[static_cast<std::size_t>(CharacterLevel)];
+    _health = _totalHealth = p.health;
+    _attackDistance = p.attackDistance;
+    MoveSpeed = p.walkSpeed;
+    SightRadius = p.detectionRadius;
+    TimeBetweenAttacks = p.timeIntervalBetweenAttacks;
+    _attackDamage = p.attacksDamage;
+    if (WeaponRenderer && characterTeam == CharacterTeam::EnemyTeam) WeaponRenderer->SetSprite(p.WeaponIcon);
+}
+
+void CharacterHandler::InitializeSkinAndData(int /*chapterId*/, CharacterType /*type*/) {
+    if (!SkinsManager) return;
+    // Every wave enemy wears the first chapter's melee skin, whatever it is asked for.
+    SkinRef skin = SkinsManager->GetSkinFromChapter(0, CharacterType::Melee);
+    if (!skin) return;
+    combatType = skin->combatType;
+    shootableType = skin->shootableType;
+    characterData = skin->data;
+    transform()->localScale = Vector3(-skin->scale, skin->scale, skin->scale);
+    SkinsManager->InitializeSkin(*skin);
+}
+
+bool CharacterHandler::IsSameType(const CharacterHandler* k) const {
+    if (!k || !k->characterData || !characterData) return false;
+    return k->characterData->troopPoolType == characterData->troopPoolType && k->CharacterLevel == CharacterLevel &&
+           CharacterLevel < 2;
+}
+
+void CharacterHandler::UpgradeCharacter(CharacterHandler* characterHandler) {
+    if (characterHandler) characterHandler->InstantDisableCharacter();
+    CharacterLevel += 1;
+    RefreshStats();
+    ChangeTotalHealth(_totalHealth);
+    if (UpgradePS) UpgradePS->Play();
+    if (audiomanager* audio = audiomanager::Instance()) audio->PlayUpgradeSound();
+}
+
+// ---------------------------------------------------------------- behaviour
+
+void CharacterHandler::OnUpdate() {
+    if (!_isCharacterAlive) return;
+    FlippinMech();
+    if (!canShowDebug) return;
+    if (IDamagable* target = currentTargetTransform.get()) {
+        platform::Transform* t = target->Transform();
+        Log::Error(t ? t->gameObject()->name : std::string("(no transform)"));
+        refZombie = t;
+    } else {
+        refZombie = nullptr;
+    }
+}
+
+void CharacterHandler::FlippinMech() {
+    IDamagable* target = currentTargetTransform.get();
+    if (!target || !target->Transform()) return;
+    const Vector3 d = target->Transform()->Position() - transform()->Position();
+    const float len = glm::length(d);
+    const Vector3 dir = len > 0.00001f ? d / len : Vector3(0);
+    Vector3& scale = transform()->localScale;
+    if (dir.x < 0)
+        scale.x = -1;
+    else if (dir.x > 0)
+        scale.x = 1;
+}
+
+void CharacterHandler::MoveTowardsTarget() {
+    if (animator) animator->SetBool("Walk", true);
+    if (aiAgent) aiAgent->speed = MoveSpeed;
+    SetAgentDestination();
+}
+
+void CharacterHandler::SetAgentDestination() {
+    IDamagable* target = currentTargetTransform.get();
+    if (!aiAgent || !target || !target->Transform()) return;
+    aiAgent->SetDestination(target->Transform()->Position());
+}
+
+void CharacterHandler::SetIdleState() {
+    if (!isCharacterMoveable) return;
+    if (animator) animator->SetBool("Walk", false);
+    if (aiAgent) aiAgent->speed = 0;
+}
+
+void CharacterHandler::StopAttacking() {
+    _isAttacking = false;
+    attackCooldownTimer = 0;
+}
+
+void CharacterHandler::OnGameFinished() {
+    StopAttacking();
+    if (aiAgent) aiAgent->SetEnabled(false);
+}
+
+void CharacterHandler::OnContactBegin(const platform::Collision2D& collision) {
+    if (combatType != CombatType::Melee || !_isCharacterAlive || !collision.gameObject) return;
+    const int layer = collision.gameObject->layer;
+    if (layer < 0 || layer >= 32 || (opponentLayerMask & (1u << layer)) == 0) return;
+    if (IDamagable* other = collision.gameObject->GetComponent<IDamagable>()) {
+        other->TakeDamage(1, nullptr);
+        TakeDamage(1, nullptr);
+    }
+}
+
+void CharacterHandler::OnContactEnd(const platform::Collision2D& collision) {
+    if (collision.gameObject) RemoveFirst(connectedCharacters, collision.gameObject->transform());
+}
+
+void CharacterHandler::OpponentEnteredInSight(IDamagable* a_opponentInSight) {
+    if (a_opponentInSight && !Contains(opponentsInSight, a_opponentInSight))
+        opponentsInSight.emplace_back(a_opponentInSight);
+}
+
+void CharacterHandler::OpponentRemovedFromSight(IDamagable* a_opponentRemovedFromSight) {
+    RemoveFirst(opponentsInSight, a_opponentRemovedFromSight);
+}
+
+void CharacterHandler::CheckForVisibleTargets() {
+    // Opponents whose objects went with their scene are no longer in sight.
+    std::erase_if(opponentsInSight, [](const platform::Ref<IDamagable>& r) { return !r; });
+    if (opponentsInSight.empty()) return;
+    IDamagable* t = GetClosestTarget(opponentsInSight);
+    if (!t) return;
+    currentTargetTransform = t;
+    platform::Transform* tt = t->Transform();
+    if (CharacterHandler* c = tt ? tt->gameObject()->GetComponent<CharacterHandler>() : nullptr) {
+        opponentTransform = tt;
+        c->CHARACTER_DIED.Add<&CharacterHandler::OnTargetEnemyDies>(this);
+    }
+}
+
+IDamagable* CharacterHandler::GetClosestTarget(const std::vector<platform::Ref<IDamagable>>& a_targetsInRange) const {
+    const Vector3 here = transform()->Position();
+    IDamagable* best = nullptr;
+    float bestDistance = 0;
+    for (const auto& ref : a_targetsInRange) {
+        IDamagable* d = ref.get();
+        if (!d || !d->Transform()) continue;
+        const float distance = glm::distance(here, d->Transform()->Position());
+        if (!best || distance <= bestDistance) {
+            best = d;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+platform::Transform* CharacterHandler::GetClosestTarget(const std::vector<platform::Collider2D*>& a_targetsInRange) const {
+    const Vector3 here = transform()->Position();
+    platform::Transform* best = nullptr;
+    float bestDistance = 0;
+    for (platform::Collider2D* c : a_targetsInRange) {
+        if (!c) continue;
+        platform::Transform* t = c->transform();
+        const float distance = glm::distance(here, t->Position());
+        if (!best || distance <= bestDistance) {
+            best = t;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+bool CharacterHandler::CanAttackTarget() const {
+    IDamagable* target = currentTargetTransform.get();
+    if (!target || !target->Transform()) return false;
+    if (combatType == CombatType::Shooter)
+        return glm::distance(target->Transform()->Position(), transform()->Position()) <= AttackDistance();
+    return Contains(connectedCharacters, target->Transform());
+}
+
+void CharacterHandler::AttackTarget() {
+    IDamagable* target = currentTargetTransform.get();
+    if (!target) return;
+    if (canShowDebug) Log::Error("Attacking");
+    if (animator) animator->SetBool("Walk", false);
+    if (aiAgent) aiAgent->speed = 0;
+    _isAttacking = true;
+    const GameManager* gm = GameManager::Instance();
+    const float bonus =
+        characterTeam == CharacterTeam::PlayerTeam && gm && gm->doubleDamagePowerup ? AttackDamage() : 0.f;
+    if (animator) animator->SetTrigger("Attack");
+    if (combatType == CombatType::Shooter) {
+        if (gunHandler) gunHandler->FireWeapon(target->Transform(), bonus + AttackDamage());
+    } else {
+        target->TakeDamage(bonus + AttackDamage(), this);
+    }
+}
+
+// ---------------------------------------------------------------- damage, healing and death
+
+void CharacterHandler::TakeDamage(float damageCount, CharacterHandler* characterHandler) {
+    if (!opponentTransform && characterHandler && characterHandler->IsCharacterAlive()) {
+        opponentTransform = characterHandler->transform();
+        currentTargetTransform = characterHandler;
+        characterHandler->CHARACTER_DIED.Add<&CharacterHandler::OnTargetEnemyDies>(this);
+    }
+    ReduceHealth(damageCount);
+    if (_health <= 0) CharacterDied();
+}
+
+void CharacterHandler::ReduceHealth(float damageValue) {
+    _health -= damageValue;
+    if (characterCanvas) characterCanvas->ChangeHealth(_health);
+    if (animator) animator->SetTrigger("Hit");
+}
+
+void CharacterHandler::IncreaseHealth(float increaseValue) {
+    _health = std::min(_health + increaseValue, _totalHealth);
+    if (characterCanvas) characterCanvas->ChangeHealth(_health);
+}
+
+void CharacterHandler::ChangeCurrentHealth(float a_percentToHeal) {
+    const float heal = std::trunc(_totalHealth / 100.f * a_percentToHeal);
+    _health = std::min(_health + heal, _totalHealth);
+    if (characterCanvas) characterCanvas->ChangeHealth(_health);
+    if (UpgradePS) UpgradePS->Play();
+}
+
+void CharacterHandler::ChangeTotalHealth(float value) {
+    _totalHealth = value;
+    if (characterCanvas) characterCanvas->totalHealth = value;
+}
+
+void CharacterHandler::SwitchHitEffects(bool canShowEffect) {
+    for (const auto& r : spriteRenderersForMaterials)
+        if (r) r->SetMaterialKeyword(platform::SpriteRenderer::HitEffectKeyword, canShowEffect);
+}
+
+void CharacterHandler::CharacterDied() {
+    if (!_isCharacterAlive) return;
+    _isCharacterAlive = false;
+    if (_isAttacking) StopAttacking();
+    if (isCharacterMoveable && aiAgent) aiAgent->SetEnabled(false);
+    _initialized = false;
+    if (platform::Transform* opponent = opponentTransform.get())
+        if (CharacterHandler* c = opponent->gameObject()->GetComponent<CharacterHandler>())
+            c->CHARACTER_DIED.Remove<&CharacterHandler::OnTargetEnemyDies>(this);
+    if (animator) animator->SetTrigger("Death");
+    if (characterCollider) characterCollider->SetEnabled(false);
+    if (characterCanvas) characterCanvas->gameObject()->SetActive(false);
+    if (detectionSensor) detectionSensor->gameObject()->SetActive(false);
+    currentTargetTransform = nullptr;
+    opponentTransform = nullptr;
+    if (characterTeam == CharacterTeam::EnemyTeam) {
+        const Vector3 position = transform()->Position();
+        if (GameManager* gm = GameManager::Instance()) gm->OnZombiesDied.Raise(this);
+        if (CoinsManager* coins = CoinsManager::Instance()) coins->addCoins(2, position, false);
+    }
+    DisableCharacter();
+}
+
+void CharacterHandler::DisableCharacter() {
+    _isCharacterAlive = false;
+    CHARACTER_DIED.Raise(this);
+    _initialized = false;
+    if (GameManager* gm = GameManager::Instance()) {
+        if (characterTeam == CharacterTeam::PlayerTeam)
+            gm->RemoveItemFromActivePlayerList(this);
+        else
+            gm->RemoveItemFromActiveEnemyList(this);
+    }
+}
+
+void CharacterHandler::InstantDisableCharacter() {
+    Log::Info("DisablingCharacter");
+    _initialized = false;
+    _isCharacterAlive = false;
+    CHARACTER_DIED.Raise(this);
+    gameObject()->SetActive(false);
+    if (GameManager* gm = GameManager::Instance()) {
+        if (characterTeam == CharacterTeam::PlayerTeam)
+            gm->RemoveItemFromActivePlayerList(this);
+        else
+            gm->RemoveItemFromActiveEnemyList(this);
+    }
+}
+
+void CharacterHandler::InstantKillCharacter() {
+    _isCharacterAlive = false;
+    if (aiAgent) aiAgent->SetEnabled(false);
+    _initialized = false;
+    if (characterCollider) characterCollider->SetEnabled(false);
+    if (characterCanvas) characterCanvas->gameObject()->SetActive(false);
+    currentTargetTransform = nullptr;
+    opponentTransform = nullptr;
+    StopAttacking();
+}
+
+void CharacterHandler::OnTargetEnemyDies(CharacterHandler* diedCharacterHandler) {
+    if (_isAttacking) StopAttacking();
+    if (diedCharacterHandler) {
+        diedCharacterHandler->CHARACTER_DIED.Remove<&CharacterHandler::OnTargetEnemyDies>(this);
+        OpponentRemovedFromSight(diedCharacterHandler);
+    }
+    opponentTransform = nullptr;
+    currentTargetTransform = nullptr;
+    SetIdleState();
+    if (combatType == CombatType::Melee && diedCharacterHandler)
+        RemoveFirst(connectedCharacters, diedCharacterHandler->transform());
+}
+
+bool CharacterHandler::CallMethod(std::string_view name) {
+    if (name == "CheckForVisibleTargets") return CheckForVisibleTargets(), true;
+    if (name == "AttackTarget") return AttackTarget(), true;
+    if (name == "HandleCharacter") return HandleCharacter(), true;
+    if (name == "OnGameFinished") return OnGameFinished(), true;
+    return Component::CallMethod(name);
+}
+
+}  // namespace game

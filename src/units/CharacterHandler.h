@@ -1,0 +1,141 @@
+#pragma once
+// Every unit on the field: the player's troops and the zombies. Stats come per level from its
+// ItemData; it walks to its target by its NavAgent, faces its target, fights by contact (melee) or
+// through its gun (ranged), and dies once. A unit object takes part in one battle life.
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "core/Data.h"
+#include "core/Interfaces.h"
+#include "core/Types.h"
+#include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/Animator.h"
+#include "platform/Collider2D.h"
+#include "platform/NavAgent.h"
+#include "platform/ParticleEffect.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/Transform.h"
+
+namespace game {
+
+class CharacterCanvas;
+class DetectionSensor;
+class GunsHandler;
+class SkinManager;
+
+class CharacterHandler : public platform::Component, public IDamagable, public IPoolable {
+    PLATFORM_COMPONENT(CharacterHandler)
+public:
+    CharacterHandler() = default;
+    // A copy carries the designer-set fields only: it starts uninitialised, unwired, out of battle.
+    CharacterHandler(const CharacterHandler& o);
+
+    int CharacterLevel = 0;
+    platform::Ref<platform::ParticleEffect> UpgradePS;
+    CharacterEvent CHARACTER_DIED;
+    CharacterTeam characterTeam = CharacterTeam::PlayerTeam;
+    platform::Ref<platform::NavAgent> aiAgent;
+    std::shared_ptr<const ItemData> characterData;
+    platform::Ref<platform::SpriteRenderer> WeaponRenderer;
+    platform::Ref<platform::Animator> animator;
+    std::uint32_t opponentLayerMask = 0;
+    bool isCharacterMoveable = true;
+    bool initOnStart = false;
+    platform::Ref<platform::Collider2D> characterCollider;
+    platform::Ref<game::DetectionSensor> detectionSensor;
+    platform::Ref<SkinManager> SkinsManager;
+    WeaponType shootableType = WeaponType::Pistol;
+    platform::Ref<GunsHandler> gunHandler;
+    platform::Ref<game::CharacterCanvas> characterCanvas;
+    platform::Ref<platform::Transform> opponentTransform;
+    platform::Ref<IDamagable> currentTargetTransform;
+    float MoveSpeed = 0;
+    float SightRadius = 0;
+    float TimeBetweenAttacks = 0;
+    bool canShowDebug = false;
+    CombatType combatType = CombatType::Melee;
+    std::vector<platform::Ref<IDamagable>> opponentsInSight;
+    std::vector<platform::Ref<platform::SpriteRenderer>> spriteRenderersForMaterials;
+    bool canMultiply = false;
+    float attackCooldownTimer = 0;
+    platform::Ref<platform::Transform> refZombie;
+    bool canAttack = true;
+
+    float Health() const { return _health; }
+    float TotalHealth() const { return _totalHealth; }
+    bool IsCharacterAlive() const { return _isCharacterAlive; }
+    bool IsAttacking() const { return _isAttacking; }
+    bool Initialized() const { return _initialized; }
+    // Player troops add the powerup bonuses, read at every use.
+    float AttackDistance() const;
+    float AttackDamage() const;
+
+    // IDamagable
+    platform::Transform* Transform() const final;
+    void TakeDamage(float damageCount, CharacterHandler* characterHandler) final;
+
+    // Model and stats.
+    void OnGameStarted();
+    virtual void InitCharacter(int level);
+    void InitilaizationParams();
+    void RefreshStats();
+    void InitializeSkinAndData(int chapterId, CharacterType type);
+    bool IsSameType(const CharacterHandler* k) const;
+    void UpgradeCharacter(CharacterHandler* characterHandler);
+
+    // Behaviour.
+    virtual void FlippinMech();
+    void MoveTowardsTarget();
+    void SetAgentDestination();
+    virtual void SetIdleState();
+    virtual void StopAttacking();
+    void OnGameFinished();
+    void OpponentEnteredInSight(IDamagable* a_opponentInSight);
+    void OpponentRemovedFromSight(IDamagable* a_opponentRemovedFromSight);
+    void CheckForVisibleTargets();
+    // Needs a non-empty list; null entries (objects gone with their scene) never win.
+    IDamagable* GetClosestTarget(const std::vector<platform::Ref<IDamagable>>& a_targetsInRange) const;
+    platform::Transform* GetClosestTarget(const std::vector<platform::Collider2D*>& a_targetsInRange) const;
+    bool CanAttackTarget() const;
+    virtual void AttackTarget();
+    void HandleCharacter() {}
+    const std::vector<platform::Ref<platform::Transform>>& ConnectedCharacters() const { return connectedCharacters; }
+
+    // Damage, healing and death.
+    virtual void ReduceHealth(float damageValue);
+    virtual void IncreaseHealth(float increaseValue);
+    void ChangeCurrentHealth(float a_percentToHeal);
+    void ChangeTotalHealth(float value);
+    void SwitchHitEffects(bool canShowEffect);
+    virtual void CharacterDied();
+    void DisableCharacter();
+    void InstantDisableCharacter();
+    void InstantKillCharacter();
+    virtual void OnTargetEnemyDies(CharacterHandler* diedCharacterHandler);
+
+    void OnContactBegin(const platform::Collision2D& collision) override;
+    void OnContactEnd(const platform::Collision2D& collision) override;
+    bool CallMethod(std::string_view name) override;
+
+protected:
+    void OnStart() override;
+    void OnUpdate() override;
+    void OnEnable() override {}
+    void OnDisable() override {}
+    virtual void InitStates() {}
+
+private:
+    std::vector<platform::Ref<platform::Transform>> connectedCharacters;
+    float _health = 0;
+    float _totalHealth = 0;
+    float _attackDistance = 0;
+    float _attackDamage = 0;
+    bool _isCharacterAlive = false;
+    bool _isAttacking = false;
+    bool _initialized = false;
+};
+
+}  // namespace game

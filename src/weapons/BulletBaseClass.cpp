@@ -1,0 +1,50 @@
+#include "weapons/BulletBaseClass.h"
+
+#include "platform/GameObject.h"
+#include "platform/Physics.h"
+#include "platform/Rigidbody2D.h"
+#include "pooling/ObjectPoolHandler.h"
+#include "units/CharacterHandler.h"
+#include "weapons/GunsHandler.h"
+
+namespace game {
+
+void BulletBaseClass::InitThis(platform::Transform* targetPoint, game::GunsHandler* k, CharacterHandler* refhandler,
+                               float damageAssigned) {
+    isKilled = false;
+    DamageAssigned = damageAssigned;
+    GunsHandler = k;
+    target = targetPoint;
+    refHandler = refhandler;
+    Invoke("DisableBulletAfterTime", Lifetime);
+}
+
+void BulletBaseClass::ContactHit(const platform::Collision2D& collision) {
+    if (isKilled) return;
+    if (collision.gameObject)
+        if (IDamagable* d = collision.gameObject->GetComponent<IDamagable>()) d->TakeDamage(DamageAssigned, refHandler);
+    OnKill();
+}
+
+void BulletBaseClass::OnContactBegin(const platform::Collision2D& collision) { ContactHit(collision); }
+
+void BulletBaseClass::OnKill() {
+    isKilled = true;
+    if (rb) {
+        rb->SetVelocity(platform::Vector2(0));
+        rb->SetAngularVelocity(0);
+    }
+    gameObject()->SetActive(false);
+    CancelInvoke("DisableBulletAfterTime");
+    if (ObjectPoolHandler* pools = ObjectPoolHandler::Instance()) pools->DisableObject(gameObject());
+}
+
+void BulletBaseClass::DisableBulletAfterTime() { OnKill(); }
+
+bool BulletBaseClass::CallMethod(std::string_view name) {
+    if (name == "DisableBulletAfterTime") return DisableBulletAfterTime(), true;
+    if (name == "OnKill") return OnKill(), true;
+    return Component::CallMethod(name);
+}
+
+}  // namespace game

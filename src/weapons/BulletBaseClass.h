@@ -1,0 +1,51 @@
+#pragma once
+// A pooled projectile: knows its target, the gun that fired it, its owner and its damage. It hits
+// the first collider it touches, ends itself 10 s after launch, and goes back to the
+// ObjectPoolHandler pool of its type when its flight ends.
+#include <string_view>
+
+#include "core/Interfaces.h"
+#include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/Rigidbody2D.h"
+#include "platform/Trail.h"
+#include "platform/Transform.h"
+
+namespace game {
+
+class CharacterHandler;
+class GunsHandler;
+
+class BulletBaseClass : public platform::Component, public IPoolable {
+    PLATFORM_ABSTRACT_COMPONENT(BulletBaseClass)
+public:
+    static constexpr float Lifetime = 10.f;
+
+    platform::Ref<platform::Transform> target;
+    platform::Ref<game::GunsHandler> GunsHandler;
+    platform::Ref<platform::Rigidbody2D> rb;
+    float DamageAssigned = 0;
+    bool isKilled = false;
+    platform::Ref<platform::Trail> trailRenderer;
+    platform::Ref<CharacterHandler> refHandler;
+
+    virtual void InitThis(platform::Transform* targetPoint, game::GunsHandler* k, CharacterHandler* refhandler,
+                          float DamageAssigned);
+    virtual void OnKill();
+    virtual void DisableBulletAfterTime();
+    void OnContactBegin(const platform::Collision2D& collision) override;
+    void OnPooled() {}
+
+    bool CallMethod(std::string_view name) override;
+
+protected:
+    BulletBaseClass() = default;
+    // A copy carries the designer-set fields; launch state starts afresh.
+    BulletBaseClass(const BulletBaseClass& o)
+        : Component(o), IPoolable(o), rb(o.rb), trailRenderer(o.trailRenderer) {}
+
+    // The base hit: damage what was touched (with the firer as attacker), then end the flight.
+    void ContactHit(const platform::Collision2D& collision);
+};
+
+}  // namespace game

@@ -1,0 +1,51 @@
+#pragma once
+// The weapon of a ranged unit. The unit's attack hands it a target and a damage value; every frame
+// it turns the hand towards the target; the attack clip's release frame calls Fire, which takes a
+// projectile from the PoolManager, aims and launches it.
+#include <string_view>
+
+#include "core/Types.h"
+#include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/Types.h"
+#include "platform/Transform.h"
+
+namespace game {
+
+class CharacterHandler;
+
+class GunsHandler : public platform::Component {
+    PLATFORM_COMPONENT(GunsHandler)
+public:
+    GunsHandler() = default;
+    // A copy carries the designer-set fields; owner and target are set when its unit goes to battle.
+    GunsHandler(const GunsHandler& o)
+        : Component(o), bulletSpwanPos(o.bulletSpwanPos), characterHandler(o.characterHandler), gunType(o.gunType),
+          HandRotatable(o.HandRotatable) {}
+
+    platform::Ref<platform::Transform> bulletSpwanPos;
+    platform::Ref<CharacterHandler> characterHandler;
+    WeaponType gunType = WeaponType::Pistol;
+    platform::Ref<platform::Transform> HandRotatable;
+
+    virtual void FireWeapon(platform::Transform* a_targetPos, float damageCount);
+    void Fire();
+    void PlayAudio();
+
+    platform::Transform* target() const { return _t.get(); }
+    float damage() const { return _damage; }
+
+    // The hand's next z angle, closing five times the frame time's share of the shortest turn.
+    static float StepAngle(float currentDegrees, float wantedDegrees, float dt);
+
+    bool CallMethod(std::string_view name) override;
+
+protected:
+    void OnUpdate() override;
+
+private:
+    platform::Ref<platform::Transform> _t;
+    float _damage = 0;
+};
+
+}  // namespace game

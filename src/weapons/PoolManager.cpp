@@ -1,0 +1,92 @@
+#include "weapons/PoolManager.h"
+
+#include <string>
+#include <type_traits>
+
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "units/CharacterHandler.h"
+#include "weapons/BulletBaseClass.h"
+
+namespace game {
+
+PoolManager::PoolManager(const PoolManager& o)
+    : Singleton(o),
+      bulletTemplate(o.bulletTemplate),
+      ArrowTemplate(o.ArrowTemplate),
+      SpearTemplate(o.SpearTemplate),
+      Throwable(o.Throwable),
+      CanonTemplate(o.CanonTemplate),
+      shooterCharacter(o.shooterCharacter),
+      meleeCaracter(o.meleeCaracter),
+      archerCharacter(o.archerCharacter),
+      rocketLauncherCharacter(o.rocketLauncherCharacter),
+      deathParticleTemplate(o.deathParticleTemplate),
+      fireEffectTemplate(o.fireEffectTemplate) {}
+
+namespace {
+
+platform::GameObject* ObjectOf(platform::GameObject* go) { return go; }
+platform::GameObject* ObjectOf(platform::Component* c) { return c ? c->gameObject() : nullptr; }
+
+}  // namespace
+
+template <class T>
+std::unique_ptr<Poolable<T*>> PoolManager::Build(const platform::Ref<T>& templ, int size, bool projectile) {
+    // A missing template builds no pool: there is nothing to copy.
+    if (!templ) return nullptr;
+    platform::Scene* scene = gameObject()->scene();
+    const platform::Ref<T> source = templ;
+    auto create = [scene, source]() -> T* {
+        T* original = source.get();
+        if (!original || !scene) return nullptr;
+        platform::GameObject* from = ObjectOf(original);
+        platform::GameObject* copy = scene->Instantiate(from, from->transform()->localPosition,
+                                                        from->transform()->localRotation);
+        if constexpr (std::is_same_v<T, platform::GameObject>)
+            return copy;
+        else
+            return copy ? copy->GetComponent<T>() : nullptr;
+    };
+    typename Poolable<T*>::Action deinit;
+    if constexpr (std::is_base_of_v<BulletBaseClass, T>)
+        if (projectile) deinit = [](T* b) { if (b) b->OnPooled(); };
+    return std::make_unique<Poolable<T*>>(size, std::move(create), typename Poolable<T*>::Action{}, std::move(deinit));
+}
+
+void PoolManager::OnCreate() {
+    Singleton::OnCreate();
+    BulletPool = Build(bulletTemplate, ProjectilePoolSize, true);
+    SpaerPool = Build(SpearTemplate, ProjectilePoolSize, true);
+    ArrowPool = Build(ArrowTemplate, ProjectilePoolSize, true);
+    ThrowablePool = Build(Throwable, ProjectilePoolSize, true);
+    CanonTemplatePool = Build(CanonTemplate, ProjectilePoolSize, true);
+    DeathParticlePool = Build(deathParticleTemplate, EffectPoolSize, false);
+    shooterCharacterPool = Build(shooterCharacter, CharacterPoolSize, false);
+    archerCharacterPool = Build(archerCharacter, CharacterPoolSize, false);
+    rocketLauncherCharacterPool = Build(rocketLauncherCharacter, CharacterPoolSize, false);
+}
+
+Poolable<BulletBaseClass*>* PoolManager::PoolFor(WeaponType shootableType) {
+    Poolable<BulletBaseClass*>* pool = nullptr;
+    const char* name = "BulletPool";
+    switch (shootableType) {
+        case WeaponType::RocketLauncher: pool = CanonTemplatePool.get(); name = "CanonTemplatePool"; break;
+        case WeaponType::Bow: pool = ArrowPool.get(); name = "ArrowPool"; break;
+        case WeaponType::Grenade: pool = SpaerPool.get(); name = "SpaerPool"; break;
+        case WeaponType::Stone: pool = ThrowablePool.get(); name = "ThrowablePool"; break;
+        default: pool = BulletPool.get(); break;
+    }
+    if (!pool) {
+        const int bit = static_cast<int>(shootableType);
+        const unsigned mask = bit >= 0 && bit < 32 ? 1u << bit : 0u;
+        if ((_warned & mask) == 0) {
+            _warned |= mask;
+            platform::Log::Error(std::string("PoolManager: ") + name + " has no template; weapon type " +
+                                 std::to_string(bit) + " cannot fire");
+        }
+    }
+    return pool;
+}
+
+}  // namespace game

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "content/GameContent.h"
+#include "content/SceneFiles.h"
+#include "core/Data.h"
+#include "core/GameManager.h"
+#include "core/init.h"
+#include "platform/ContentFile.h"
+#include "platform/Resources.h"
+#include "platform/SceneTransition.h"
+#include "platform/Services.h"
+#include "platform/SettingsStore.h"
+#include "pooling/ObjectPoolHandler.h"
+#include "support/TestWorld.h"
+
+using namespace platform;
+using namespace game;
+namespace fs = std::filesystem;
+
+namespace {
+
+class GameContentTest : public testing_support::TestWorld {
+protected:
+    GameContentTest() {
+        store.Open(":memory:");
+        SettingsStore::SetCurrent(&store);
+        Services::SetEventsPath(::testing::TempDir() + "content_events_" + std::to_string(::getpid()) + ".jsonl");
+        Resources::Unregister("GameData");
+        init::SetLevelOverride(0);
+    }
+    ~GameContentTest() override {
+        init::SetLevelOverride(0);
+        Resources::Unregister("GameData");
+        SettingsStore::SetCurrent(nullptr);
+        Services::SetEventsPath({});
+        if (!_copy.empty()) fs::remove_all(_copy);
+    }
+
+    // A private copy of the shipped content to break.
+    std::string CopyContent() {
+        _copy = fs::path(::testing::TempDir()) / ("content_" + std::to_string(::getpid()));
+        fs::remove_all(_copy);
+        fs::create_directories(_copy / "levels");
+        for (const char* f : {"game.json", "scenes.json"}) fs::copy_file(fs::path(testing_support::ContentDir()) / f, _copy / f);
+        for (const auto& e : fs::directory_iterator(fs::path(testing_support::ContentDir()) / "levels"))
+            fs::copy_file(e.path(), _copy / "levels" / e.path().filename());
+        return _copy.string();
+    }
+    void Write(const std::string& relative, const std::string& text) { std::ofstream(_copy / relative) << text; }
+
+    SettingsStore store;
+    SceneTransition fade;
+    fs::path _copy;
+};
+
+TEST_F(GameContentTest, ShippedContentBuildsStartUpAndFiveLevels) {
+    ASSERT_TRUE(LoadGameContent(engine, testing_support::ContentDir()));
+    EXPECT_EQ(Log::Count(LogLevel::Error), 0);
+    EXPECT_GE(engine.SceneCount(), 6);
+    GameData* data = Resources::Load<GameData>("GameData");
+    ASSERT_NE(data, nullptr);
+
+    for (int level = 1; level < engine.SceneCount(); ++level) {
+        SCOPED_TRACE(level);
+        engine.LoadSceneNow(level);
+        GameManager* gm = GameManager::Instance();
+        ASSERT_NE(gm, nullptr);
+        EXPECT_GT(gm->baseCastleHealth, 0);
+        EXPECT_GT(gm->baseMeatRate, 0.f);
+        EXPECT_EQ(gm->gameData(), data);
+        ASSERT_NE(ObjectPoolHandler::Instance(), nullptr);
+        EXPECT_EQ(ObjectPoolHandler::Instance()->gameObject()->scene(), &engine.ActiveScene());
+        GameObject* player = scene().Find("PlayerCastle");
+        GameObject* enemy = scene().Find("EnemyCastle");
+        ASSERT_TRUE(player && enemy);
+        EXPECT_LT(player->transform()->Position().y, enemy->transform()->Position().y);
+    }
+}
+
+TEST_F(GameContentTest, FirstLaunchFadesFromStartUpIntoLevelOne) {
+    ASSERT_TRUE(LoadGameContent(engine, testing_support::ContentDir()));
+    engine.AddSystem(&fade);
+    engine.LoadSceneNow(0);
+    Step();
+    EXPECT_TRUE(Log::Contains("scene: loading 1 behind a 0.3 s fade"));
+    StepSeconds(0.4f);
+    EXPECT_EQ(engine.ActiveSceneIndex(), 1);
+    EXPECT_NE(GameManager::Instance(), nullptr);
+    EXPECT_EQ(store.GetInt("Level", -1), 1);
+    EXPECT_EQ(store.GetInt("NewPlayer", -1), 1);
+}
+
+TEST_F(GameContentTest, LevelOverrideIsCheckedAgainstTheBuild) {
+    ASSERT_TRUE(LoadGameContent(engine, testing_support::ContentDir()));
+    EXPECT_FALSE(SetLevelOverride(engine.SceneCount()));
+    EXPECT_EQ(Log::Count(LogLevel::Error, "is not in the build"), 1);
+    EXPECT_FALSE(SetLevelOverride(-2));
+
+    ASSERT_TRUE(SetLevelOverride(3));
+    engine.AddSystem(&fade);
+    engine.LoadSceneNow(0);
+    StepSeconds(0.4f);
+    EXPECT_EQ(engine.ActiveSceneIndex(), 3);
+    EXPECT_EQ(store.GetInt("Level", -1), 1);
+}
+
+struct Broken {
+    const char* file;
+    const char* text;
+    const char* error;  // part of the one error line
+};
+
+TEST_F(GameContentTest, BrokenContentIsRefusedWithOneLine) {
+    const Broken cases[] = {
+        {"game.json", R"({"defaultCoins": 10})", "content/game.json: DefaultMeat: missing"},
+        {"game.json", R"({"defaultCoins": "many", "DefaultMeat": 5})", "content/game.json: defaultCoins"},
+        {"scenes.json", R"({"scenes": [{"name": "Startup", "file": "levels/startup.json"}]})",
+         "content/scenes.json: scenes: expected the start-up scene and at least one level"},
+        {"scenes.json", R"({"scenes": [{"name": "Startup", "file": "levels/startup.json"}, {"name": "x", "file": "../game.json"}]})",
+         "content/scenes.json: scenes[1].file: expected a .json file inside the content folder"},
+        {"scenes.json", R"({"scenes": [{"name": "Startup", "file": "levels/startup.json"}, {"name": "x", "file": "levels/none.json"}]})",
+         "content/levels/none.json: cannot open"},
+        {"levels/level02.json", R"({"gameManager": {"baseCastleHealth": "ten", "baseMeatRate": 1, "baseMGridIndex": 4},
+             "castles": {"playerCastle": [0, -8], "enemyCastle": [0, 8]}, "pools": []})",
+         "content/levels/level02.json: gameManager.baseCastleHealth"},
+        {"levels/level03.json", R"({"gameManager": {"baseCastleHealth": 150, "baseMeatRate": 1, "baseMGridIndex": 4},
+             "castles": {"playerCastle": [0, -8], "enemyCastle": [0, 8]},
+             "pools": [{"objectPoolType": "Shooter", "template": "Nobody", "count": 3}]})",
+         "content/levels/level03.json: pools[0].template: no template named \"Nobody\""},
+        {"levels/level01.json", R"({"gameManager": {"baseCastleHealth": 150, "baseMeatRate": 1, "baseMGridIndex": 4},
+             "castles": {"playerCastle": [0, -8], "enemyCastle": [0, 8]},
+             "pools": [{"objectPoolType": "Rocket", "template": "Nobody", "count": 3}]})",
+         "content/levels/level01.json: pools[0].objectPoolType"},
+        {"levels/level04.json", R"({"gameManager": {)", "content/levels/level04.json: line"},
+    };
+    for (const Broken& c : cases) {
+        SCOPED_TRACE(c.error);
+        const std::string dir = CopyContent();
+        Write(c.file, c.text);
+        Log::Clear();
+        Engine fresh;
+        EXPECT_FALSE(LoadGameContent(fresh, dir));
+        EXPECT_EQ(Log::Count(LogLevel::Error), 1);
+        EXPECT_EQ(Log::Count(LogLevel::Error, c.error), 1);
+        EXPECT_EQ(fresh.SceneCount(), 0);
+        EXPECT_EQ(Resources::Load<GameData>("GameData"), nullptr);
+    }
+}
+
+TEST_F(GameContentTest, APoolListFromContentFillsTheLevelsRegistry) {
+    GameObject* tmpl = engine.Templates().CreateObject("Shooter");
+    auto file = ContentFile::Parse(R"({
+        "gameManager": {"baseCastleHealth": 150, "baseMeatRate": 1.5, "baseMGridIndex": 4},
+        "castles": {"playerCastle": [0, -8], "enemyCastle": [1, 8]},
+        "pools": [{"objectPoolType": "Shooter", "template": "Shooter", "count": 3, "poolParent": "Troops"},
+                  {"objectPoolType": 1, "template": "Shooter", "count": 2}]
+    })", "snippet.json");
+    ASSERT_TRUE(file);
+    auto level = ReadLevelContent(*file, engine.Templates());
+    ASSERT_TRUE(level);
+    engine.SetSceneList({{"Startup", nullptr}, {"Level", [&](Scene& s) { BuildLevelScene(s, *level); }}});
+    engine.LoadSceneNow(1);
+    Step();
+
+    GameManager* gm = GameManager::Instance();
+    ASSERT_NE(gm, nullptr);
+    EXPECT_FLOAT_EQ(gm->baseMeatRate, 1.5f);
+    ObjectPoolHandler* pools = ObjectPoolHandler::Instance();
+    ASSERT_EQ(pools->poolData.size(), 2u);
+    EXPECT_EQ(pools->poolData[0].objectTemplate.get(), tmpl);
+    EXPECT_EQ(pools->poolData[0].inActiveObjects.size(), 3u);
+    EXPECT_EQ(pools->poolData[1].objectPoolType, ObjectPoolTypes::Zombie);
+    GameObject* troops = scene().Find("Troops");
+    ASSERT_NE(troops, nullptr);
+    EXPECT_EQ(troops->transform()->ChildCount(), 3);
+    EXPECT_EQ(pools->transform()->ChildCount(), 2);
+    EXPECT_NEAR(scene().Find("EnemyCastle")->transform()->Position().x, 1.f, 1e-5f);
+}
+
+}  // namespace

@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+
+#include "platform/Log.h"
+#include "units/UnitKit.h"
+
+namespace unit_tests {
+namespace {
+
+using Units = UnitWorld;
+
+// ------------------------------------------------------------------ facing
+
+TEST_F(Units, FacingTurnsToExactlyPlusOrMinusOneAndKeepsItStraightAbove) {
+    struct Case {
+        const char* name;
+        float startX;
+        Vector2 target;
+        float expectedX;
+    };
+    const Case cases[] = {
+        {"right of a wide unit", 2, {3, 0}, 1},
+        {"left", 1, {-3, 0}, -1},
+        {"straight above keeps the mirror", -1, {0, 5}, -1},
+        {"straight above keeps the width", 2, {0, 5}, 2},
+        {"on the unit itself", -2, {0, 0}, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* unit = Unit("u", CharacterTeam::PlayerTeam, {0, 0}, Data({3}));
+        auto* target = Unit("t", CharacterTeam::EnemyTeam, c.target, Data({3}));
+        unit->transform()->localScale = Vector3(c.startX, 1.5f, 1);
+        unit->currentTargetTransform = target;
+        unit->FlippinMech();
+        EXPECT_FLOAT_EQ(unit->transform()->localScale.x, c.expectedX);
+        EXPECT_FLOAT_EQ(unit->transform()->localScale.y, 1.5f);
+    }
+}
+
+// ------------------------------------------------------------------ contact combat
+
+TEST_F(Units, TwoMeleeUnitsOfThreeHealthTouchingOnceEndWithOneEach) {
+    Castle("EnemyCastle", CharacterTeam::EnemyTeam, {0, 30});
+    Castle("PlayerCastle", CharacterTeam::PlayerTeam, {0, -30});
+    auto* troop = Unit("troop", CharacterTeam::PlayerTeam, {0, -1}, Data({3}));
+    auto* zombie = Unit("zombie", CharacterTeam::EnemyTeam, {0, 1}, Data({3}));
+    Step();
+    troop->InitCharacter(0);
+    zombie->InitCharacter(0);
+    StepSeconds(1.5f);
+    EXPECT_FLOAT_EQ(troop->Health(), 1);
+    EXPECT_FLOAT_EQ(zombie->Health(), 1);
+    EXPECT_TRUE(troop->IsCharacterAlive());
+    EXPECT_TRUE(zombie->IsCharacterAlive());
+}
+
+TEST_F(Units, ATroopOfOneHealthTouchingTheEnemyCastleHurtsItByOneAndDies) {
+    CastleHandler* castle = Castle("EnemyCastle", CharacterTeam::EnemyTeam, {0, 3});
+    Castle("PlayerCastle", CharacterTeam::PlayerTeam, {0, -30});
+    auto* troop = Unit("troop", CharacterTeam::PlayerTeam, {0, 0}, Data({1}));
+    Step();
+    troop->InitCharacter(0);
+    StepSeconds(3);
+    EXPECT_FLOAT_EQ(castle->Health, 99);
+    EXPECT_FALSE(troop->IsCharacterAlive());
+    EXPECT_FALSE(troop->characterCollider->enabled());
+    EXPECT_TRUE(troop->gameObject()->activeSelf()) << "the dead stay in the scene";
+    EXPECT_TRUE(gm->activePlayers.empty());
+}
+
+TEST_F(Units, RangedUnitsDealNoContactDamage) {
+    Castle("PlayerCastle", CharacterTeam::PlayerTeam, {0, -30});
+    Castle("EnemyCastle", CharacterTeam::EnemyTeam, {0, 30});
+    auto* shooter = Unit<ShooterHandler>("shooter", CharacterTeam::PlayerTeam, {0, -1}, Data({3}), CombatType::Shooter);
+    auto* zombie = Unit("zombie", CharacterTeam::EnemyTeam, {0, 1}, Data({3}));
+    Step();
+    shooter->InitCharacter(0);
+    zombie->InitCharacter(0);
+    StepSeconds(1.5f);
+    EXPECT_FLOAT_EQ(shooter->Health(), 2) << "only the zombie's own contact counts";
+    EXPECT_FLOAT_EQ(zombie->Health(), 2);
+}
+
+// ------------------------------------------------------------------ targets and range
+
+TEST_F(Units, ClosestTargetTiesGoToTheLaterOneInTheList) {
+    auto* unit = Unit("u", CharacterTeam::PlayerTeam, {0, 0}, Data({3}));
+    auto* a = Unit("a", CharacterTeam::EnemyTeam, {2, 0}, Data({3}));
+    auto* b = Unit("b", CharacterTeam::EnemyTeam, {-2, 0}, Data({3}));
+    auto* far = Unit("far", CharacterTeam::EnemyTeam, {0, 5}, Data({3}));
+    std::vector<Ref<IDamagable>> list{Ref<IDamagable>(a), Ref<IDamagable>(b), Ref<IDamagable>(far)};
+    EXPECT_EQ(unit->GetClosestTarget(list), static_cast<IDamagable*>(b));
+    list = {Ref<IDamagable>(b), Ref<IDamagable>(a)};
+    EXPECT_EQ(unit->GetClosestTarget(list), static_cast<IDamagable*>(a));
+
+    std::vector<Collider2D*> colliders{a->characterCollider.get(), b->characterCollider.get()};
+    EXPECT_EQ(unit->GetClosestTarget(colliders), b->transform());
+}
+
+TEST_F(Units, ARangedUnitAtExactlyItsAttackDistanceCanAttack) {
+    auto* shooter = Unit<ShooterHandler>("s", CharacterTeam::EnemyTeam, {0, 0}, Data({3}, 1, 3), CombatType::Shooter);
+    auto* target = Unit("t", CharacterTeam::PlayerTeam, {0, 3}, Data({3}));
+    shooter->InitCharacter(0);
+    shooter->currentTargetTransform = target;
+    EXPECT_TRUE(shooter->CanAttackTarget());
+    target->transform()->SetPosition({0, 3.001f, 0});
+    EXPECT_FALSE(shooter->CanAttackTarget());
+    shooter->currentTargetTransform = nullptr;
+    EXPECT_FALSE(shooter->CanAttackTarget()) << "no target, nothing to attack";
+}
+
+TEST_F(Units, AMeleeUnitCanNeverAttackByRangeSinceNothingConnectsIt) {
+    auto* melee = Unit("m", CharacterTeam::PlayerTeam, {0, 0}, Data({3}, 1, 100));
+    auto* target = Unit("t", CharacterTeam::EnemyTeam, {0, 1}, Data({3}));
+    melee->InitCharacter(0);
+    melee->currentTargetTransform = target;
+    EXPECT_FALSE(melee->CanAttackTarget());
+}
+
+TEST_F(Units, DoubleDamageDoublesATroopsAttack) {
+    auto* troop = Unit("troop", CharacterTeam::PlayerTeam, {0, 0}, Data({3}, 6));
+    auto* zombie = Unit("zombie", CharacterTeam::EnemyTeam, {0, 5}, Data({40}));
+    troop->InitCharacter(0);
+    zombie->InitCharacter(0);
+    troop->currentTargetTransform = zombie;
+    gm->doubleDamagePowerup = true;
+    troop->AttackTarget();
+    EXPECT_FLOAT_EQ(zombie->Health(), 28);
+    EXPECT_TRUE(troop->IsAttacking());
+    EXPECT_FLOAT_EQ(troop->aiAgent->speed, 0) << "an attacking unit stands";
+
+    // Zombies never get the player's powerups.
+    zombie->currentTargetTransform = troop;
+    troop->transform()->SetPosition({50, 0, 0});
+    auto* zombieHits = Unit("z2", CharacterTeam::EnemyTeam, {0, 0}, Data({3}, 6));
+    auto* victim = Unit("victim", CharacterTeam::PlayerTeam, {0, 1}, Data({40}));
+    zombieHits->InitCharacter(0);
+    victim->InitCharacter(0);
+    zombieHits->currentTargetTransform = victim;
+    zombieHits->AttackTarget();
+    EXPECT_FLOAT_EQ(victim->Health(), 34);
+}
+
+// ------------------------------------------------------------------ damage, opponents, death
+
+TEST_F(Units, AUnitKeepsItsFirstLiveAttackerAsOpponent) {
+    auto* unit = Unit("u", CharacterTeam::EnemyTeam, {0, 0}, Data({10}));
+    auto* a = Unit("a", CharacterTeam::PlayerTeam, {3, 0}, Data({3}));
+    auto* b = Unit("b", CharacterTeam::PlayerTeam, {-3, 0}, Data({3}));
+    for (auto* u : {unit, a, b}) u->InitCharacter(0);
+    unit->TakeDamage(1, a);
+    unit->TakeDamage(1, b);
+    EXPECT_EQ(unit->opponentTransform.get(), a->transform());
+    EXPECT_EQ(unit->currentTargetTransform.get(), static_cast<IDamagable*>(a));
+    unit->FlippinMech();
+    EXPECT_FLOAT_EQ(unit->transform()->localScale.x, 1) << "faces its attacker";
+
+    a->TakeDamage(5, nullptr);  // A dies: the unit drops it and stands
+    EXPECT_FALSE(unit->opponentTransform);
+    EXPECT_FALSE(unit->currentTargetTransform);
+    unit->TakeDamage(1, b);
+    EXPECT_EQ(unit->opponentTransform.get(), b->transform());
+}
+
+TEST_F(Units, AZombieDeathPaysExactlyTwoCoinsAndCountsOnce) {
+    StartBattle();
+    auto* zombie = Unit("zombie", CharacterTeam::EnemyTeam, {0, 0}, Data({1}));
+    zombie->InitCharacter(0);
+    int died = 0;
+    zombie->CHARACTER_DIED.AddListener([&](CharacterHandler*) { ++died; });
+    int raised = 0;
+    coins->OnmoneyValueChanged.AddListener([&] { ++raised; });
+    const float before = coins->coins();
+    gm->doubleCoinPowerup = true;  // read by nothing: still 2
+
+    zombie->TakeDamage(1, nullptr);
+    zombie->TakeDamage(1, nullptr);  // the dead keep losing health but never die again
+    EXPECT_FLOAT_EQ(coins->coins(), before + 2);
+    EXPECT_EQ(gm->netZombiesKilled, 1);
+    EXPECT_EQ(died, 1);
+    EXPECT_EQ(raised, 1);
+    EXPECT_FLOAT_EQ(zombie->Health(), -1);
+    EXPECT_TRUE(gm->activeEnemies.empty());
+    EXPECT_FALSE(zombie->detectionSensor->gameObject()->activeSelf());
+    EXPECT_FALSE(zombie->characterCanvas->gameObject()->activeSelf());
+}
+
+TEST_F(Units, ATroopDeathPaysNothingAndItsOpponentsGoIdle) {
+    StartBattle();
+    auto* troop = Unit("troop", CharacterTeam::PlayerTeam, {0, 0}, Data({1}));
+    auto* zombie = Unit("zombie", CharacterTeam::EnemyTeam, {0, 2}, Data({5}));
+    troop->InitCharacter(0);
+    zombie->InitCharacter(0);
+    zombie->aiAgent->speed = 2;
+    zombie->TakeDamage(1, troop);  // the zombie adopts the troop
+    const float before = coins->coins();
+    troop->TakeDamage(1, nullptr);
+    EXPECT_FLOAT_EQ(coins->coins(), before);
+    EXPECT_EQ(gm->netZombiesKilled, 0);
+    EXPECT_FALSE(zombie->currentTargetTransform);
+    EXPECT_FLOAT_EQ(zombie->aiAgent->speed, 0);
+}
+
+TEST_F(Units, ListenersThatRemoveThemselvesDuringTheDeathEventAreAllCalledOnce) {
+    auto* zombie = Unit("zombie", CharacterTeam::EnemyTeam, {0, 0}, Data({1}));
+    zombie->InitCharacter(0);
+    std::vector<MeleeHandler*> troops;
+    for (int i = 0; i < 3; ++i) {
+        auto* t = Unit("troop" + std::to_string(i), CharacterTeam::PlayerTeam, {float(i), -2}, Data({3}));
+        t->InitCharacter(0);
+        t->TakeDamage(0, zombie);  // each adopts the zombie and listens for its death
+        troops.push_back(t);
+    }
+    int after = 0;
+    zombie->CHARACTER_DIED.AddListener([&](CharacterHandler*) { ++after; });
+    EXPECT_EQ(zombie->CHARACTER_DIED.ListenerCount(), 4);
+    zombie->TakeDamage(1, nullptr);
+    for (auto* t : troops) {
+        EXPECT_FALSE(t->currentTargetTransform);
+        EXPECT_FALSE(t->opponentTransform);
+    }
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(zombie->CHARACTER_DIED.ListenerCount(), 1) << "the three troops took themselves off";
+}
+
+TEST_F(Units, HealingTruncatesThePercentageAndStopsAtTheMaximum) {
+    auto data = Data({50});
+    auto* unit = Unit("u", CharacterTeam::PlayerTeam, {0, 0}, data);
+    unit->InitCharacter(0);
+    unit->TakeDamage(30, nullptr);
+    unit->ChangeCurrentHealth(15);  // 7.5 truncated
+    EXPECT_FLOAT_EQ(unit->Health(), 27);
+    unit->IncreaseHealth(100);
+    EXPECT_FLOAT_EQ(unit->Health(), 50);
+    unit->ChangeCurrentHealth(50);
+    EXPECT_FLOAT_EQ(unit->Health(), 50);
+}
+
+TEST_F(Units, SubtractGateDamageOfTwoKillsAUnitOfTwo) {
+    auto* unit = Unit("u", CharacterTeam::PlayerTeam, {0, 0}, Data({2}));
+    unit->InitCharacter(0);
+    unit->TakeDamage(2, nullptr);
+    EXPECT_FALSE(unit->IsCharacterAlive());
+}
+
+// ------------------------------------------------------------------ levels and merging
+
+TEST_F(Units, MergingTwoLevelOneTroopsGivesAFullLevelTwoTroop) {
+    StartBattle();
+    auto data = Data({3, 6, 12});
+    auto* keeper = Unit("keeper", CharacterTeam::PlayerTeam, {0, 0}, data);
+    auto* absorbed = Unit("absorbed", CharacterTeam::PlayerTeam, {1, 0}, data);
+    keeper->InitCharacter(1);
+    absorbed->InitCharacter(1);
+    EXPECT_TRUE(keeper->IsSameType(absorbed));
+    int died = 0;
+    absorbed->CHARACTER_DIED.AddListener([&](CharacterHandler*) { ++died; });
+    const float before = coins->coins();
+
+    keeper->UpgradeCharacter(absorbed);
+    EXPECT_EQ(keeper->CharacterLevel, 2);
+    EXPECT_FLOAT_EQ(keeper->Health(), 12);
+    EXPECT_FLOAT_EQ(keeper->characterCanvas->totalHealth, 12);
+    EXPECT_EQ(died, 1);
+    EXPECT_FALSE(absorbed->gameObject()->activeSelf());
+    EXPECT_EQ(gm->activePlayers.size(), 1u);
+    EXPECT_FLOAT_EQ(coins->coins(), before);
+    EXPECT_EQ(Log::Count(LogLevel::Info, "DisablingCharacter"), 1);
+
+    auto* other = Unit("other", CharacterTeam::PlayerTeam, {2, 0}, data);
+    other->InitCharacter(2);
+    EXPECT_FALSE(keeper->IsSameType(other)) << "level 2 is the top";
+    auto* lower = Unit("lower", CharacterTeam::PlayerTeam, {3, 0}, data);
+    lower->InitCharacter(0);
+    auto* lowerTwin = Unit("twin", CharacterTeam::PlayerTeam, {3, 0}, Data({3, 6, 12}, 1, 3, 4, ObjectPoolTypes::Archer));
+    lowerTwin->InitCharacter(0);
+    EXPECT_FALSE(lower->IsSameType(lowerTwin)) << "another kind";
+}
+
+TEST_F(Units, AThrownLevelZeroTroopHasTheFullLevelZeroHealth) {
+    auto* troop = Unit("t", CharacterTeam::PlayerTeam, {0, 0}, Data({4, 8, 16}));
+    troop->InitCharacter(0);
+    EXPECT_EQ(troop->CharacterLevel, 0);
+    EXPECT_FLOAT_EQ(troop->Health(), 4);
+    EXPECT_FLOAT_EQ(troop->TotalHealth(), 4);
+    EXPECT_FALSE(troop->characterCanvas->healthPanel->activeSelf()) << "the bar shows at the first change";
+    troop->InitCharacter(2);
+    EXPECT_EQ(troop->CharacterLevel, 0) << "a second init is ignored";
+}
+
+TEST_F(Units, AMissingLevelIsAnErrorAndLeavesTheStatsAlone) {
+    auto* troop = Unit("t", CharacterTeam::PlayerTeam, {0, 0}, Data({4}));
+    troop->InitCharacter(1);
+    EXPECT_EQ(Log::Count(LogLevel::Error, "unit data has no level 1"), 1);
+    EXPECT_FLOAT_EQ(troop->Health(), 0);
+}
+
+TEST_F(Units, AUnitPlacedInTheLevelWaitsUntouchableForTheBattle) {
+    Castle("PlayerCastle", CharacterTeam::PlayerTeam, {0, -10});
+    auto* zombie = Unit("zombie", CharacterTeam::EnemyTeam, {0, 0}, Data({5, 9}));
+    zombie->initOnStart = true;
+    Step(3);
+    EXPECT_FALSE(zombie->Initialized());
+    EXPECT_FALSE(zombie->characterCollider->enabled());
+    EXPECT_FALSE(zombie->aiAgent->enabled());
+    StartBattle();
+    EXPECT_TRUE(zombie->Initialized());
+    EXPECT_EQ(zombie->CharacterLevel, 0);
+    EXPECT_FLOAT_EQ(zombie->Health(), 5);
+    EXPECT_TRUE(zombie->characterCollider->enabled());
+    EXPECT_EQ(zombie->currentTargetTransform.get(), static_cast<IDamagable*>(gm->castleHandler.get()));
+    StepSeconds(1);
+    EXPECT_LT(zombie->transform()->Position().y, -1.f) << "walks to the player's castle";
+}
+
+TEST_F(Units, GameOverStopsEveryStartedUnit) {
+    Castle("EnemyCastle", CharacterTeam::EnemyTeam, {0, 20});
+    auto* troop = Unit("t", CharacterTeam::PlayerTeam, {0, 0}, Data({4}));
+    Step();
+    troop->InitCharacter(0);
+    StepSeconds(0.5f);
+    const float y = troop->transform()->Position().y;
+    EXPECT_GT(y, 0.5f);
+    gm->BattleOver(false);
+    StepSeconds(0.5f);
+    EXPECT_NEAR(troop->transform()->Position().y, y, 0.05f);
+    EXPECT_FALSE(troop->aiAgent->enabled());
+}
+
+// ------------------------------------------------------------------ sight
+
+TEST_F(Units, SightListsOpponentsWhoComeCloseAndForgetsThoseWhoLeave) {
+    auto* shooter = Unit<ShooterHandler>("s", CharacterTeam::PlayerTeam, {0, 0}, Data({3}, 1, 3, 4), CombatType::Shooter);
+    auto* zombie = Unit("z", CharacterTeam::EnemyTeam, {0, 3}, Data({3}));
+    auto* friendTroop = Unit("f", CharacterTeam::PlayerTeam, {1, 0}, Data({3}));
+    Step();
+    shooter->InitCharacter(0);
+    zombie->InitCharacter(0);
+    friendTroop->InitCharacter(0);
+    StepSeconds(0.1f);
+    ASSERT_EQ(shooter->opponentsInSight.size(), 1u) << "sight sees the other side only";
+    EXPECT_EQ(shooter->opponentsInSight[0].get(), static_cast<IDamagable*>(zombie));
+
+    shooter->CheckForVisibleTargets();
+    EXPECT_EQ(shooter->currentTargetTransform.get(), static_cast<IDamagable*>(zombie));
+    EXPECT_EQ(shooter->opponentTransform.get(), zombie->transform());
+
+    zombie->transform()->SetPosition({0, 9, 0});
+    StepSeconds(0.1f);
+    EXPECT_TRUE(shooter->opponentsInSight.empty());
+}
+
+}  // namespace
+}  // namespace unit_tests
