@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/GameManager.h"
+#include "economy/CoinsManager.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/SettingsStore.h"
+#include "platform/Text.h"
+#include "support/TestWorld.h"
+
+namespace {
+
+using namespace platform;
+using namespace game;
+
+class Coins : public testing_support::TestWorld {
+protected:
+    Coins() {
+        store.Open(":memory:");
+        SettingsStore::SetCurrent(&store);
+        Resources::Register<GameData>("GameData", std::make_shared<GameData>(GameData{1250, 10}));
+        GameObject* o = Make("Managers");
+        o->AddComponent<GameManager>();
+        coins = o->AddComponent<CoinsManager>();
+        coins->Coinstxt = Make("Label")->AddComponent<Text>();
+        coins->OnmoneyValueChanged.AddListener([this] { ++raised; });
+        Step();
+    }
+    ~Coins() override {
+        Resources::Unregister("GameData");
+        SettingsStore::SetCurrent(nullptr);
+    }
+    const std::string& Label() { return coins->Coinstxt->text; }
+
+    SettingsStore store;
+    CoinsManager* coins = nullptr;
+    int raised = 0;
+};
+
+TEST_F(Coins, AFreshStoreShowsTheDefaultBalance) {
+    EXPECT_EQ(Label(), "1.3K");
+    EXPECT_FLOAT_EQ(coins->coins(), 1250);
+    EXPECT_FALSE(store.HasKey("CoinsCurrent")) << "reading stores nothing";
+}
+
+TEST_F(Coins, SpendingNeedsTheWholePrice) {
+    coins->SetCoins(50);
+    coins->removeCoins(50);
+    EXPECT_FLOAT_EQ(coins->coins(), 0);
+    EXPECT_EQ(raised, 1);
+    EXPECT_EQ(Label(), "0");
+
+    coins->SetCoins(49.5f);
+    coins->removeCoins(50);
+    coins->removeCoins(49.6f);
+    EXPECT_FLOAT_EQ(coins->coins(), 49.5f);
+    EXPECT_EQ(raised, 1) << "refused silently";
+    coins->removeCoins(49.5f);
+    EXPECT_FLOAT_EQ(coins->coins(), 0);
+}
+
+TEST_F(Coins, AnUnraisedAdditionIsStoredButLeavesTheLabelStale) {
+    coins->SetCoins(100);
+    coins->addCoins(10, {1, 2, 3}, true);
+    EXPECT_FLOAT_EQ(store.GetFloat("CoinsCurrent"), 110);
+    EXPECT_EQ(Label(), "1.3K");
+    EXPECT_EQ(raised, 0);
+    coins->addCoins(-20, {}, false);
+    EXPECT_EQ(Label(), "90");
+    EXPECT_EQ(raised, 1);
+    EXPECT_FLOAT_EQ(CoinsManager::MoneyMadeTillnow(), 10) << "only earnings count towards the lifetime total";
+}
+
+}  // namespace
