@@ -14,13 +14,6 @@ namespace platform {
 
 namespace {
 
-std::string Quoted(std::string_view s) {
-    std::string out = "\"";
-    out += s;
-    out += '"';
-    return out;
-}
-
 std::string ObjectName(const Component* c) {
     return c->gameObject() ? Quoted(c->gameObject()->name) : std::string("(no object)");
 }

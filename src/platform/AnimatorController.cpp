@@ -22,13 +22,6 @@ int AnimatorController::FindParameter(std::string_view parameterName) const {
 
 namespace {
 
-std::string Quoted(std::string_view s) {
-    std::string out = "\"";
-    out += s;
-    out += '"';
-    return out;
-}
-
 // A misspelt optional key would otherwise vanish without a word.
 bool OnlyKeys(const ContentNode& node, std::initializer_list<std::string_view> allowed) {
     for (const auto& [key, child] : node.Members()) {

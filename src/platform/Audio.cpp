@@ -8,19 +8,19 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/ContentFile.h"
 #include "platform/Log.h"
 #include "platform/SoundSynth.h"
 
 namespace platform {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;  // what ContentFile parses into: members in file order
 
 constexpr int MusicChannel = 0;
 constexpr int OneShotGroup = 1;
@@ -245,25 +245,10 @@ void Audio::Shutdown() {
 
 bool Audio::LoadClips(const std::string& soundsJsonPath) {
     SoundsReader r(soundsJsonPath);
-    std::ifstream in(soundsJsonPath, std::ios::binary);
-    if (!in) {
-        Log::Error(soundsJsonPath + ": cannot read the file");
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-
-    json root;
-    try {
-        root = json::parse(text.str());
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        if (auto close = what.find("] "); what.starts_with("[json.exception") && close != std::string::npos) {
-            what = what.substr(close + 2);
-        }
-        Log::Error(soundsJsonPath + ": invalid JSON: " + what);
-        return false;
-    }
+    // Reading and syntax errors are ContentFile's one line; each bad clip gets its own line below.
+    std::optional<ContentFile> file = ContentFile::Load(soundsJsonPath);
+    if (!file) return false;
+    const json& root = *file->Root().Json();
     if (!root.is_object()) {
         Log::Error(soundsJsonPath + ": expected an object at the top, got " + Got(root));
         return false;

@@ -47,6 +47,13 @@ std::string Describe(const JsonValue& v) {
 
 }  // namespace
 
+std::string Quoted(std::string_view text) {
+    std::string out = "\"";
+    out += text;
+    out += '"';
+    return out;
+}
+
 ContentNode ContentNode::Child(const JsonValue* value, std::string path) const {
     return ContentNode(_doc, value, std::move(path));
 }
@@ -328,11 +335,12 @@ int ContentNode::EnumKey(std::string_view& text, long long& number) const {
     return -1;
 }
 
-std::optional<ContentFile> ContentFile::Load(const std::string& path, std::string nameForErrors) {
+std::optional<ContentFile> ContentFile::Load(const std::string& path, std::string nameForErrors,
+                                             ContentFileWording wording) {
     if (nameForErrors.empty()) nameForErrors = path;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
-        Log::Error(nameForErrors + ": cannot open (" + std::strerror(errno) + ")");
+        Log::Error(nameForErrors + ": " + std::string(wording.cannotOpen) + " (" + std::strerror(errno) + ")");
         return std::nullopt;
     }
     std::string text;
@@ -346,10 +354,11 @@ std::optional<ContentFile> ContentFile::Load(const std::string& path, std::strin
         Log::Error(nameForErrors + ": cannot read (" + std::strerror(err) + ")");
         return std::nullopt;
     }
-    return Parse(std::move(text), std::move(nameForErrors));
+    return Parse(std::move(text), std::move(nameForErrors), wording);
 }
 
-std::optional<ContentFile> ContentFile::Parse(std::string text, std::string nameForErrors) {
+std::optional<ContentFile> ContentFile::Parse(std::string text, std::string nameForErrors,
+                                              ContentFileWording wording) {
     auto doc = std::make_shared<detail::ContentDoc>();
     doc->name = std::move(nameForErrors);
     try {
@@ -378,6 +387,7 @@ std::optional<ContentFile> ContentFile::Parse(std::string text, std::string name
         if (colon != std::string::npos) what = what.substr(colon + 2);
         what = "line " + std::to_string(line) + ", column " +
                std::to_string(std::max<std::size_t>(column, 1)) + ": " + what;
+        if (!wording.badJson.empty()) what = std::string(wording.badJson) + ": " + what;
         Log::Error(doc->name + ": " + what);
         return std::nullopt;
     }

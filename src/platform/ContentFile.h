@@ -153,13 +153,25 @@ private:
     std::string _path;
 };
 
+// The words of the two reading failures, for a loader whose callers already look for its own:
+//   "NAME: <cannotOpen> (reason)"   "NAME: <badJson>: line L, column C: reason" (no badJson: no words)
+struct ContentFileWording {
+    std::string_view cannotOpen = "cannot open";
+    std::string_view badJson;
+};
+
+// "text" in double quotes, the way error lines quote a name.
+std::string Quoted(std::string_view text);
+
 class ContentFile {
 public:
     // Null after logging "NAME: cannot open (...)" or "NAME: line L, column C: <parse error>".
     // NAME is `nameForErrors`, or the path when that is empty.
-    static std::optional<ContentFile> Load(const std::string& path, std::string nameForErrors = {});
+    static std::optional<ContentFile> Load(const std::string& path, std::string nameForErrors = {},
+                                           ContentFileWording wording = {});
     // The same for text in memory (tests, snippets, content embedded in another file).
-    static std::optional<ContentFile> Parse(std::string text, std::string nameForErrors);
+    static std::optional<ContentFile> Parse(std::string text, std::string nameForErrors,
+                                            ContentFileWording wording = {});
 
     ContentNode Root() const;
     const std::string& Name() const;

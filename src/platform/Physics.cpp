@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <optional>
 
 #include "platform/Collider2D.h"
+#include "platform/ContentFile.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -18,7 +18,7 @@ namespace platform {
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;  // what ContentFile parses into: members in file order
 
 b2Vec2 B(Vector2 v) {
     return {v.x, v.y};
@@ -174,23 +174,10 @@ std::uint32_t PhysicsSystem::MaskOf(std::initializer_list<std::string_view> laye
 }
 
 bool PhysicsSystem::LoadLayers(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log::Error(path + ": cannot read the file");
-        return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    json root;
-    try {
-        root = json::parse(text.str());
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        if (auto close = what.find("] "); what.starts_with("[json.exception") && close != std::string::npos)
-            what = what.substr(close + 2);
-        Log::Error(path + ": invalid JSON: " + what);
-        return false;
-    }
+    std::optional<ContentFile> file =
+        ContentFile::Load(path, path, {.cannotOpen = "cannot read", .badJson = "invalid JSON"});
+    if (!file) return false;
+    const json& root = *file->Root().Json();
     auto fail = [&](const std::string& at, const std::string& problem) {
         Log::Error(path + ": " + at + ": " + problem);
         return false;

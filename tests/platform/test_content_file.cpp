@@ -91,6 +91,17 @@ TEST_F(ContentFileTest, LoadReadsFilesAndNamesUnreadableOnes) {
     fs::remove_all(dir);
 }
 
+TEST_F(ContentFileTest, LoaderWordingReplacesThePhraseAndKeepsTheDetail) {
+    const ContentFileWording words{.cannotOpen = "cannot read", .badJson = "invalid JSON"};
+    EXPECT_FALSE(ContentFile::Load("/nonexistent/layers.json", {}, words));
+    EXPECT_FALSE(ContentFile::Parse("{\"a\": 1", "content/layers.json", words));
+    std::vector<LogLine> lines = Log::Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text.rfind("/nonexistent/layers.json: cannot read (", 0), 0u) << lines[0].text;
+    EXPECT_EQ(lines[1].text.rfind("content/layers.json: invalid JSON: line 1, column 8: syntax error", 0), 0u)
+        << lines[1].text;
+}
+
 TEST_F(ContentFileTest, MissingKeysAndDefaults) {
     ContentFile file = Snippet(R"({"a": {"b": [{}, {}, {"x": 1}]}, "speed": 2.5})");
     ContentNode root = file.Root();

@@ -529,6 +529,47 @@ TEST_F(UITest, TogglesFlipOnClickAndCanBeSetQuietly) {
     EXPECT_TRUE(copyToggle->isOn());
 }
 
+TEST_F(UITest, TogglesTintTheirTargetAndCopiesKeepTheLook) {
+    const Color red(1, 0, 0, 1), blue(0, 0, 1, 0.5f);
+    GameObject* canvas = MakeCanvas("canvas");
+    GameObject* obj = Panel(canvas, "toggle", {100, 100}, {500, 300});
+    auto* rt = obj->GetComponent<RectTransform>();
+    PivotToCentre(rt);
+    auto* frame = Panel(obj, "frame", {100, 100}, {500, 300})->GetComponent<Image>();
+    auto* toggle = obj->AddComponent<Toggle>();
+    toggle->targetGraphic = frame;
+    toggle->colors.pressed = red;
+    toggle->pressScale = 0.8f;
+    toggle->fadeDuration = 0;
+    Down({300, 200});
+    EXPECT_TRUE(toggle->IsPressed());
+    EXPECT_FLOAT_EQ(rt->FeedbackScale(), 0.8f);
+    EXPECT_TRUE(Near(frame->StateTint(), red));
+    EXPECT_TRUE(Near(obj->GetComponent<Image>()->StateTint(), toggle->colors.normal)) << "only the target";
+    Up({300, 200});
+    EXPECT_TRUE(toggle->isOn());
+    EXPECT_FALSE(toggle->IsPressed());
+    EXPECT_FLOAT_EQ(rt->FeedbackScale(), 1);
+    EXPECT_TRUE(Near(frame->StateTint(), toggle->colors.normal));
+
+    // A copy keeps the designer's look, aimed at its own child.
+    auto* copyToggle = scene().Instantiate(obj, canvas->transform())->GetComponent<Toggle>();
+    EXPECT_EQ(copyToggle->targetGraphic.get(),
+              copyToggle->transform()->Find("frame")->gameObject()->GetComponent<Image>());
+    EXPECT_TRUE(Near(copyToggle->colors.pressed, red));
+    EXPECT_FLOAT_EQ(copyToggle->pressScale, 0.8f);
+    EXPECT_EQ(copyToggle->fadeDuration, 0);
+
+    GameObject* buttonObj = Panel(canvas, "button", {600, 100}, {900, 300});
+    auto* button = buttonObj->AddComponent<Button>();
+    button->interactable = false;
+    button->colors.disabled = blue;
+    auto* copyButton = scene().Instantiate(buttonObj, canvas->transform())->GetComponent<Button>();
+    Step(10);
+    EXPECT_FALSE(copyButton->interactable);
+    EXPECT_TRUE(Near(copyButton->GetComponent<Image>()->StateTint(), blue));
+}
+
 TEST_F(UITest, FilledImagesDrawOnlyTheirFraction) {
     StartGraphics();
     struct Case {
