@@ -1,6 +1,8 @@
 #include "core/CanvasData.h"
 
+#include "core/GameManager.h"
 #include "core/TutorialManager.h"
+#include "platform/Camera.h"
 
 namespace game {
 
@@ -25,6 +27,15 @@ void CanvasData::OnTutorialPressed() {
         std::function<void()> k = _tutorialListeners[i];
         if (k) k();
     }
+}
+
+void CanvasData::PlayCoin(const platform::Vector3& worldpos) {
+    if (!CoinParticle) return;
+    const GameManager* gm = GameManager::Instance();
+    platform::Camera* cam = gm && gm->mainCam ? gm->mainCam.get() : platform::Camera::main();
+    if (!cam) return;
+    const platform::Vector3 screen = cam->WorldToScreenPoint(worldpos);
+    CoinParticle->Play(platform::Vector2(screen.x, screen.y));
 }
 
 }  // namespace game

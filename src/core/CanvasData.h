@@ -4,6 +4,8 @@
 
 #include "core/Singleton.h"
 #include "platform/GameObject.h"
+#include "platform/Types.h"
+#include "platform/UIParticles.h"
 #include "presentation/FailPanel.h"
 #include "presentation/WinPanel.h"
 
@@ -15,7 +17,8 @@ class CanvasData : public Singleton<CanvasData> {
 public:
     CanvasData() = default;
     CanvasData(const CanvasData& o)
-        : Singleton(o), StartUI(o.StartUI), FailPanel(o.FailPanel), WinPanel(o.WinPanel), tutorialButton(o.tutorialButton) {}
+        : Singleton(o), StartUI(o.StartUI), FailPanel(o.FailPanel), WinPanel(o.WinPanel), tutorialButton(o.tutorialButton),
+          CoinParticle(o.CoinParticle) {}
 
     platform::Ref<platform::GameObject> StartUI;
     platform::Ref<game::FailPanel> FailPanel;
@@ -29,6 +32,11 @@ public:
     // The tutorial control's press.
     void OnTutorialPressed();
     bool TutorialShowing() const { return !_tutorialListeners.empty(); }
+
+    // The coin burst, on the screen; one effect shared by every kill.
+    platform::Ref<platform::UIParticles> CoinParticle;
+    // Plays the burst where a zombie died (a world point, seen through the game manager's camera).
+    void PlayCoin(const platform::Vector3& worldpos);
 
 private:
     std::vector<std::function<void()>> _tutorialListeners;  // a copy starts unwired

@@ -6,6 +6,21 @@ namespace game {
 // Completed by the powerup work.
 class PowerUpHandler : public platform::Component {
     PLATFORM_COMPONENT(PowerUpHandler)
+public:
+    // The player's troops add these to their reach and damage at every use.
+    int eyesightIncreaseCount = 0;
+    bool isEyesightPowerupActivated = false;
+    int strengthIncreaseCount = 0;
+    bool isStrengthPowerupActivated = false;
+    int eyesightValue() const { return _eyesightValue; }
+    int strengthValue() const { return _strengthValue; }
+    // The first call only arms the bonus; every later one adds its step.
+    void IncreaseEyesightSight();
+    void IncreaseStrengthSight();
+
+private:
+    int _eyesightValue = 0;
+    int _strengthValue = 0;
 };
 
 }  // namespace game

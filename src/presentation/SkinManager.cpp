@@ -9,8 +9,11 @@ using platform::SpriteRenderer;
 
 namespace {
 
+// An empty part draws nothing (a renderer without art would draw a plain rectangle).
 void Put(SpriteRenderer* renderer, const std::string& sprite) {
-    if (renderer) renderer->SetSprite(sprite);
+    if (!renderer) return;
+    renderer->SetSprite(sprite);
+    renderer->SetEnabled(!sprite.empty());
 }
 
 }  // namespace

@@ -67,6 +67,9 @@ void CastleHandler::OnUpdate() {
         float x = PointerWorld().x + _dragOffset.x;
         if (dragHalfRange > 0) x = std::clamp(x, _startX - dragHalfRange, _startX + dragHalfRange);
         t->SetPosition(Vector3(x, _fixedY, 0));
+    } else if (cannonAnim && !(gm && gm->gameStarted)) {
+        // Once the battle is over the cannon rests, even under a finger still held down.
+        cannonAnim->SetBool("IsPressed", false);
     }
     if (platform::Input::PointerUp()) {
         _isDragging = false;

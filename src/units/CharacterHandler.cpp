@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/CanvasData.h"
 #include "core/GameManager.h"
 #include "economy/CoinsManager.h"
 #include "economy/PowerUpHandler.h"
@@ -41,8 +42,18 @@ void RemoveFirst(std::vector<platform::Ref<T>>& list, const T* item) {
 }
 
 // The player's powerup bonuses to reach and damage.
-float SightBonus() { return 0.f; }
-float StrengthBonus() { return 0.f; }
+const PowerUpHandler* Bonuses() {
+    const GameManager* gm = GameManager::Instance();
+    return gm ? gm->powerupHandler.get() : nullptr;
+}
+float SightBonus() {
+    const PowerUpHandler* b = Bonuses();
+    return b ? static_cast<float>(b->eyesightValue()) : 0.f;
+}
+float StrengthBonus() {
+    const PowerUpHandler* b = Bonuses();
+    return b ? static_cast<float>(b->strengthValue()) : 0.f;
+}
 
 }  // namespace
 
@@ -155,7 +166,10 @@ void CharacterHandler::RefreshStats() {
     SightRadius = p.detectionRadius;
     TimeBetweenAttacks = p.timeIntervalBetweenAttacks;
     _attackDamage = p.attacksDamage;
-    if (WeaponRenderer && characterTeam == CharacterTeam::EnemyTeam) WeaponRenderer->SetSprite(p.WeaponIcon);
+    if (WeaponRenderer && characterTeam == CharacterTeam::EnemyTeam) {
+        WeaponRenderer->SetSprite(p.WeaponIcon);
+        WeaponRenderer->SetEnabled(!p.WeaponIcon.empty());
+    }
 }
 
 void CharacterHandler::InitializeSkinAndData(int /*chapterId*/, CharacterType /*type*/) {
@@ -273,7 +287,12 @@ void CharacterHandler::CheckForVisibleTargets() {
     currentTargetTransform = t;
     platform::Transform* tt = t->Transform();
     if (CharacterHandler* c = tt ? tt->gameObject()->GetComponent<CharacterHandler>() : nullptr) {
+        // The animation looks several times a second: listen to one opponent at a time, once.
+        if (platform::Transform* previous = opponentTransform.get(); previous && previous != tt)
+            if (CharacterHandler* old = previous->gameObject()->GetComponent<CharacterHandler>())
+                old->CHARACTER_DIED.Remove<&CharacterHandler::OnTargetEnemyDies>(this);
         opponentTransform = tt;
+        c->CHARACTER_DIED.Remove<&CharacterHandler::OnTargetEnemyDies>(this);
         c->CHARACTER_DIED.Add<&CharacterHandler::OnTargetEnemyDies>(this);
     }
 }
@@ -394,6 +413,7 @@ void CharacterHandler::CharacterDied() {
     if (characterTeam == CharacterTeam::EnemyTeam) {
         const Vector3 position = transform()->Position();
         if (GameManager* gm = GameManager::Instance()) gm->OnZombiesDied.Raise(this);
+        if (CanvasData* canvas = CanvasData::Instance()) canvas->PlayCoin(position);
         if (CoinsManager* coins = CoinsManager::Instance()) coins->addCoins(2, position, false);
     }
     DisableCharacter();
@@ -451,6 +471,11 @@ void CharacterHandler::OnTargetEnemyDies(CharacterHandler* diedCharacterHandler)
 
 bool CharacterHandler::CallMethod(std::string_view name) {
     if (name == "CheckForVisibleTargets") return CheckForVisibleTargets(), true;
+    // The attack clip is played on the unit; its release frame belongs to the gun.
+    if (name == "Fire") {
+        if (gunHandler) gunHandler->Fire();
+        return true;
+    }
     if (name == "AttackTarget") return AttackTarget(), true;
     if (name == "HandleCharacter") return HandleCharacter(), true;
     if (name == "OnGameFinished") return OnGameFinished(), true;

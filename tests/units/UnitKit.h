@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "content/BattleLayers.h"
 #include "core/Data.h"
 #include "core/GameManager.h"
 #include "economy/CoinsManager.h"
@@ -34,6 +33,28 @@ namespace unit_tests {
 using namespace platform;
 using namespace game;
 
+// The battle's layers as the level builder sets them up (content/BattleLayers.h), looked up here so
+// these tests need nothing of the content library.
+struct Layers {
+    int troops = -1, zombies = -1, playerCastle = -1, enemyCastle = -1, sensors = -1, projectiles = -1;
+    std::uint32_t TroopOpponents() const { return (1u << zombies) | (1u << enemyCastle); }
+    std::uint32_t ZombieOpponents() const { return (1u << troops) | (1u << playerCastle); }
+};
+
+inline Layers SetUpBattleLayers(PhysicsSystem& physics) {
+    Layers l;
+    l.troops = physics.LayerFromName("Troops");
+    l.zombies = physics.LayerFromName("Zombies");
+    l.playerCastle = physics.LayerFromName("PlayerCastle");
+    l.enemyCastle = physics.LayerFromName("EnemyCastle");
+    l.sensors = physics.LayerFromName("Sensors");
+    l.projectiles = physics.LayerFromName("Projectiles");
+    physics.SetLayersCollide(l.projectiles, l.troops, false);
+    physics.SetLayersCollide(l.projectiles, l.playerCastle, false);
+    physics.SetLayersCollide(l.sensors, l.troops, false);
+    return l;
+}
+
 // One level per entry: health, damage, attack distance, sight.
 inline std::shared_ptr<ItemData> Data(std::vector<float> healths, float damage = 1, float distance = 3,
                                       float sight = 4, ObjectPoolTypes pool = ObjectPoolTypes::Shooter) {
@@ -61,8 +82,7 @@ protected:
         engine.AddSystem(&nav);
         engine.AddSystem(&animators);
         physics.LoadLayers(testing_support::ContentDir() + "/physics.json");
-        ConfigureBattleLayers(physics);
-        layers = FindBattleLayers(physics);
+        layers = SetUpBattleLayers(physics);
         Resources::Register<GameData>("GameData", gameData);
         GameObject* root = Make("Managers");
         gm = root->AddComponent<GameManager>();
@@ -177,7 +197,7 @@ protected:
     PhysicsSystem physics;
     NavSystem nav;
     AnimatorSystem animators;
-    BattleLayers layers;
+    Layers layers;
     std::shared_ptr<GameData> gameData = std::make_shared<GameData>(GameData{25, 10});
     GameManager* gm = nullptr;
     CoinsManager* coins = nullptr;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "core/CanvasData.h"
+#include "economy/PowerUpHandler.h"
+#include "platform/Camera.h"
 #include "platform/Log.h"
+#include "platform/UIParticles.h"
 #include "units/UnitKit.h"
 
 namespace unit_tests {
@@ -140,6 +144,39 @@ TEST_F(Units, DoubleDamageDoublesATroopsAttack) {
     EXPECT_FLOAT_EQ(victim->Health(), 34);
 }
 
+TEST_F(Units, PlayerTroopsTakeThePowerupBonusesAtEveryUseZombiesNever) {
+    auto* bonuses = Make("Powerups")->AddComponent<PowerUpHandler>();
+    bonuses->eyesightIncreaseCount = 2;
+    bonuses->strengthIncreaseCount = 1;
+    gm->powerupHandler = bonuses;
+    auto* troop = Unit<ShooterHandler>("troop", CharacterTeam::PlayerTeam, {0, 0}, Data({3}, 5, 3), CombatType::Shooter);
+    auto* zombie = Unit("zombie", CharacterTeam::EnemyTeam, {0, 4.5f}, Data({40}, 5, 3));
+    troop->InitCharacter(0);
+    zombie->InitCharacter(0);
+    troop->currentTargetTransform = zombie;
+    EXPECT_FALSE(troop->CanAttackTarget());
+
+    bonuses->IncreaseEyesightSight();  // the first purchase only arms it
+    EXPECT_FLOAT_EQ(troop->AttackDistance(), 3);
+    bonuses->IncreaseEyesightSight();
+    EXPECT_FLOAT_EQ(troop->AttackDistance(), 5);
+    EXPECT_TRUE(troop->CanAttackTarget()) << "a live troop reaches further at once";
+    EXPECT_FLOAT_EQ(zombie->AttackDistance(), 3);
+
+    bonuses->IncreaseStrengthSight();
+    bonuses->IncreaseStrengthSight();
+    EXPECT_FLOAT_EQ(troop->AttackDamage(), 6);
+    EXPECT_FLOAT_EQ(zombie->AttackDamage(), 5);
+
+    // A melee attack with double damage: 5 base plus 1 strength, twice.
+    auto* knight = Unit("knight", CharacterTeam::PlayerTeam, {5, 0}, Data({3}, 5));
+    knight->InitCharacter(0);
+    knight->currentTargetTransform = zombie;
+    gm->doubleDamagePowerup = true;
+    knight->AttackTarget();
+    EXPECT_FLOAT_EQ(zombie->Health(), 28);
+}
+
 // ------------------------------------------------------------------ damage, opponents, death
 
 TEST_F(Units, AUnitKeepsItsFirstLiveAttackerAsOpponent) {
@@ -162,6 +199,9 @@ TEST_F(Units, AUnitKeepsItsFirstLiveAttackerAsOpponent) {
 }
 
 TEST_F(Units, AZombieDeathPaysExactlyTwoCoinsAndCountsOnce) {
+    auto* canvas = Make("Canvas")->AddComponent<CanvasData>();
+    canvas->CoinParticle = Make("Coins")->AddComponent<UIParticles>();
+    gm->mainCam = Make("Camera")->AddComponent<Camera>();
     StartBattle();
     auto* zombie = Unit("zombie", CharacterTeam::EnemyTeam, {0, 0}, Data({1}));
     zombie->InitCharacter(0);
@@ -178,6 +218,7 @@ TEST_F(Units, AZombieDeathPaysExactlyTwoCoinsAndCountsOnce) {
     EXPECT_EQ(gm->netZombiesKilled, 1);
     EXPECT_EQ(died, 1);
     EXPECT_EQ(raised, 1);
+    EXPECT_TRUE(canvas->CoinParticle->IsPlaying()) << "the coin burst plays where it fell";
     EXPECT_FLOAT_EQ(zombie->Health(), -1);
     EXPECT_TRUE(gm->activeEnemies.empty());
     EXPECT_FALSE(zombie->detectionSensor->gameObject()->activeSelf());

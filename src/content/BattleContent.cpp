@@ -1,0 +1,379 @@
+#include "content/BattleContent.h"
+
+#include <filesystem>
+#include <map>
+
+#include "content/BattleLayers.h"
+#include "content/ProjectileTemplates.h"
+#include "core/GameManager.h"
+#include "economy/CoinsManager.h"
+#include "platform/Camera.h"
+#include "platform/Log.h"
+#include "platform/Physics.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/TextLabel.h"
+#include "presentation/DepthSorter.h"
+#include "presentation/FloatingTextManager.h"
+#include "presentation/FloatingTet.h"
+#include "presentation/SkinManager.h"
+#include "presentation/audiomanager.h"
+#include "units/CastleHandler.h"
+#include "units/CharacterHandler.h"
+#include "weapons/BulletBaseClass.h"
+#include "weapons/PoolManager.h"
+
+namespace game {
+
+namespace fs = std::filesystem;
+using platform::ContentFile;
+using platform::ContentNode;
+using platform::GameObject;
+using platform::Log;
+using platform::Vector2;
+using platform::Vector3;
+
+namespace {
+
+std::shared_ptr<BattleAssets>& Loaded() {
+    static std::shared_ptr<BattleAssets> assets;
+    return assets;
+}
+
+// File names come from content: plain names only, no paths.
+bool PlainName(const std::string& name) {
+    if (name.empty() || name.size() > 64) return false;
+    for (char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return false;
+    return true;
+}
+
+std::optional<ContentFile> Open(const std::string& dir, const std::string& relative) {
+    return ContentFile::Load((fs::path(dir) / relative).string(), "content/" + relative);
+}
+
+std::vector<std::string> Names(const ContentNode& list) {
+    std::vector<std::string> out;
+    if (!list.RequireArray()) return out;
+    for (ContentNode n : list.Elements()) {
+        std::string name = n.RequiredString();
+        if (!name.empty() && !PlainName(name)) {
+            n.ErrorExpected("a plain file name (letters, digits, _ and -)");
+            continue;
+        }
+        out.push_back(std::move(name));
+    }
+    return out;
+}
+
+std::vector<std::string> Clips(const ContentNode& list) {
+    std::vector<std::string> out;
+    for (ContentNode n : list.Elements()) out.push_back(n.RequiredString());
+    return out;
+}
+
+constexpr platform::EnumName<CharacterType> Kinds[] = {
+    {"Melee", CharacterType::Melee},           {"Shooter", CharacterType::Shooter},
+    {"MeleeMid", CharacterType::MeleeMid},     {"ShooterMid", CharacterType::ShooterMid},
+    {"BossMeelee", CharacterType::BossMeelee}, {"BossArcher", CharacterType::BossArcher},
+    {"MegaBoss", CharacterType::MegaBoss},     {"MegaBossArcher", CharacterType::MegaBossArcher},
+    {"FlyingTroop", CharacterType::FlyingTroop}};
+
+// Dresses a zombie as the chapter's skin for its kind, as the wave spawner's enemy pool does.
+void Dress(CharacterHandler* zombie, const SkinData& skin) {
+    if (zombie->SkinsManager) zombie->SkinsManager->InitializeSkin(skin);
+    zombie->combatType = skin.combatType;
+    zombie->shootableType = skin.shootableType;
+    if (skin.data) zombie->characterData = skin.data;
+    zombie->transform()->localScale = Vector3(-skin.scale, skin.scale, skin.scale);
+}
+
+}  // namespace
+
+const BattleAssets* LoadedBattle() { return Loaded().get(); }
+
+bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) {
+    platform::PhysicsSystem* physics = engine.GetSystem<platform::PhysicsSystem>();
+    if (!physics) {
+        Log::Error("battle content: no physics system to take the layers from");
+        return false;
+    }
+    const BattleLayers layers = FindBattleLayers(*physics);
+    if (!layers.Complete()) return false;
+
+    auto file = Open(contentDir, "battle.json");
+    if (!file) return false;
+    ContentNode root = file->Root();
+    if (!root.RequireObject()) return false;
+
+    auto assets = std::make_shared<BattleAssets>();
+    ContentNode camera = root["camera"];
+    if (camera.RequireObject()) {
+        assets->orthographicSize = camera["orthographicSize"].RequiredRange(1, 200);
+        assets->cameraAt = camera["position"].Vec2({0, 0});
+        assets->background = camera["background"].ColorValue(assets->background);
+    }
+    ContentNode field = root["field"];
+    if (field.RequireObject()) {
+        assets->fieldSprite = field["sprite"].RequiredString();
+        assets->fieldSize = field["size"].RequiredVec2();
+    }
+    assets->spawnLineY = root["spawnLineY"].Range(-100, 100, 5);
+
+    // Unit definitions first: skins point at them.
+    std::map<std::string, UnitDefinition, std::less<>> definitions;
+    for (const std::string& name : Names(root["units"])) {
+        auto unitFile = Open(contentDir, "units/" + name + ".json");
+        if (!unitFile) return false;
+        auto def = ReadUnitDefinition(*unitFile, name);
+        if (!def) return false;
+        assets->units[name] = def->data;
+        definitions.emplace(name, std::move(*def));
+    }
+    ContentNode zombieNode = root["zombieTemplate"];
+    const std::string zombieName = zombieNode.RequiredString();
+    auto zombieDef = definitions.find(zombieName);
+    if (file->Ok() && (zombieDef == definitions.end() || !zombieDef->second.templ))
+        zombieNode.Error("expected a listed unit with a template, got \"" + zombieName + "\"");
+
+    ContentNode chapters = root["chapters"];
+    for (const std::string& name : Names(chapters)) {
+        auto skinFile = Open(contentDir, "skins/" + name + ".json");
+        if (!skinFile) return false;
+        LevelSkinRef chapter = ReadChapterSkins(*skinFile, assets->units);
+        if (!chapter) return false;
+        assets->chapters.push_back(std::move(chapter));
+    }
+    // Every wave enemy wears the first chapter's melee skin.
+    if (file->Ok() && (assets->chapters.empty() || !assets->chapters[0]->Melee))
+        chapters.Error("the first chapter must have a Melee skin: every wave enemy wears it");
+
+    CastleSpec playerSpec, enemySpec;
+    ContentNode castles = root["castles"];
+    if (castles.RequireObject()) {
+        playerSpec = ReadCastleSpec(castles["player"]);
+        enemySpec = ReadCastleSpec(castles["enemy"]);
+        if (file->Ok() && !playerSpec.cannon) castles["player"]["cannon"].Error("missing");
+    }
+
+    std::vector<ProjectileSpec> projectiles;
+    ContentNode shots = root["projectiles"];
+    if (shots.RequireObject())
+        for (const auto& [name, node] : shots.Members())
+            if (name.empty() || name[0] != '_') projectiles.push_back(ReadProjectileSpec(node, name));
+
+    std::map<std::string, std::string> weapons;
+    ContentNode weaponNode = root["weapons"];
+    for (const char* field : {"bulletTemplate", "ArrowTemplate", "SpearTemplate", "Throwable", "CanonTemplate"}) {
+        ContentNode n = weaponNode[field];
+        std::string name = n.String("");
+        bool known = name.empty();
+        for (const ProjectileSpec& p : projectiles) known = known || p.name == name;
+        if (!known) n.Error("no projectile named \"" + name + "\"");
+        weapons[field] = name;
+    }
+
+    ContentNode audio = root["audio"];
+    if (audio.RequireObject()) {
+        AudioSettings& a = assets->audio;
+        a.ZombieSounds = Clips(audio["ZombieSounds"]);
+        a.FireSound = Clips(audio["FireSound"]);
+        a.BowSound = Clips(audio["BowSound"]);
+        a.RocketLauncher = Clips(audio["RocketLauncher"]);
+        a.BlastSound = Clips(audio["BlastSound"]);
+        a.PickObject = audio["PickObject"].String("");
+        a.DropSound = audio["DropSound"].String("");
+        a.Upgrade = audio["Upgrade"].String("");
+        a.DestroyClip = audio["DestroyClip"].String("");
+        a.StartGameSound = audio["StartGameSound"].String("");
+    }
+    ContentNode texts = root["floatingTexts"];
+    if (texts.Exists()) {
+        assets->texts.count = texts["count"].IntRange(0, 64, assets->texts.count);
+        assets->texts.fontSize = texts["fontSize"].Range(0.05f, 10, assets->texts.fontSize);
+        assets->texts.color = texts["color"].ColorValue(assets->texts.color);
+        assets->texts.outlineColor = texts["outlineColor"].ColorValue(assets->texts.outlineColor);
+    }
+    if (!file->Ok()) return false;
+
+    // Everything read: build the templates.
+    platform::Scene& templates = engine.Templates();
+    std::map<std::string, BulletBaseClass*> built;
+    for (const ProjectileSpec& p : projectiles)
+        built[p.name] = BuildProjectileTemplate(templates, p, layers)->GetComponent<BulletBaseClass>();
+    std::map<std::string, CharacterHandler*> units;
+    for (auto& [name, def] : definitions) {
+        if (!def.templ) continue;
+        GameObject* t = BuildUnitTemplate(templates, *def.templ, def.data, layers);
+        units[name] = t->GetComponent<CharacterHandler>();
+    }
+    CharacterHandler* zombie = units[zombieName];
+    zombie->SkinsManager->chapterSkins = assets->chapters;
+    assets->zombie = zombie->gameObject();
+    assets->playerCastle = BuildCastleTemplate(templates, playerSpec, CharacterTeam::PlayerTeam, layers);
+    assets->enemyCastle = BuildCastleTemplate(templates, enemySpec, CharacterTeam::EnemyTeam, layers);
+
+    GameObject* puffObj = templates.CreateObject("DeathPuff");
+    auto* puff = puffObj->AddComponent<platform::ParticleEffect>();
+    puff->sprite = "fx_smoke";
+    puff->count = 8;
+    puff->sortingLayer = DepthSorter::OverlayLayer;
+    puffObj->SetActive(false);
+
+    GameObject* managerObj = templates.CreateObject("PoolManager");
+    auto* manager = managerObj->AddComponent<PoolManager>();
+    auto shot = [&](const char* field) -> BulletBaseClass* {
+        const std::string& name = weapons[field];
+        return name.empty() ? nullptr : built[name];
+    };
+    manager->bulletTemplate = shot("bulletTemplate");
+    manager->ArrowTemplate = shot("ArrowTemplate");
+    manager->SpearTemplate = shot("SpearTemplate");
+    manager->Throwable = shot("Throwable");
+    manager->CanonTemplate = shot("CanonTemplate");
+    auto unitOfPool = [&](ObjectPoolTypes type) -> CharacterHandler* {
+        for (auto& [name, u] : units)
+            if (u->objectPoolType == type && u->characterTeam == CharacterTeam::PlayerTeam) return u;
+        return nullptr;
+    };
+    manager->shooterCharacter = unitOfPool(ObjectPoolTypes::Shooter);
+    manager->meleeCaracter = unitOfPool(ObjectPoolTypes::Tank);
+    manager->archerCharacter = unitOfPool(ObjectPoolTypes::Archer);
+    manager->rocketLauncherCharacter = unitOfPool(ObjectPoolTypes::RocketLauncher);
+    manager->deathParticleTemplate = puffObj;
+    managerObj->SetActive(false);
+    assets->poolManager = managerObj;
+
+    Loaded() = std::move(assets);
+    Log::Info("battle content: " + std::to_string(definitions.size()) + " units, " +
+              std::to_string(Loaded()->chapters.size()) + " chapters, " + std::to_string(projectiles.size()) +
+              " projectiles");
+    return true;
+}
+
+std::optional<LevelBattleContent> ReadLevelBattleContent(const ContentNode& battle) {
+    LevelBattleContent c;
+    if (!battle.Exists()) return c;
+    if (!battle.RequireObject()) return std::nullopt;
+    const BattleAssets* assets = LoadedBattle();
+    if (!assets) {
+        battle.Error("the battle content is not loaded");
+        return std::nullopt;
+    }
+    const int chapters = static_cast<int>(assets->chapters.size());
+    ContentNode chapterNode = battle["chapter"];
+    c.chapter = chapterNode.Int(0);
+    bool usable = true;
+    if (c.chapter < 0 || c.chapter >= chapters) {
+        chapterNode.Error("expected a chapter from 0 to " + std::to_string(chapters - 1) + ", got " +
+                          std::to_string(c.chapter));
+        usable = false;
+    }
+    for (ContentNode z : battle["zombies"].Elements()) {
+        ZombiePlacement p;
+        ContentNode kind = z["kind"];
+        p.kind = kind.RequiredEnum(Kinds);
+        p.at = z["at"].RequiredVec2();
+        bool hasSlot = false;
+        if (usable && !SkinForKind(*assets->chapters[static_cast<std::size_t>(c.chapter)], p.kind, hasSlot))
+            kind.Error("chapter " + std::to_string(c.chapter) + " has no skin for this kind");
+        c.zombies.push_back(p);
+    }
+    return c;
+}
+
+bool BuildBattle(platform::Scene& level, const LevelBattleContent& content) {
+    const BattleAssets* assets = LoadedBattle();
+    if (!assets || !assets->playerCastle || !assets->enemyCastle || !assets->zombie || !assets->poolManager) {
+        Log::Error("BuildBattle: the battle content is not loaded");
+        return false;
+    }
+    GameManager* gm = level.FindObjectOfType<GameManager>(true);
+    if (!gm) {
+        Log::Error("BuildBattle: the level has no GameManager");
+        return false;
+    }
+    if (platform::PhysicsSystem* physics = platform::PhysicsSystem::Current()) ConfigureBattleLayers(*physics);
+
+    // Bare markers a level may hold where its castles stand give way to the real ones.
+    for (const char* name : {"PlayerCastle", "EnemyCastle"})
+        if (GameObject* marker = level.Find(name); marker && !marker->GetComponent<CastleHandler>())
+            level.Destroy(marker);
+
+    GameObject* camObj = level.CreateObject("Main Camera");
+    camObj->tag = "MainCamera";
+    camObj->transform()->SetPosition(Vector3(assets->cameraAt, -10));
+    auto* cam = camObj->AddComponent<platform::Camera>();
+    cam->orthographicSize = assets->orthographicSize;
+    cam->backgroundColor = assets->background;
+    gm->mainCam = cam;
+
+    GameObject* fieldObj = level.CreateObject("Field");
+    auto* ground = fieldObj->AddComponent<platform::SpriteRenderer>();
+    ground->SetSprite(assets->fieldSprite);
+    ground->size = assets->fieldSize;
+    ground->sortingLayer = -100000;
+
+    const platform::Quaternion none(1, 0, 0, 0);
+    GameObject* player = level.Instantiate(assets->playerCastle.get(), content.playerCastle, none);
+    GameObject* enemy = level.Instantiate(assets->enemyCastle.get(), content.enemyCastle, none);
+    player->SetActive(true);
+    enemy->SetActive(true);
+    gm->castleHandler = gm->baseCastle = player->GetComponent<CastleHandler>();
+    gm->enemyCastle = enemy->GetComponent<CastleHandler>();
+
+    level.Instantiate(assets->poolManager.get())->SetActive(true);
+
+    auto* sound = level.CreateObject("AudioManager")->AddComponent<audiomanager>();
+    const AudioSettings& a = assets->audio;
+    sound->ZombieSounds = a.ZombieSounds;
+    sound->PickObject = a.PickObject;
+    sound->DropSound = a.DropSound;
+    sound->Upgrade = a.Upgrade;
+    sound->DestroyClip = a.DestroyClip;
+    sound->StartGameSound = a.StartGameSound;
+    sound->FireSound = a.FireSound;
+    sound->BowSound = a.BowSound;
+    sound->RocketLauncher = a.RocketLauncher;
+    sound->BlastSound = a.BlastSound;
+
+    if (!level.FindObjectOfType<CoinsManager>(true)) level.CreateObject("CoinsManager")->AddComponent<CoinsManager>();
+
+    GameObject* textsObj = level.CreateObject("FloatingTexts");
+    auto* texts = textsObj->AddComponent<FloatingTextManager>();
+    for (int i = 0; i < assets->texts.count; ++i) {
+        GameObject* t = level.CreateObject("FloatingText", textsObj->transform());
+        auto* label = t->AddComponent<platform::TextLabel>();
+        label->fontSize = assets->texts.fontSize;
+        label->color = assets->texts.color;
+        label->outline = assets->texts.fontSize * 0.12f;
+        label->outlineColor = assets->texts.outlineColor;
+        label->sortingLayer = DepthSorter::OverlayLayer + 1;
+        auto* ft = t->AddComponent<FloatingTet>();
+        ft->text = label;
+        ft->textManager = texts;
+        t->SetActive(false);
+        texts->floatingtextsDefined.emplace_back(ft);
+    }
+
+    const LevelSkinData* chapter = content.chapter >= 0 && content.chapter < static_cast<int>(assets->chapters.size())
+                                       ? assets->chapters[static_cast<std::size_t>(content.chapter)].get()
+                                       : nullptr;
+    int placed = 0;
+    for (const ZombiePlacement& p : content.zombies) {
+        bool hasSlot = false;
+        SkinRef skin = chapter ? SkinForKind(*chapter, p.kind, hasSlot) : nullptr;
+        if (!skin) {
+            Log::Error("BuildBattle: chapter " + std::to_string(content.chapter) + " has no skin for a placed zombie");
+            continue;
+        }
+        GameObject* z = level.Instantiate(assets->zombie.get(), Vector3(p.at, 0), none);
+        z->name = "Zombie " + std::to_string(++placed);
+        auto* unit = z->GetComponent<CharacterHandler>();
+        Dress(unit, *skin);
+        unit->initOnStart = true;
+        z->SetActive(true);
+    }
+    return true;
+}
+
+}  // namespace game

@@ -1,0 +1,176 @@
+#include "content/CastleTemplates.h"
+
+#include "platform/Animator.h"
+#include "platform/Collider2D.h"
+#include "platform/ParticleEffect.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/TextLabel.h"
+#include "platform/Transform.h"
+#include "presentation/DepthSorter.h"
+#include "units/CannonAnimEvents.h"
+#include "units/CastleHandler.h"
+#include "units/CharacterCanvas.h"
+#include "units/WorldFillBar.h"
+
+namespace game {
+
+using platform::Color;
+using platform::ContentNode;
+using platform::GameObject;
+using platform::SpriteRenderer;
+using platform::Vector2;
+using platform::Vector3;
+
+namespace {
+
+// Castles are the backdrop at either end of the field: everything else draws over them.
+constexpr int CastleLayer = -50000;
+
+platform::ParticleEffect* Effect(platform::Scene& s, platform::Transform* parent, const char* name) {
+    GameObject* o = s.CreateObject(name, parent);
+    auto* p = o->AddComponent<platform::ParticleEffect>();
+    p->playOnEnable = false;
+    p->sortingLayer = DepthSorter::OverlayLayer;
+    return p;
+}
+
+}  // namespace
+
+CastleSpec ReadCastleSpec(const ContentNode& node) {
+    CastleSpec c;
+    if (!node.RequireObject()) return c;
+    c.name = node["name"].RequiredString();
+    c.sprite = node["sprite"].RequiredString();
+    c.size = node["size"].RequiredVec2();
+    c.collider = node["collider"].RequiredVec2();
+    c.colliderOffset = node["colliderOffset"].Vec2({0, 0});
+    ContentNode bar = node["healthBar"];
+    if (bar.RequireObject()) {
+        c.barAt = bar["at"].RequiredVec2();
+        c.barWidth = bar["width"].RequiredRange(0.1f, 50);
+        c.barFill = bar["fill"].ColorValue(Color::White());
+    }
+    c.dragHalfRange = node["dragHalfRange"].Range(0, 100, 0);
+    ContentNode cannon = node["cannon"];
+    if (cannon.Exists()) {
+        CannonSpec k;
+        k.at = cannon["at"].RequiredVec2();
+        k.barrel = cannon["barrel"].RequiredString();
+        k.barrelSize = cannon["barrelSize"].RequiredVec2();
+        k.base = cannon["base"].RequiredString();
+        k.baseSize = cannon["baseSize"].RequiredVec2();
+        k.spawnPoint = cannon["spawnPoint"].RequiredVec2();
+        c.cannon = k;
+    }
+    for (const Vector2& v : {c.size, c.collider})
+        if (v.x <= 0 || v.y <= 0) node["size"].Error("sizes must be positive");
+    return c;
+}
+
+GameObject* BuildCastleTemplate(platform::Scene& templates, const CastleSpec& spec, CharacterTeam team,
+                                const BattleLayers& layers) {
+    const bool player = team == CharacterTeam::PlayerTeam;
+    GameObject* root = templates.CreateObject(spec.name);
+    root->layer = player ? layers.playerCastle : layers.enemyCastle;
+
+    auto* box = root->AddComponent<platform::BoxCollider2D>(spec.collider);
+    box->SetOffset(spec.colliderOffset);
+    auto* art = root->AddComponent<SpriteRenderer>();  // on the root, so the hit tint reaches it
+    art->SetSprite(spec.sprite);
+    art->size = spec.size;
+    art->sortingLayer = CastleLayer;
+
+    auto* castle = root->AddComponent<CastleHandler>();
+    castle->castleTeam = team;
+    castle->canMoveObject = player;
+    castle->dragHalfRange = spec.dragHalfRange;
+    castle->collider = box;
+    auto* anim = root->AddComponent<platform::Animator>();
+    anim->controllerName = "castle";
+    castle->anim = anim;
+
+    // Health bar with its number.
+    GameObject* canvasObj = templates.CreateObject("Canvas", root->transform());
+    canvasObj->transform()->localPosition = Vector3(spec.barAt, 0);
+    auto* canvas = canvasObj->AddComponent<CharacterCanvas>();
+    canvas->keepUpright = false;
+    GameObject* panel = templates.CreateObject("Panel", canvasObj->transform());
+    auto bar = [&](const char* name, const char* sprite, Vector2 size, int order, Color tint) {
+        GameObject* o = templates.CreateObject(name, panel->transform());
+        auto* r = o->AddComponent<SpriteRenderer>();
+        r->SetSprite(sprite);
+        r->size = size;
+        r->color = tint;
+        r->sortingLayer = DepthSorter::OverlayLayer;
+        r->sortingOrder = order;
+        return o;
+    };
+    const float h = spec.barWidth * 0.16f;
+    bar("Back", "hp_back", {spec.barWidth, h}, 0, Color::White());
+    GameObject* fillObj = bar("Fill", "hp_fill", {spec.barWidth * 0.9f, h * 0.5f}, 1, spec.barFill);
+    auto* fill = fillObj->AddComponent<WorldFillBar>();
+    fill->fullWidth = spec.barWidth * 0.9f;
+    bar("Frame", "hp_frame", {spec.barWidth, h}, 2, Color::White());
+    GameObject* number = templates.CreateObject("Number", panel->transform());
+    number->transform()->localPosition = Vector3(0, h * 0.05f, 0);
+    auto* label = number->AddComponent<platform::TextLabel>();
+    label->fontSize = h * 0.72f;
+    label->color = Color::White();
+    label->outline = h * 0.09f;
+    label->outlineColor = Color(0.18f, 0.16f, 0.2f);
+    label->sortingLayer = DepthSorter::OverlayLayer;
+    label->sortingOrder = 3;
+    canvas->healthPanel = panel;
+    canvas->fillBarImage = fill;
+    canvas->HealthText = label;
+    castle->characterCanvas = canvas;
+
+    auto* upgrade = Effect(templates, root->transform(), "UpgradePS");
+    upgrade->sprite = "fx_star";
+    upgrade->count = 24;
+    upgrade->speed = {2, 5};
+    upgrade->radius = spec.size.x * 0.35f;
+    upgrade->startSize = 0.45f;
+    castle->UpgradeParticleSystem = upgrade;
+
+    auto* collapse = Effect(templates, root->transform(), "CollapsePS");
+    collapse->sprite = "fx_debris";
+    collapse->count = 40;
+    collapse->speed = {2, 7};
+    collapse->lifetime = {0.8f, 1.6f};
+    collapse->startSize = 0.45f;
+    collapse->endSize = 0.2f;
+    collapse->gravity = -6;
+    collapse->radius = spec.size.x * 0.4f;
+    castle->CollapsePS = collapse;
+
+    if (spec.cannon) {
+        const CannonSpec& k = *spec.cannon;
+        GameObject* cannon = templates.CreateObject("Cannon", root->transform());
+        cannon->transform()->localPosition = Vector3(k.at, 0);
+        GameObject* baseObj = templates.CreateObject("Base", cannon->transform());
+        baseObj->transform()->localPosition = Vector3(0, -k.baseSize.y * 0.35f, 0);
+        auto* base = baseObj->AddComponent<SpriteRenderer>();
+        base->SetSprite(k.base);
+        base->size = k.baseSize;
+        base->sortingLayer = CastleLayer;
+        base->sortingOrder = 2;
+        // The barrel on the cannon's own object: the throw animation squashes and kicks it.
+        auto* barrel = cannon->AddComponent<SpriteRenderer>();
+        barrel->SetSprite(k.barrel);
+        barrel->size = k.barrelSize;
+        barrel->sortingLayer = CastleLayer;
+        barrel->sortingOrder = 1;
+        auto* cannonAnim = cannon->AddComponent<platform::Animator>();
+        cannonAnim->controllerName = "cannon";
+        castle->cannonAnim = cannonAnim;
+        auto* events = cannon->AddComponent<CannonAnimEvents>();
+        GameObject* spawn = templates.CreateObject("SpawnPoint", cannon->transform());
+        spawn->transform()->localPosition = Vector3(k.spawnPoint, 0);
+        events->SpawnPoint = spawn->transform();
+    }
+    root->SetActive(false);
+    return root;
+}
+
+}  // namespace game

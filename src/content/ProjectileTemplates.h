@@ -1,0 +1,33 @@
+#pragma once
+// Projectile templates from content/battle.json: a straight bullet, a plain arcing arrow and an
+// explosive arcing shell, each filed under its pool type.
+#include <string>
+
+#include "content/BattleLayers.h"
+#include "core/Types.h"
+#include "platform/ContentFile.h"
+#include "platform/Scene.h"
+#include "platform/Types.h"
+
+namespace game {
+
+struct ProjectileSpec {
+    std::string name;
+    bool arcing = false;
+    bool explosive = false;
+    ObjectPoolTypes objectPoolType = ObjectPoolTypes::Bullet;
+    std::string sprite;
+    platform::Vector2 size{0.3f, 0.15f};
+    float radius = 0.08f;
+    float speed = 10;
+    float arcHeight = 1;
+    float explosionRadius = 1;
+    bool trail = false;
+    platform::Color trailColor = platform::Color::White();
+};
+
+ProjectileSpec ReadProjectileSpec(const platform::ContentNode& node, std::string name);
+platform::GameObject* BuildProjectileTemplate(platform::Scene& templates, const ProjectileSpec& spec,
+                                              const BattleLayers& layers);
+
+}  // namespace game

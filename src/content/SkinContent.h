@@ -1,0 +1,30 @@
+#pragma once
+// Chapter skin tables from content/skins/*.json: one skin per unit kind, each naming its sprite parts,
+// its combat settings and the unit definition (content/units/NAME.json) it goes with.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/Data.h"
+#include "platform/ContentFile.h"
+#include "presentation/LevelSkinData.h"
+#include "presentation/SkinData.h"
+
+namespace game {
+
+// Unit definitions by file name ("zombie_walker").
+using UnitDataTable = std::map<std::string, std::shared_ptr<const ItemData>, std::less<>>;
+
+// The eight sprite parts, as unit templates and skins name them.
+void ReadSkinParts(const platform::ContentNode& node, SkinData& into);
+// A skin; a "data" name not in `units` is reported at its path.
+SkinRef ReadSkin(const platform::ContentNode& node, const UnitDataTable& units);
+// The chapter's skin for a unit kind, as SkinManager looks it up; `hasSlot` is false for kinds no
+// chapter dresses (Archer, RocketLauncher, Healer).
+SkinRef SkinForKind(const LevelSkinData& chapter, CharacterType kind, bool& hasSlot);
+
+// nullptr after the file's one error line.
+LevelSkinRef ReadChapterSkins(const platform::ContentFile& file, const UnitDataTable& units);
+
+}  // namespace game

@@ -1,0 +1,27 @@
+#include "presentation/DepthSorter.h"
+
+#include <cmath>
+
+#include "platform/GameObject.h"
+#include "platform/Transform.h"
+
+namespace game {
+
+int DepthSorter::LayerAt(float y, int offset) { return static_cast<int>(std::lround(-y * LayersPerUnit)) + offset; }
+
+void DepthSorter::OnStart() {
+    std::vector<platform::Renderer*> found;
+    gameObject()->GetComponentsInChildren(found, true);
+    _renderers.reserve(found.size());
+    for (platform::Renderer* r : found)
+        if (r->sortingLayer < OverlayLayer) _renderers.emplace_back(r);
+    OnLateUpdate();
+}
+
+void DepthSorter::OnLateUpdate() {
+    const int layer = LayerAt(transform()->Position().y, offset);
+    for (const auto& r : _renderers)
+        if (platform::Renderer* renderer = r.get()) renderer->sortingLayer = layer;
+}
+
+}  // namespace game

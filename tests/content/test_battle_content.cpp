@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "content/BattleContent.h"
+#include "platform/ContentFile.h"
+#include "platform/Log.h"
+#include "platform/Physics.h"
+#include "presentation/SkinManager.h"
+#include "support/TestWorld.h"
+#include "units/CannonAnimEvents.h"
+#include "units/CastleHandler.h"
+#include "units/CharacterHandler.h"
+#include "weapons/GunsHandler.h"
+#include "weapons/PoolManager.h"
+#include "weapons/TrajectoryBullet2D.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform;
+using namespace game;
+
+class BattleFiles : public testing_support::TestWorld {
+protected:
+    BattleFiles() {
+        engine.AddSystem(&physics);
+        physics.LoadLayers(testing_support::ContentDir() + "/physics.json");
+    }
+    ~BattleFiles() override {
+        std::error_code ec;
+        if (!scratch.empty()) fs::remove_all(scratch, ec);
+    }
+
+    // A copy of the shipped battle content in which `relative` reads `text`.
+    std::string ContentWith(const std::string& relative, const std::string& text) {
+        scratch = fs::path(::testing::TempDir()) / ("battle_content_" + std::to_string(::getpid()));
+        fs::remove_all(scratch);
+        fs::create_directories(scratch);
+        const fs::path from = testing_support::ContentDir();
+        for (const char* part : {"battle.json", "units", "skins"})
+            fs::copy(from / part, scratch / part, fs::copy_options::recursive);
+        std::ofstream(scratch / relative) << text;
+        return scratch.string();
+    }
+
+    PhysicsSystem physics;
+    fs::path scratch;
+};
+
+TEST_F(BattleFiles, TheShippedContentBuildsEveryTemplate) {
+    ASSERT_TRUE(LoadBattleContent(engine, testing_support::ContentDir()));
+    EXPECT_EQ(Log::Count(LogLevel::Error), 0);
+    Scene& t = engine.Templates();
+    for (const char* name : {"Gunner", "Knight", "Archer", "Rocketeer", "Zombie", "Bullet", "Arrow", "Shell",
+                             "PlayerCastle", "EnemyCastle", "PoolManager"}) {
+        GameObject* o = t.Find(name);
+        ASSERT_TRUE(o) << name;
+        EXPECT_FALSE(o->activeSelf()) << name << ": templates are inactive";
+    }
+    const BattleAssets* a = LoadedBattle();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->chapters.size(), 2u);
+    for (const auto& [name, data] : a->units) EXPECT_EQ(data->TroopParams.size(), 3u) << name;
+
+    auto* gunner = t.Find("Gunner")->GetComponent<CharacterHandler>();
+    EXPECT_EQ(gunner->objectPoolType, ObjectPoolTypes::Shooter);
+    EXPECT_EQ(gunner->combatType, CombatType::Shooter);
+    ASSERT_TRUE(gunner->gunHandler);
+    EXPECT_TRUE(gunner->gunHandler->bulletSpwanPos);
+    EXPECT_EQ(gunner->characterData->characterTemplate.get(), gunner->gameObject());
+    EXPECT_TRUE(t.Find("Gunner")->transform()->Find("Body")) << "the clips move the Body";
+
+    auto* zombie = t.Find("Zombie")->GetComponent<CharacterHandler>();
+    EXPECT_EQ(zombie->characterTeam, CharacterTeam::EnemyTeam);
+    EXPECT_EQ(zombie->SkinsManager->chapterSkins.size(), 2u);
+    EXPECT_TRUE(zombie->WeaponRenderer);
+
+    auto* castle = t.Find("PlayerCastle")->GetComponent<CastleHandler>();
+    EXPECT_TRUE(castle->canMoveObject);
+    ASSERT_TRUE(castle->cannonAnim);
+    EXPECT_EQ(castle->cannonAnim->controllerName, "cannon");
+    auto* cannon = castle->cannonAnim->gameObject()->GetComponent<CannonAnimEvents>();
+    ASSERT_TRUE(cannon);
+    EXPECT_TRUE(cannon->SpawnPoint);
+    EXPECT_FALSE(t.Find("EnemyCastle")->GetComponent<CastleHandler>()->canMoveObject);
+
+    auto* shell = t.Find("Shell")->GetComponent<TrajectoryBullet2D>();
+    EXPECT_TRUE(shell->isExplosiveBullet);
+    EXPECT_EQ(shell->objectPoolType, ObjectPoolTypes::ExplosiveBullet);
+    EXPECT_FALSE(t.Find("Arrow")->GetComponent<TrajectoryBullet2D>()->isExplosiveBullet);
+
+    auto* pools = t.Find("PoolManager")->GetComponent<PoolManager>();
+    EXPECT_TRUE(pools->bulletTemplate && pools->ArrowTemplate && pools->CanonTemplate);
+    EXPECT_EQ(pools->shooterCharacter.get(), gunner);
+}
+
+TEST_F(BattleFiles, BrokenFilesAreRefusedWithOneLine) {
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"units/gunner.json",
+         R"({"itemID": 1, "characterType": "Shooter", "troopPoolType": "Shooter", "TroopParams": [
+             {"walkSpeed": 1, "timeIntervalBetweenAttacks": 1, "attackDistance": 1, "detectionRadius": 1,
+              "attacksDamage": 1, "health": 3}]})",
+         "content/units/gunner.json: TroopParams: expected 3 levels, got 1"},
+        {"units/knight.json", R"({"itemID": "two"})", "content/units/knight.json: itemID: expected"},
+        {"skins/chapter2.json", R"({"Melee": {"data": "nobody"}})",
+         "content/skins/chapter2.json: Melee.data: no unit definition named \"nobody\""},
+        {"skins/chapter1.json", R"({"MeleeMid": {"data": "zombie_brute"}})",
+         "the first chapter must have a Melee skin"},
+        {"skins/chapter1.json", R"({"Meele": {"data": "zombie_walker"}})", "Meele: not a skin slot"},
+        {"units/archer.json", "{ not json", "content/units/archer.json: line 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Log::Clear();
+        EXPECT_FALSE(LoadBattleContent(engine, ContentWith(c.file, c.text)));
+        EXPECT_EQ(Log::Count(LogLevel::Error), 1);
+        EXPECT_EQ(Log::Count(LogLevel::Error, c.line), 1) << (Log::Lines().empty() ? "" : Log::Lines().back().text);
+    }
+}
+
+TEST_F(BattleFiles, ALevelsBattleSectionNamesAChapterAndKindsItHasSkinsFor) {
+    ASSERT_TRUE(LoadBattleContent(engine, testing_support::ContentDir()));
+    struct Case {
+        const char* text;
+        const char* error;  // nullptr: fine
+    };
+    const Case cases[] = {
+        {R"({"battle": {"chapter": 1, "zombies": [{"kind": "MeleeMid", "at": [1, 4]}]}})", nullptr},
+        {R"({})", nullptr},
+        {R"({"battle": {"chapter": 2}})", "level.json: battle.chapter: expected a chapter from 0 to 1, got 2"},
+        {R"({"battle": {"zombies": [{"kind": "FlyingTroop", "at": [0, 0]}]}})",
+         "level.json: battle.zombies[0].kind: chapter 0 has no skin for this kind"},
+        {R"({"battle": {"zombies": [{"kind": "Archer", "at": [0, 0]}]}})", "battle.zombies[0].kind: expected one of"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Log::Clear();
+        auto file = ContentFile::Parse(c.text, "level.json");
+        ASSERT_TRUE(file);
+        auto battle = ReadLevelBattleContent(file->Root()["battle"]);
+        ASSERT_TRUE(battle);
+        EXPECT_EQ(file->Ok(), c.error == nullptr);
+        if (c.error) {
+            EXPECT_EQ(Log::Count(LogLevel::Error, c.error), 1) << Log::Lines().back().text;
+        }
+    }
+    auto file = ContentFile::Parse(R"({"battle": {"chapter": 1, "zombies": [{"kind": "BossMeelee", "at": [1, 4]}]}})",
+                                   "level.json");
+    auto battle = ReadLevelBattleContent(file->Root()["battle"]);
+    ASSERT_EQ(battle->zombies.size(), 1u);
+    EXPECT_EQ(battle->chapter, 1);
+    EXPECT_EQ(battle->zombies[0].kind, CharacterType::BossMeelee);
+    EXPECT_EQ(battle->zombies[0].at, Vector2(1, 4));
+}
+
+TEST_F(BattleFiles, BuildingABattleNeedsItsContentAndAGameManager) {
+    EXPECT_FALSE(BuildBattle(scene(), LevelBattleContent{}));
+    EXPECT_EQ(Log::Count(LogLevel::Error, "BuildBattle"), 1);
+}
+
+}  // namespace
