@@ -113,6 +113,8 @@ int Run(const Options& o) {
         return 1;
     }
     engine.LoadSceneNow(0);
+    // The hold driver's finger lands after the frame's real events, in the same frame.
+    input.injector = [&](Input& in) { GameFrameBegin(engine, o, in); };
 
     const double fixedStep = 1.0 / 60.0;
     const long long frameBudget = o.frames ? *o.frames : o.seconds ? static_cast<long long>(*o.seconds / fixedStep + 0.5) : -1;
@@ -131,7 +133,6 @@ int Run(const Options& o) {
             last = now;
             if (frame == 0) dt = fixedStep;
         }
-        GameFrameBegin(engine, o, input.input);
         if (!o.headless) graphics.BeginFrame(clear);
         engine.RunFrame(static_cast<float>(dt));
         ++frame;

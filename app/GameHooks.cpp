@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "content/BattleContent.h"
 #include "content/GameContent.h"
 #include "core/CanvasData.h"
 #include "core/GameManager.h"
@@ -35,6 +36,8 @@ Vector2 sweepPoint(double t) {
 }  // namespace
 
 bool LoadGame(Engine& engine, const std::string& contentDir, const Options& o) {
+    // Units, castles and projectiles first: the level files' pools name their templates.
+    if (!game::LoadBattleContent(engine, contentDir)) return false;
     if (!game::LoadGameContent(engine, contentDir)) return false;
     if (o.level && !game::SetLevelOverride(*o.level)) return false;
     game::CannonAnimEvents::ResetTotalThrown();

@@ -9,7 +9,7 @@
 namespace app {
 
 bool LoadGame(platform::Engine& engine, const std::string& contentDir, const Options& o);
-// Before each frame: the hold and autoplay drivers inject their input here.
+// Each frame, right after the real input events: the hold driver injects its finger here.
 void GameFrameBegin(platform::Engine& engine, const Options& o, platform::Input& input);
 bool GameWantsQuit();
 void PrintSummary(platform::Engine& engine, const Options& o, double seconds);

@@ -13,8 +13,8 @@
 #include "platform/SpriteRenderer.h"
 #include "platform/TextLabel.h"
 #include "presentation/DepthSorter.h"
-#include "presentation/FloatingTextManager.h"
 #include "presentation/FloatingTet.h"
+#include "presentation/FloatingTextManager.h"
 #include "presentation/SkinManager.h"
 #include "presentation/audiomanager.h"
 #include "units/CastleHandler.h"
@@ -71,12 +71,15 @@ std::vector<std::string> Clips(const ContentNode& list) {
     return out;
 }
 
-constexpr platform::EnumName<CharacterType> Kinds[] = {
-    {"Melee", CharacterType::Melee},           {"Shooter", CharacterType::Shooter},
-    {"MeleeMid", CharacterType::MeleeMid},     {"ShooterMid", CharacterType::ShooterMid},
-    {"BossMeelee", CharacterType::BossMeelee}, {"BossArcher", CharacterType::BossArcher},
-    {"MegaBoss", CharacterType::MegaBoss},     {"MegaBossArcher", CharacterType::MegaBossArcher},
-    {"FlyingTroop", CharacterType::FlyingTroop}};
+constexpr platform::EnumName<CharacterType> Kinds[] = {{"Melee", CharacterType::Melee},
+                                                       {"Shooter", CharacterType::Shooter},
+                                                       {"MeleeMid", CharacterType::MeleeMid},
+                                                       {"ShooterMid", CharacterType::ShooterMid},
+                                                       {"BossMeelee", CharacterType::BossMeelee},
+                                                       {"BossArcher", CharacterType::BossArcher},
+                                                       {"MegaBoss", CharacterType::MegaBoss},
+                                                       {"MegaBossArcher", CharacterType::MegaBossArcher},
+                                                       {"FlyingTroop", CharacterType::FlyingTroop}};
 
 // Dresses a zombie as the chapter's skin for its kind, as the wave spawner's enemy pool does.
 void Dress(CharacterHandler* zombie, const SkinData& skin) {
@@ -89,7 +92,9 @@ void Dress(CharacterHandler* zombie, const SkinData& skin) {
 
 }  // namespace
 
-const BattleAssets* LoadedBattle() { return Loaded().get(); }
+const BattleAssets* LoadedBattle() {
+    return Loaded().get();
+}
 
 bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) {
     platform::PhysicsSystem* physics = engine.GetSystem<platform::PhysicsSystem>();
@@ -163,7 +168,8 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
 
     std::map<std::string, std::string> weapons;
     ContentNode weaponNode = root["weapons"];
-    for (const char* field : {"bulletTemplate", "ArrowTemplate", "SpearTemplate", "Throwable", "CanonTemplate"}) {
+    for (const char* field :
+         {"bulletTemplate", "ArrowTemplate", "SpearTemplate", "Throwable", "CanonTemplate"}) {
         ContentNode n = weaponNode[field];
         std::string name = n.String("");
         bool known = name.empty();
@@ -292,7 +298,8 @@ bool BuildBattle(platform::Scene& level, const LevelBattleContent& content) {
         Log::Error("BuildBattle: the level has no GameManager");
         return false;
     }
-    if (platform::PhysicsSystem* physics = platform::PhysicsSystem::Current()) ConfigureBattleLayers(*physics);
+    if (platform::PhysicsSystem* physics = platform::PhysicsSystem::Current())
+        ConfigureBattleLayers(*physics);
 
     // Bare markers a level may hold where its castles stand give way to the real ones.
     for (const char* name : {"PlayerCastle", "EnemyCastle"})
@@ -336,7 +343,8 @@ bool BuildBattle(platform::Scene& level, const LevelBattleContent& content) {
     sound->RocketLauncher = a.RocketLauncher;
     sound->BlastSound = a.BlastSound;
 
-    if (!level.FindObjectOfType<CoinsManager>(true)) level.CreateObject("CoinsManager")->AddComponent<CoinsManager>();
+    if (!level.FindObjectOfType<CoinsManager>(true))
+        level.CreateObject("CoinsManager")->AddComponent<CoinsManager>();
 
     GameObject* textsObj = level.CreateObject("FloatingTexts");
     auto* texts = textsObj->AddComponent<FloatingTextManager>();
@@ -355,15 +363,17 @@ bool BuildBattle(platform::Scene& level, const LevelBattleContent& content) {
         texts->floatingtextsDefined.emplace_back(ft);
     }
 
-    const LevelSkinData* chapter = content.chapter >= 0 && content.chapter < static_cast<int>(assets->chapters.size())
-                                       ? assets->chapters[static_cast<std::size_t>(content.chapter)].get()
-                                       : nullptr;
+    const LevelSkinData* chapter =
+        content.chapter >= 0 && content.chapter < static_cast<int>(assets->chapters.size())
+            ? assets->chapters[static_cast<std::size_t>(content.chapter)].get()
+            : nullptr;
     int placed = 0;
     for (const ZombiePlacement& p : content.zombies) {
         bool hasSlot = false;
         SkinRef skin = chapter ? SkinForKind(*chapter, p.kind, hasSlot) : nullptr;
         if (!skin) {
-            Log::Error("BuildBattle: chapter " + std::to_string(content.chapter) + " has no skin for a placed zombie");
+            Log::Error("BuildBattle: chapter " + std::to_string(content.chapter) +
+                       " has no skin for a placed zombie");
             continue;
         }
         GameObject* z = level.Instantiate(assets->zombie.get(), Vector3(p.at, 0), none);

@@ -9,7 +9,9 @@ namespace game {
 
 namespace {
 
-std::uint32_t Bit(int layer) { return layer >= 0 && layer < 32 ? 1u << layer : 0u; }
+std::uint32_t Bit(int layer) {
+    return layer >= 0 && layer < 32 ? 1u << layer : 0u;
+}
 
 int Find(const platform::PhysicsSystem& physics, const char* name) {
     const int layer = physics.LayerFromName(name);
@@ -19,11 +21,16 @@ int Find(const platform::PhysicsSystem& physics, const char* name) {
 
 }  // namespace
 
-std::uint32_t BattleLayers::TroopOpponents() const { return Bit(zombies) | Bit(enemyCastle); }
-std::uint32_t BattleLayers::ZombieOpponents() const { return Bit(troops) | Bit(playerCastle); }
+std::uint32_t BattleLayers::TroopOpponents() const {
+    return Bit(zombies) | Bit(enemyCastle);
+}
+std::uint32_t BattleLayers::ZombieOpponents() const {
+    return Bit(troops) | Bit(playerCastle);
+}
 
 bool BattleLayers::Complete() const {
-    return troops >= 0 && zombies >= 0 && playerCastle >= 0 && enemyCastle >= 0 && sensors >= 0 && projectiles >= 0;
+    return troops >= 0 && zombies >= 0 && playerCastle >= 0 && enemyCastle >= 0 && sensors >= 0 &&
+           projectiles >= 0;
 }
 
 BattleLayers FindBattleLayers(const platform::PhysicsSystem& physics) {

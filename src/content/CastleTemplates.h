@@ -36,7 +36,7 @@ struct CastleSpec {
 // Reads one castle of battle.json's "castles"; problems are reported at their paths.
 CastleSpec ReadCastleSpec(const platform::ContentNode& node);
 
-platform::GameObject* BuildCastleTemplate(platform::Scene& templates, const CastleSpec& spec, CharacterTeam team,
-                                          const BattleLayers& layers);
+platform::GameObject* BuildCastleTemplate(platform::Scene& templates, const CastleSpec& spec,
+                                          CharacterTeam team, const BattleLayers& layers);
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "content/BattleContent.h"
 #include "content/SceneFiles.h"
 #include "core/Data.h"
 #include "core/init.h"
@@ -86,8 +87,19 @@ bool LoadGameContent(platform::Engine& engine, const std::string& contentDir) {
         } else {
             auto level = ReadLevelContent(*file, engine.Templates());
             if (!level) return false;
+            // The shared battle (castles, units, camera) joins every level once it has been loaded.
+            std::optional<LevelBattleContent> battle;
+            if (LoadedBattle()) {
+                battle = ReadLevelBattleContent(file->Root()["battle"]);
+                if (!battle || !file->Ok()) return false;
+                battle->playerCastle = level->playerCastle;
+                battle->enemyCastle = level->enemyCastle;
+            }
             auto shared = std::make_shared<const LevelContent>(std::move(*level));
-            entries.push_back({name, [shared](platform::Scene& scene) { BuildLevelScene(scene, *shared); }});
+            entries.push_back({name, [shared, battle](platform::Scene& scene) {
+                                   BuildLevelScene(scene, *shared);
+                                   if (battle) BuildBattle(scene, *battle);
+                               }});
         }
     }
 

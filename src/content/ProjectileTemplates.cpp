@@ -19,8 +19,10 @@ using platform::GameObject;
 namespace {
 
 constexpr platform::EnumName<ObjectPoolTypes> PoolTypes[] = {
-    {"Bullet", ObjectPoolTypes::Bullet},           {"Arrows", ObjectPoolTypes::Arrows},
-    {"ExplosiveBullet", ObjectPoolTypes::ExplosiveBullet}, {"ZombieBullets", ObjectPoolTypes::ZombieBullets},
+    {"Bullet", ObjectPoolTypes::Bullet},
+    {"Arrows", ObjectPoolTypes::Arrows},
+    {"ExplosiveBullet", ObjectPoolTypes::ExplosiveBullet},
+    {"ZombieBullets", ObjectPoolTypes::ZombieBullets},
     {"CanonBullet", ObjectPoolTypes::CanonBullet}};
 
 // In flight over the units, under the health bars.
@@ -55,7 +57,8 @@ ProjectileSpec ReadProjectileSpec(const ContentNode& node, std::string name) {
     return p;
 }
 
-GameObject* BuildProjectileTemplate(platform::Scene& templates, const ProjectileSpec& spec, const BattleLayers& layers) {
+GameObject* BuildProjectileTemplate(platform::Scene& templates, const ProjectileSpec& spec,
+                                    const BattleLayers& layers) {
     GameObject* root = templates.CreateObject(spec.name);
     root->layer = layers.projectiles;
     auto* rb = root->AddComponent<platform::Rigidbody2D>();

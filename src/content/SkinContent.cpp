@@ -9,10 +9,11 @@ using platform::ContentNode;
 namespace {
 
 constexpr platform::EnumName<CombatType> CombatTypes[] = {{"Melee", CombatType::Melee},
-                                                           {"Shooter", CombatType::Shooter}};
+                                                          {"Shooter", CombatType::Shooter}};
 constexpr platform::EnumName<WeaponType> WeaponTypes[] = {
-    {"Pistol", WeaponType::Pistol}, {"RocketLauncher", WeaponType::RocketLauncher}, {"Bow", WeaponType::Bow},
-    {"Grenade", WeaponType::Grenade}, {"Sniper", WeaponType::Sniper}, {"CrossBow", WeaponType::CrossBow},
+    {"Pistol", WeaponType::Pistol}, {"RocketLauncher", WeaponType::RocketLauncher},
+    {"Bow", WeaponType::Bow},       {"Grenade", WeaponType::Grenade},
+    {"Sniper", WeaponType::Sniper}, {"CrossBow", WeaponType::CrossBow},
     {"Stone", WeaponType::Stone}};
 
 std::string ArtName(const ContentNode& node) {
@@ -58,16 +59,26 @@ SkinRef ReadSkin(const ContentNode& node, const UnitDataTable& units) {
 SkinRef SkinForKind(const LevelSkinData& c, CharacterType kind, bool& hasSlot) {
     hasSlot = true;
     switch (kind) {
-        case CharacterType::Melee: return c.Melee;
-        case CharacterType::Shooter: return c.Shooter;
-        case CharacterType::MeleeMid: return c.MeleeMid;
-        case CharacterType::ShooterMid: return c.ShooterMid;
-        case CharacterType::BossMeelee: return c.BossMelee;
-        case CharacterType::BossArcher: return c.BossArcher;
-        case CharacterType::MegaBoss: return c.MegaBoss;
-        case CharacterType::MegaBossArcher: return c.MegaBossArcher;
-        case CharacterType::FlyingTroop: return c.FlyingTroop;
-        default: break;
+        case CharacterType::Melee:
+            return c.Melee;
+        case CharacterType::Shooter:
+            return c.Shooter;
+        case CharacterType::MeleeMid:
+            return c.MeleeMid;
+        case CharacterType::ShooterMid:
+            return c.ShooterMid;
+        case CharacterType::BossMeelee:
+            return c.BossMelee;
+        case CharacterType::BossArcher:
+            return c.BossArcher;
+        case CharacterType::MegaBoss:
+            return c.MegaBoss;
+        case CharacterType::MegaBossArcher:
+            return c.MegaBossArcher;
+        case CharacterType::FlyingTroop:
+            return c.FlyingTroop;
+        default:
+            break;
     }
     hasSlot = false;
     return nullptr;
@@ -82,12 +93,15 @@ LevelSkinRef ReadChapterSkins(const platform::ContentFile& file, const UnitDataT
         const char* key;
         SkinRef LevelSkinData::*field;
     };
-    static constexpr Slot slots[] = {
-        {"Melee", &LevelSkinData::Melee},           {"Shooter", &LevelSkinData::Shooter},
-        {"MeleeMid", &LevelSkinData::MeleeMid},     {"ShooterMid", &LevelSkinData::ShooterMid},
-        {"BossMelee", &LevelSkinData::BossMelee},   {"BossArcher", &LevelSkinData::BossArcher},
-        {"MegaBoss", &LevelSkinData::MegaBoss},     {"MegaBossArcher", &LevelSkinData::MegaBossArcher},
-        {"FlyingTroop", &LevelSkinData::FlyingTroop}};
+    static constexpr Slot slots[] = {{"Melee", &LevelSkinData::Melee},
+                                     {"Shooter", &LevelSkinData::Shooter},
+                                     {"MeleeMid", &LevelSkinData::MeleeMid},
+                                     {"ShooterMid", &LevelSkinData::ShooterMid},
+                                     {"BossMelee", &LevelSkinData::BossMelee},
+                                     {"BossArcher", &LevelSkinData::BossArcher},
+                                     {"MegaBoss", &LevelSkinData::MegaBoss},
+                                     {"MegaBossArcher", &LevelSkinData::MegaBossArcher},
+                                     {"FlyingTroop", &LevelSkinData::FlyingTroop}};
     for (const Slot& s : slots) {
         ContentNode node = root[s.key];
         if (node.Exists() && !node.IsNull()) (*chapter).*(s.field) = ReadSkin(node, units);
@@ -95,8 +109,10 @@ LevelSkinRef ReadChapterSkins(const platform::ContentFile& file, const UnitDataT
     for (const auto& [key, node] : root.Members()) {
         bool known = key == "name" || (!key.empty() && key[0] == '_');
         for (const Slot& s : slots) known = known || key == s.key;
-        if (!known) node.Error("not a skin slot (Melee, Shooter, MeleeMid, ShooterMid, BossMelee, BossArcher, "
-                               "MegaBoss, MegaBossArcher, FlyingTroop)");
+        if (!known)
+            node.Error(
+                "not a skin slot (Melee, Shooter, MeleeMid, ShooterMid, BossMelee, BossArcher, "
+                "MegaBoss, MegaBossArcher, FlyingTroop)");
     }
     return file.Ok() ? chapter : nullptr;
 }

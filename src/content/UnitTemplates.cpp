@@ -34,27 +34,41 @@ using platform::Vector3;
 namespace {
 
 constexpr platform::EnumName<CharacterType> CharacterTypes[] = {
-    {"Melee", CharacterType::Melee},           {"Shooter", CharacterType::Shooter},
-    {"Archer", CharacterType::Archer},         {"RocketLauncher", CharacterType::RocketLauncher},
-    {"Healer", CharacterType::Healer},         {"MeleeMid", CharacterType::MeleeMid},
-    {"FlyingTroop", CharacterType::FlyingTroop}, {"MegaBossArcher", CharacterType::MegaBossArcher},
-    {"MegaBoss", CharacterType::MegaBoss},     {"BossArcher", CharacterType::BossArcher},
-    {"BossMeelee", CharacterType::BossMeelee}, {"ShooterMid", CharacterType::ShooterMid}};
+    {"Melee", CharacterType::Melee},
+    {"Shooter", CharacterType::Shooter},
+    {"Archer", CharacterType::Archer},
+    {"RocketLauncher", CharacterType::RocketLauncher},
+    {"Healer", CharacterType::Healer},
+    {"MeleeMid", CharacterType::MeleeMid},
+    {"FlyingTroop", CharacterType::FlyingTroop},
+    {"MegaBossArcher", CharacterType::MegaBossArcher},
+    {"MegaBoss", CharacterType::MegaBoss},
+    {"BossArcher", CharacterType::BossArcher},
+    {"BossMeelee", CharacterType::BossMeelee},
+    {"ShooterMid", CharacterType::ShooterMid}};
 constexpr platform::EnumName<ObjectPoolTypes> PoolTypes[] = {
-    {"Shooter", ObjectPoolTypes::Shooter},       {"Zombie", ObjectPoolTypes::Zombie},
-    {"Bullet", ObjectPoolTypes::Bullet},         {"Arrows", ObjectPoolTypes::Arrows},
-    {"ExplosiveBullet", ObjectPoolTypes::ExplosiveBullet}, {"Archer", ObjectPoolTypes::Archer},
-    {"FloatingTexts", ObjectPoolTypes::FloatingTexts}, {"FiringZombies", ObjectPoolTypes::FiringZombies},
-    {"BigZombies", ObjectPoolTypes::BigZombies}, {"ZombieBullets", ObjectPoolTypes::ZombieBullets},
-    {"RocketLauncher", ObjectPoolTypes::RocketLauncher}, {"Tank", ObjectPoolTypes::Tank},
-    {"CanonBullet", ObjectPoolTypes::CanonBullet}, {"Gate", ObjectPoolTypes::Gate}};
+    {"Shooter", ObjectPoolTypes::Shooter},
+    {"Zombie", ObjectPoolTypes::Zombie},
+    {"Bullet", ObjectPoolTypes::Bullet},
+    {"Arrows", ObjectPoolTypes::Arrows},
+    {"ExplosiveBullet", ObjectPoolTypes::ExplosiveBullet},
+    {"Archer", ObjectPoolTypes::Archer},
+    {"FloatingTexts", ObjectPoolTypes::FloatingTexts},
+    {"FiringZombies", ObjectPoolTypes::FiringZombies},
+    {"BigZombies", ObjectPoolTypes::BigZombies},
+    {"ZombieBullets", ObjectPoolTypes::ZombieBullets},
+    {"RocketLauncher", ObjectPoolTypes::RocketLauncher},
+    {"Tank", ObjectPoolTypes::Tank},
+    {"CanonBullet", ObjectPoolTypes::CanonBullet},
+    {"Gate", ObjectPoolTypes::Gate}};
 constexpr platform::EnumName<CharacterTeam> Teams[] = {{"PlayerTeam", CharacterTeam::PlayerTeam},
-                                                        {"EnemyTeam", CharacterTeam::EnemyTeam}};
+                                                       {"EnemyTeam", CharacterTeam::EnemyTeam}};
 constexpr platform::EnumName<CombatType> CombatTypes[] = {{"Melee", CombatType::Melee},
-                                                           {"Shooter", CombatType::Shooter}};
+                                                          {"Shooter", CombatType::Shooter}};
 constexpr platform::EnumName<WeaponType> WeaponTypes[] = {
-    {"Pistol", WeaponType::Pistol}, {"RocketLauncher", WeaponType::RocketLauncher}, {"Bow", WeaponType::Bow},
-    {"Grenade", WeaponType::Grenade}, {"Sniper", WeaponType::Sniper}, {"CrossBow", WeaponType::CrossBow},
+    {"Pistol", WeaponType::Pistol}, {"RocketLauncher", WeaponType::RocketLauncher},
+    {"Bow", WeaponType::Bow},       {"Grenade", WeaponType::Grenade},
+    {"Sniper", WeaponType::Sniper}, {"CrossBow", WeaponType::CrossBow},
     {"Stone", WeaponType::Stone}};
 
 Params ReadParams(const ContentNode& n) {
@@ -93,7 +107,8 @@ constexpr Part Hand{"Hand", {0, 0}, {1.8f, 0.9f}, 8};
 constexpr float BarHeight = 0.98f;
 constexpr float BarWidth = 0.8f;
 
-SpriteRenderer* Sprite(platform::Scene& s, platform::Transform* parent, const Part& p, const std::string& art) {
+SpriteRenderer* Sprite(platform::Scene& s, platform::Transform* parent, const Part& p,
+                       const std::string& art) {
     GameObject* o = s.CreateObject(p.name, parent);
     o->transform()->localPosition = Vector3(p.at, 0);
     auto* r = o->AddComponent<SpriteRenderer>();
@@ -133,7 +148,8 @@ std::optional<UnitDefinition> ReadUnitDefinition(const platform::ContentFile& fi
         spec.name = t["name"].RequiredString();
         ContentNode handler = t["handler"];
         spec.handler = handler.String("MeleeHandler");
-        if (spec.handler != "MeleeHandler" && spec.handler != "ShooterHandler" && spec.handler != "HeavyHandler")
+        if (spec.handler != "MeleeHandler" && spec.handler != "ShooterHandler" &&
+            spec.handler != "HeavyHandler")
             handler.ErrorExpected("one of \"MeleeHandler\", \"ShooterHandler\", \"HeavyHandler\"");
         spec.team = t["team"].RequiredEnum(Teams);
         spec.combatType = t["combatType"].RequiredEnum(CombatTypes);
@@ -213,9 +229,9 @@ GameObject* BuildUnitTemplate(platform::Scene& templates, const UnitTemplateSpec
     arm->transform()->localPosition = Vector3(Shoulder, 0);
     skins->weaponFront = Sprite(templates, arm->transform(), WeaponFront, spec.look.weaponFront);
     skins->hand = Sprite(templates, arm->transform(), Hand, spec.look.hand);
-    for (SpriteRenderer* r : {skins->behindHand.get(), skins->weaponBehind.get(), skins->body.get(),
-                              skins->bodyArmor.get(), skins->head.get(), skins->headArmor.get(),
-                              skins->weaponFront.get(), skins->hand.get()})
+    for (SpriteRenderer* r :
+         {skins->behindHand.get(), skins->weaponBehind.get(), skins->body.get(), skins->bodyArmor.get(),
+          skins->head.get(), skins->headArmor.get(), skins->weaponFront.get(), skins->hand.get()})
         unit->spriteRenderersForMaterials.emplace_back(r);
     if (spec.weaponRenderer) unit->WeaponRenderer = skins->weaponFront;
 
@@ -257,7 +273,8 @@ GameObject* BuildUnitTemplate(platform::Scene& templates, const UnitTemplateSpec
         return o;
     };
     overlay("Back", "hp_back", {BarWidth, 0.15f}, 0, platform::Color::White());
-    const platform::Color fill = player ? platform::Color(0.31f, 0.76f, 0.97f) : platform::Color(1.f, 0.35f, 0.31f);
+    const platform::Color fill =
+        player ? platform::Color(0.31f, 0.76f, 0.97f) : platform::Color(1.f, 0.35f, 0.31f);
     GameObject* fillObj = overlay("Fill", "hp_fill", {BarWidth * 0.9f, 0.08f}, 1, fill);
     auto* fillBar = fillObj->AddComponent<WorldFillBar>();
     fillBar->fullWidth = BarWidth * 0.9f;

@@ -17,9 +17,13 @@ float CoinsManager::coins() const {
     return SettingsStore::Current().GetFloat(CoinsKey, def);
 }
 
-void CoinsManager::SetCoins(float value) { SettingsStore::Current().SetFloat(CoinsKey, value); }
+void CoinsManager::SetCoins(float value) {
+    SettingsStore::Current().SetFloat(CoinsKey, value);
+}
 
-float CoinsManager::MoneyMadeTillnow() { return SettingsStore::Current().GetFloat(MoneyMadeKey, 0); }
+float CoinsManager::MoneyMadeTillnow() {
+    return SettingsStore::Current().GetFloat(MoneyMadeKey, 0);
+}
 
 void CoinsManager::OnStart() {
     OnmoneyValueChanged.Add<&CoinsManager::updateCoinsTxt>(this);
@@ -32,7 +36,9 @@ void CoinsManager::addCoins(float value, platform::Vector3 /*positionWorld*/, bo
     if (!noinvoke) OnmoneyValueChanged.Raise();
 }
 
-void CoinsManager::removeCoins(int value) { removeCoins(static_cast<float>(value)); }
+void CoinsManager::removeCoins(int value) {
+    removeCoins(static_cast<float>(value));
+}
 
 void CoinsManager::removeCoins(float value) {
     const float balance = coins();

@@ -4,11 +4,11 @@
 #include <string_view>
 
 #include "core/Singleton.h"
+#include "platform/Animator.h"
 #include "platform/Event.h"
 #include "platform/Ref.h"
-#include "platform/Types.h"
-#include "platform/Animator.h"
 #include "platform/Text.h"
+#include "platform/Types.h"
 
 namespace game {
 

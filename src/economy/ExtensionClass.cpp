@@ -30,8 +30,12 @@ std::string Abbreviate(float num, int plainDecimals) {
 
 }  // namespace
 
-std::string ExtensionClass::ToKMB(float num) { return Abbreviate(num, 0); }
+std::string ExtensionClass::ToKMB(float num) {
+    return Abbreviate(num, 0);
+}
 
-std::string ExtensionClass::ToKMBonedecimalplace(float num) { return Abbreviate(num, 1); }
+std::string ExtensionClass::ToKMBonedecimalplace(float num) {
+    return Abbreviate(num, 1);
+}
 
 }  // namespace game

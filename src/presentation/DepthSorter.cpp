@@ -7,7 +7,9 @@
 
 namespace game {
 
-int DepthSorter::LayerAt(float y, int offset) { return static_cast<int>(std::lround(-y * LayersPerUnit)) + offset; }
+int DepthSorter::LayerAt(float y, int offset) {
+    return static_cast<int>(std::lround(-y * LayersPerUnit)) + offset;
+}
 
 void DepthSorter::OnStart() {
     std::vector<platform::Renderer*> found;

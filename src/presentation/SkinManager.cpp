@@ -51,16 +51,26 @@ SkinRef SkinManager::Lookup(int chapterId, CharacterType characterType, bool& fo
     }
     found = true;
     switch (characterType) {
-        case CharacterType::Melee: return chapter->Melee;
-        case CharacterType::Shooter: return chapter->Shooter;
-        case CharacterType::MeleeMid: return chapter->MeleeMid;
-        case CharacterType::ShooterMid: return chapter->ShooterMid;
-        case CharacterType::BossMeelee: return chapter->BossMelee;
-        case CharacterType::BossArcher: return chapter->BossArcher;
-        case CharacterType::MegaBoss: return chapter->MegaBoss;
-        case CharacterType::MegaBossArcher: return chapter->MegaBossArcher;
-        case CharacterType::FlyingTroop: return chapter->FlyingTroop;
-        default: break;
+        case CharacterType::Melee:
+            return chapter->Melee;
+        case CharacterType::Shooter:
+            return chapter->Shooter;
+        case CharacterType::MeleeMid:
+            return chapter->MeleeMid;
+        case CharacterType::ShooterMid:
+            return chapter->ShooterMid;
+        case CharacterType::BossMeelee:
+            return chapter->BossMelee;
+        case CharacterType::BossArcher:
+            return chapter->BossArcher;
+        case CharacterType::MegaBoss:
+            return chapter->MegaBoss;
+        case CharacterType::MegaBossArcher:
+            return chapter->MegaBossArcher;
+        case CharacterType::FlyingTroop:
+            return chapter->FlyingTroop;
+        default:
+            break;
     }
     found = false;
     Log::Warning("Invalid CharacterType.");

@@ -10,20 +10,35 @@ void audiomanager::PlayOnce(const std::string& clip) {
     if (!clip.empty()) platform::Audio::Current().PlayOneShot(clip);
 }
 
-void audiomanager::PlayPickSound() { PlayOnce(PickObject); }
-void audiomanager::PlayUpgradeSound() { PlayOnce(Upgrade); }
-void audiomanager::PlayDestroySound() { PlayOnce(DestroyClip); }
+void audiomanager::PlayPickSound() {
+    PlayOnce(PickObject);
+}
+void audiomanager::PlayUpgradeSound() {
+    PlayOnce(Upgrade);
+}
+void audiomanager::PlayDestroySound() {
+    PlayOnce(DestroyClip);
+}
 
 void audiomanager::PlayWeaponSound(WeaponType gunType) {
     const std::vector<std::string>* list = nullptr;
     switch (gunType) {
         case WeaponType::Pistol:
-        case WeaponType::Sniper: list = &FireSound; break;
-        case WeaponType::RocketLauncher: list = &RocketLauncher; break;
+        case WeaponType::Sniper:
+            list = &FireSound;
+            break;
+        case WeaponType::RocketLauncher:
+            list = &RocketLauncher;
+            break;
         case WeaponType::Bow:
-        case WeaponType::CrossBow: list = &BowSound; break;
-        case WeaponType::Grenade: list = &BlastSound; break;
-        default: break;
+        case WeaponType::CrossBow:
+            list = &BowSound;
+            break;
+        case WeaponType::Grenade:
+            list = &BlastSound;
+            break;
+        default:
+            break;
     }
     if (!list) {
         platform::Log::Warning("Weapon sound not defined for this type.");

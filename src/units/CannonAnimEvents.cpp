@@ -15,7 +15,8 @@ void CannonAnimEvents::ThrowCharacter() {
     if (!obj) return;  // the registry has said why
     CharacterHandler* troop = obj->GetComponent<CharacterHandler>();
     if (!troop) {
-        platform::Log::Error("ThrowCharacter: the Shooter pool handed out " + obj->name + ", which is not a unit");
+        platform::Log::Error("ThrowCharacter: the Shooter pool handed out " + obj->name +
+                             ", which is not a unit");
         return;
     }
     if (SpawnPoint) obj->transform()->SetPosition(SpawnPoint->Position());

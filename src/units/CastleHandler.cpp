@@ -36,10 +36,13 @@ CastleHandler::CastleHandler(const CastleHandler& o)
       collider(o.collider),
       dragHalfRange(o.dragHalfRange) {}
 
-platform::Transform* CastleHandler::Transform() const { return transform(); }
+platform::Transform* CastleHandler::Transform() const {
+    return transform();
+}
 
 void CastleHandler::OnStart() {
-    if (GameManager* gm = GameManager::Instance()) Health = MaxHealth = static_cast<float>(gm->CastleHealth());
+    if (GameManager* gm = GameManager::Instance())
+        Health = MaxHealth = static_cast<float>(gm->CastleHealth());
     if (characterCanvas) characterCanvas->InitCanvas(Health);
     _isalive = true;
     _fixedY = transform()->Position().y;
@@ -107,7 +110,8 @@ void CastleHandler::DelayedInvoke() {
 }
 
 void CastleHandler::RefreshHealth(bool upgraded) {
-    if (GameManager* gm = GameManager::Instance()) Health = MaxHealth = static_cast<float>(gm->CastleHealth());
+    if (GameManager* gm = GameManager::Instance())
+        Health = MaxHealth = static_cast<float>(gm->CastleHealth());
     if (characterCanvas) characterCanvas->ChangeHealth(Health, MaxHealth);
     if (upgraded) PlayUpgrade();
 }

@@ -6,14 +6,14 @@
 
 #include "core/Interfaces.h"
 #include "core/Types.h"
-#include "platform/Component.h"
-#include "platform/Event.h"
-#include "platform/Ref.h"
-#include "platform/Types.h"
 #include "platform/Animator.h"
 #include "platform/Collider2D.h"
+#include "platform/Component.h"
+#include "platform/Event.h"
 #include "platform/ParticleEffect.h"
+#include "platform/Ref.h"
 #include "platform/Transform.h"
+#include "platform/Types.h"
 
 namespace game {
 

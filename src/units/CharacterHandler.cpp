@@ -37,7 +37,8 @@ bool Contains(const std::vector<platform::Ref<T>>& list, const T* item) {
 
 template <class T>
 void RemoveFirst(std::vector<platform::Ref<T>>& list, const T* item) {
-    auto it = std::find_if(list.begin(), list.end(), [&](const platform::Ref<T>& r) { return r.get() == item; });
+    auto it =
+        std::find_if(list.begin(), list.end(), [&](const platform::Ref<T>& r) { return r.get() == item; });
     if (it != list.end()) list.erase(it);
 }
 
@@ -93,7 +94,9 @@ float CharacterHandler::AttackDamage() const {
     return _attackDamage + StrengthBonus();
 }
 
-platform::Transform* CharacterHandler::Transform() const { return transform(); }
+platform::Transform* CharacterHandler::Transform() const {
+    return transform();
+}
 
 // ---------------------------------------------------------------- model and stats
 
@@ -111,7 +114,9 @@ void CharacterHandler::OnStart() {
     if (gm) gm->OnGameOver.Add<&CharacterHandler::OnGameFinished>(this);
 }
 
-void CharacterHandler::OnGameStarted() { InitCharacter(0); }
+void CharacterHandler::OnGameStarted() {
+    InitCharacter(0);
+}
 
 void CharacterHandler::InitCharacter(int level) {
     if (_initialized) return;
@@ -186,8 +191,8 @@ void CharacterHandler::InitializeSkinAndData(int /*chapterId*/, CharacterType /*
 
 bool CharacterHandler::IsSameType(const CharacterHandler* k) const {
     if (!k || !k->characterData || !characterData) return false;
-    return k->characterData->troopPoolType == characterData->troopPoolType && k->CharacterLevel == CharacterLevel &&
-           CharacterLevel < 2;
+    return k->characterData->troopPoolType == characterData->troopPoolType &&
+           k->CharacterLevel == CharacterLevel && CharacterLevel < 2;
 }
 
 void CharacterHandler::UpgradeCharacter(CharacterHandler* characterHandler) {
@@ -297,7 +302,8 @@ void CharacterHandler::CheckForVisibleTargets() {
     }
 }
 
-IDamagable* CharacterHandler::GetClosestTarget(const std::vector<platform::Ref<IDamagable>>& a_targetsInRange) const {
+IDamagable* CharacterHandler::GetClosestTarget(
+    const std::vector<platform::Ref<IDamagable>>& a_targetsInRange) const {
     const Vector3 here = transform()->Position();
     IDamagable* best = nullptr;
     float bestDistance = 0;
@@ -313,7 +319,8 @@ IDamagable* CharacterHandler::GetClosestTarget(const std::vector<platform::Ref<I
     return best;
 }
 
-platform::Transform* CharacterHandler::GetClosestTarget(const std::vector<platform::Collider2D*>& a_targetsInRange) const {
+platform::Transform* CharacterHandler::GetClosestTarget(
+    const std::vector<platform::Collider2D*>& a_targetsInRange) const {
     const Vector3 here = transform()->Position();
     platform::Transform* best = nullptr;
     float bestDistance = 0;

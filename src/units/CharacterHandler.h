@@ -10,12 +10,12 @@
 #include "core/Data.h"
 #include "core/Interfaces.h"
 #include "core/Types.h"
-#include "platform/Component.h"
-#include "platform/Ref.h"
 #include "platform/Animator.h"
 #include "platform/Collider2D.h"
+#include "platform/Component.h"
 #include "platform/NavAgent.h"
 #include "platform/ParticleEffect.h"
+#include "platform/Ref.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Transform.h"
 
@@ -102,7 +102,9 @@ public:
     bool CanAttackTarget() const;
     virtual void AttackTarget();
     void HandleCharacter() {}
-    const std::vector<platform::Ref<platform::Transform>>& ConnectedCharacters() const { return connectedCharacters; }
+    const std::vector<platform::Ref<platform::Transform>>& ConnectedCharacters() const {
+        return connectedCharacters;
+    }
 
     // Damage, healing and death.
     virtual void ReduceHealth(float damageValue);

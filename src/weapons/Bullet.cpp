@@ -15,7 +15,9 @@ void Bullet::SetDirection(platform::Vector3 dir, float s, float a_damageCount) {
     hitDamage = a_damageCount;
 }
 
-void Bullet::OnUpdate() { transform()->Translate(direction * speed * platform::Time::deltaTime()); }
+void Bullet::OnUpdate() {
+    transform()->Translate(direction * speed * platform::Time::deltaTime());
+}
 
 void Bullet::Hit(platform::GameObject* other) {
     if (other)
@@ -26,6 +28,8 @@ void Bullet::Hit(platform::GameObject* other) {
     platform::Destroy(gameObject());
 }
 
-void Bullet::OnContactBegin(const platform::Collision2D& collision) { Hit(collision.gameObject); }
+void Bullet::OnContactBegin(const platform::Collision2D& collision) {
+    Hit(collision.gameObject);
+}
 
 }  // namespace game

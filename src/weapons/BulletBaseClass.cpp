@@ -9,8 +9,8 @@
 
 namespace game {
 
-void BulletBaseClass::InitThis(platform::Transform* targetPoint, game::GunsHandler* k, CharacterHandler* refhandler,
-                               float damageAssigned) {
+void BulletBaseClass::InitThis(platform::Transform* targetPoint, game::GunsHandler* k,
+                               CharacterHandler* refhandler, float damageAssigned) {
     isKilled = false;
     DamageAssigned = damageAssigned;
     GunsHandler = k;
@@ -22,11 +22,14 @@ void BulletBaseClass::InitThis(platform::Transform* targetPoint, game::GunsHandl
 void BulletBaseClass::ContactHit(const platform::Collision2D& collision) {
     if (isKilled) return;
     if (collision.gameObject)
-        if (IDamagable* d = collision.gameObject->GetComponent<IDamagable>()) d->TakeDamage(DamageAssigned, refHandler);
+        if (IDamagable* d = collision.gameObject->GetComponent<IDamagable>())
+            d->TakeDamage(DamageAssigned, refHandler);
     OnKill();
 }
 
-void BulletBaseClass::OnContactBegin(const platform::Collision2D& collision) { ContactHit(collision); }
+void BulletBaseClass::OnContactBegin(const platform::Collision2D& collision) {
+    ContactHit(collision);
+}
 
 void BulletBaseClass::OnKill() {
     isKilled = true;
@@ -39,7 +42,9 @@ void BulletBaseClass::OnKill() {
     if (ObjectPoolHandler* pools = ObjectPoolHandler::Instance()) pools->DisableObject(gameObject());
 }
 
-void BulletBaseClass::DisableBulletAfterTime() { OnKill(); }
+void BulletBaseClass::DisableBulletAfterTime() {
+    OnKill();
+}
 
 bool BulletBaseClass::CallMethod(std::string_view name) {
     if (name == "DisableBulletAfterTime") return DisableBulletAfterTime(), true;

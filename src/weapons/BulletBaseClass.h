@@ -29,8 +29,8 @@ public:
     platform::Ref<platform::Trail> trailRenderer;
     platform::Ref<CharacterHandler> refHandler;
 
-    virtual void InitThis(platform::Transform* targetPoint, game::GunsHandler* k, CharacterHandler* refhandler,
-                          float DamageAssigned);
+    virtual void InitThis(platform::Transform* targetPoint, game::GunsHandler* k,
+                          CharacterHandler* refhandler, float DamageAssigned);
     virtual void OnKill();
     virtual void DisableBulletAfterTime();
     void OnContactBegin(const platform::Collision2D& collision) override;

@@ -7,7 +7,8 @@ namespace game {
 
 namespace {
 
-platform::Vector2 LaunchVelocity(const platform::Transform* self, const platform::Transform* target, float speed) {
+platform::Vector2 LaunchVelocity(const platform::Transform* self, const platform::Transform* target,
+                                 float speed) {
     if (!target) return platform::Vector2(0);
     const platform::Vector3 d = target->Position() - self->Position();
     const float len = glm::length(d);

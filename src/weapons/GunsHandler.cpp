@@ -26,7 +26,9 @@ Vector3 Direction(const Vector3& from, const Vector3& to) {
     return len > 0.00001f ? d / len : Vector3(0);
 }
 
-platform::Quaternion AboutZ(float degrees) { return platform::QuaternionFromEuler(Vector3(0, 0, degrees)); }
+platform::Quaternion AboutZ(float degrees) {
+    return platform::QuaternionFromEuler(Vector3(0, 0, degrees));
+}
 
 }  // namespace
 

@@ -7,8 +7,8 @@
 #include "core/Types.h"
 #include "platform/Component.h"
 #include "platform/Ref.h"
-#include "platform/Types.h"
 #include "platform/Transform.h"
+#include "platform/Types.h"
 
 namespace game {
 
@@ -20,7 +20,10 @@ public:
     GunsHandler() = default;
     // A copy carries the designer-set fields; owner and target are set when its unit goes to battle.
     GunsHandler(const GunsHandler& o)
-        : Component(o), bulletSpwanPos(o.bulletSpwanPos), characterHandler(o.characterHandler), gunType(o.gunType),
+        : Component(o),
+          bulletSpwanPos(o.bulletSpwanPos),
+          characterHandler(o.characterHandler),
+          gunType(o.gunType),
           HandRotatable(o.HandRotatable) {}
 
     platform::Ref<platform::Transform> bulletSpwanPos;

@@ -26,8 +26,12 @@ PoolManager::PoolManager(const PoolManager& o)
 
 namespace {
 
-platform::GameObject* ObjectOf(platform::GameObject* go) { return go; }
-platform::GameObject* ObjectOf(platform::Component* c) { return c ? c->gameObject() : nullptr; }
+platform::GameObject* ObjectOf(platform::GameObject* go) {
+    return go;
+}
+platform::GameObject* ObjectOf(platform::Component* c) {
+    return c ? c->gameObject() : nullptr;
+}
 
 }  // namespace
 
@@ -41,8 +45,8 @@ std::unique_ptr<Poolable<T*>> PoolManager::Build(const platform::Ref<T>& templ, 
         T* original = source.get();
         if (!original || !scene) return nullptr;
         platform::GameObject* from = ObjectOf(original);
-        platform::GameObject* copy = scene->Instantiate(from, from->transform()->localPosition,
-                                                        from->transform()->localRotation);
+        platform::GameObject* copy =
+            scene->Instantiate(from, from->transform()->localPosition, from->transform()->localRotation);
         if constexpr (std::is_same_v<T, platform::GameObject>)
             return copy;
         else
@@ -50,8 +54,12 @@ std::unique_ptr<Poolable<T*>> PoolManager::Build(const platform::Ref<T>& templ, 
     };
     typename Poolable<T*>::Action deinit;
     if constexpr (std::is_base_of_v<BulletBaseClass, T>)
-        if (projectile) deinit = [](T* b) { if (b) b->OnPooled(); };
-    return std::make_unique<Poolable<T*>>(size, std::move(create), typename Poolable<T*>::Action{}, std::move(deinit));
+        if (projectile)
+            deinit = [](T* b) {
+                if (b) b->OnPooled();
+            };
+    return std::make_unique<Poolable<T*>>(size, std::move(create), typename Poolable<T*>::Action{},
+                                          std::move(deinit));
 }
 
 void PoolManager::OnCreate() {
@@ -71,11 +79,25 @@ Poolable<BulletBaseClass*>* PoolManager::PoolFor(WeaponType shootableType) {
     Poolable<BulletBaseClass*>* pool = nullptr;
     const char* name = "BulletPool";
     switch (shootableType) {
-        case WeaponType::RocketLauncher: pool = CanonTemplatePool.get(); name = "CanonTemplatePool"; break;
-        case WeaponType::Bow: pool = ArrowPool.get(); name = "ArrowPool"; break;
-        case WeaponType::Grenade: pool = SpaerPool.get(); name = "SpaerPool"; break;
-        case WeaponType::Stone: pool = ThrowablePool.get(); name = "ThrowablePool"; break;
-        default: pool = BulletPool.get(); break;
+        case WeaponType::RocketLauncher:
+            pool = CanonTemplatePool.get();
+            name = "CanonTemplatePool";
+            break;
+        case WeaponType::Bow:
+            pool = ArrowPool.get();
+            name = "ArrowPool";
+            break;
+        case WeaponType::Grenade:
+            pool = SpaerPool.get();
+            name = "SpaerPool";
+            break;
+        case WeaponType::Stone:
+            pool = ThrowablePool.get();
+            name = "ThrowablePool";
+            break;
+        default:
+            pool = BulletPool.get();
+            break;
     }
     if (!pool) {
         const int bit = static_cast<int>(shootableType);

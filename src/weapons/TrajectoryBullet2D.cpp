@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/Collider2D.h"
 #include "platform/GameObject.h"
 #include "platform/ParticleEffect.h"
-#include "platform/Collider2D.h"
 #include "platform/Physics.h"
 #include "platform/Rigidbody2D.h"
 #include "platform/SpriteRenderer.h"
@@ -98,11 +98,13 @@ void TrajectoryBullet2D::Explode() {
     if (!owner) return;  // no owner, no opponents to tell apart
     static std::vector<platform::Collider2D*> hits;
     const Vector3 here = transform()->Position();
-    platform::Physics2D::OverlapCircle(Vector2(here.x, here.y), explosionRadius, owner->opponentLayerMask, hits);
+    platform::Physics2D::OverlapCircle(Vector2(here.x, here.y), explosionRadius, owner->opponentLayerMask,
+                                       hits);
     // Damage can end a battle or kill units, whose hooks may start another blast: work on a copy.
     const std::vector<platform::Collider2D*> victims = hits;
     for (platform::Collider2D* c : victims)
-        if (IDamagable* d = c->gameObject()->GetComponent<IDamagable>()) d->TakeDamage(DamageAssigned, nullptr);
+        if (IDamagable* d = c->gameObject()->GetComponent<IDamagable>())
+            d->TakeDamage(DamageAssigned, nullptr);
 }
 
 }  // namespace game

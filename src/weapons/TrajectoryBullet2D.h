@@ -3,11 +3,11 @@
 // stood at launch. A plain one hits what it touches on the way; an explosive one ignores contacts
 // and, when the arc ends, damages every opponent collider within its radius. Either way it then
 // stays hidden for 3 s (the effect plays) before going back to its pool.
+#include "platform/ParticleEffect.h"
 #include "platform/Ref.h"
+#include "platform/SpriteRenderer.h"
 #include "platform/Types.h"
 #include "weapons/BulletBaseClass.h"
-#include "platform/ParticleEffect.h"
-#include "platform/SpriteRenderer.h"
 
 namespace game {
 
@@ -20,8 +20,13 @@ public:
 
     TrajectoryBullet2D() = default;
     TrajectoryBullet2D(const TrajectoryBullet2D& o)
-        : BulletBaseClass(o), isExplosiveBullet(o.isExplosiveBullet), explosiveParticle(o.explosiveParticle),
-          explosionRadius(o.explosionRadius), bulletSprite(o.bulletSprite), speed(o.speed), arcHeight(o.arcHeight) {}
+        : BulletBaseClass(o),
+          isExplosiveBullet(o.isExplosiveBullet),
+          explosiveParticle(o.explosiveParticle),
+          explosionRadius(o.explosionRadius),
+          bulletSprite(o.bulletSprite),
+          speed(o.speed),
+          arcHeight(o.arcHeight) {}
 
     bool isExplosiveBullet = false;
     platform::Ref<platform::ParticleEffect> explosiveParticle;
@@ -41,7 +46,8 @@ public:
     void OnContactBegin(const platform::Collision2D& collision) override;
 
     // The arc at share p of the journey (not clamped), as the flight places it.
-    static platform::Vector2 ArcPoint(platform::Vector2 start, platform::Vector2 end, float arcHeight, float p);
+    static platform::Vector2 ArcPoint(platform::Vector2 start, platform::Vector2 end, float arcHeight,
+                                      float p);
 
 protected:
     void OnUpdate() override;

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -124,7 +123,8 @@ TEST_F(BattleFiles, BrokenFilesAreRefusedWithOneLine) {
         Log::Clear();
         EXPECT_FALSE(LoadBattleContent(engine, ContentWith(c.file, c.text)));
         EXPECT_EQ(Log::Count(LogLevel::Error), 1);
-        EXPECT_EQ(Log::Count(LogLevel::Error, c.line), 1) << (Log::Lines().empty() ? "" : Log::Lines().back().text);
+        EXPECT_EQ(Log::Count(LogLevel::Error, c.line), 1)
+            << (Log::Lines().empty() ? "" : Log::Lines().back().text);
     }
 }
 
@@ -137,10 +137,12 @@ TEST_F(BattleFiles, ALevelsBattleSectionNamesAChapterAndKindsItHasSkinsFor) {
     const Case cases[] = {
         {R"({"battle": {"chapter": 1, "zombies": [{"kind": "MeleeMid", "at": [1, 4]}]}})", nullptr},
         {R"({})", nullptr},
-        {R"({"battle": {"chapter": 2}})", "level.json: battle.chapter: expected a chapter from 0 to 1, got 2"},
+        {R"({"battle": {"chapter": 2}})",
+         "level.json: battle.chapter: expected a chapter from 0 to 1, got 2"},
         {R"({"battle": {"zombies": [{"kind": "FlyingTroop", "at": [0, 0]}]}})",
          "level.json: battle.zombies[0].kind: chapter 0 has no skin for this kind"},
-        {R"({"battle": {"zombies": [{"kind": "Archer", "at": [0, 0]}]}})", "battle.zombies[0].kind: expected one of"},
+        {R"({"battle": {"zombies": [{"kind": "Archer", "at": [0, 0]}]}})",
+         "battle.zombies[0].kind: expected one of"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -154,8 +156,8 @@ TEST_F(BattleFiles, ALevelsBattleSectionNamesAChapterAndKindsItHasSkinsFor) {
             EXPECT_EQ(Log::Count(LogLevel::Error, c.error), 1) << Log::Lines().back().text;
         }
     }
-    auto file = ContentFile::Parse(R"({"battle": {"chapter": 1, "zombies": [{"kind": "BossMeelee", "at": [1, 4]}]}})",
-                                   "level.json");
+    auto file = ContentFile::Parse(
+        R"({"battle": {"chapter": 1, "zombies": [{"kind": "BossMeelee", "at": [1, 4]}]}})", "level.json");
     auto battle = ReadLevelBattleContent(file->Root()["battle"]);
     ASSERT_EQ(battle->zombies.size(), 1u);
     EXPECT_EQ(battle->chapter, 1);

@@ -13,8 +13,8 @@
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/Camera.h"
-#include "platform/Graphics.h"
 #include "platform/CoreSystems.h"
+#include "platform/Graphics.h"
 #include "platform/NavAgent.h"
 #include "platform/Physics.h"
 #include "platform/RenderSystem.h"
@@ -79,20 +79,20 @@ protected:
 
     // Loads a level scene of both builders and runs its first frame.
     void Load(const LevelContent& level, const LevelBattleContent& battle) {
-        engine.SetSceneList({{"Startup", nullptr},
-                             {"Level", [level, battle, this](Scene& s) {
-                                  BuildLevelScene(s, level);
-                                  built = BuildBattle(s, battle);
-                              }}});
+        engine.SetSceneList({{"Startup", nullptr}, {"Level", [level, battle, this](Scene& s) {
+                                                        BuildLevelScene(s, level);
+                                                        built = BuildBattle(s, battle);
+                                                    }}});
         engine.LoadSceneNow(1);
         Step();
         gm = GameManager::Instance();
         player = gm ? gm->castleHandler.get() : nullptr;
         enemy = gm ? gm->enemyCastle.get() : nullptr;
-        if (gm) gm->OnGameOver.AddListener([this] {
-            ++gameOvers;
-            overAt = Time::time();
-        });
+        if (gm)
+            gm->OnGameOver.AddListener([this] {
+                ++gameOvers;
+                overAt = Time::time();
+            });
     }
 
     // The finger: down in the lower middle of the screen, then slowly side to side.

@@ -46,7 +46,8 @@ TEST_F(Battle, TheEnemyCastleFallingWinsTwoSecondsLater) {
     gm->StartBattle();
     ASSERT_TRUE(RunUntil(90, [&] { return gameOvers > 0; })) << "enemy castle at " << enemy->Health;
     EXPECT_FALSE(enemy->isAlive());
-    EXPECT_TRUE(player->isAlive()) << "a win";
+    EXPECT_TRUE(player->isAlive());
+    EXPECT_EQ(gm->battleOutcome, 1) << "a win";
     EXPECT_NEAR(overAt - fellAt, 2.f, 0.05f);
     EXPECT_FALSE(gm->gameStarted);
 
@@ -66,7 +67,8 @@ TEST_F(Battle, ThePlayersCastleFallingFails) {
     gm->StartBattle();  // nobody holds the screen: no troops
     ASSERT_TRUE(RunUntil(30, [&] { return gameOvers > 0; })) << "player castle at " << player->Health;
     EXPECT_FALSE(player->isAlive());
-    EXPECT_TRUE(enemy->isAlive()) << "a loss";
+    EXPECT_TRUE(enemy->isAlive());
+    EXPECT_EQ(gm->battleOutcome, -1) << "a loss";
     EXPECT_EQ(CannonAnimEvents::TotalThrown(), 0);
 }
 

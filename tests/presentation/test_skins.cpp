@@ -82,10 +82,11 @@ TEST_F(Skins, ChapterLookupsWarnForBadChaptersAndKindsWithoutASlot) {
         CharacterType type;
         const char* skin;
     };
-    const Case cases[] = {{CharacterType::Melee, "bmelee"},           {CharacterType::Shooter, "bshooter"},
-                          {CharacterType::MeleeMid, "bmeleemid"},     {CharacterType::ShooterMid, "bshootermid"},
-                          {CharacterType::BossMeelee, "bbossmelee"},  {CharacterType::BossArcher, "bbossarcher"},
-                          {CharacterType::MegaBoss, "bmegaboss"},     {CharacterType::MegaBossArcher, "bmegabossarcher"}};
+    const Case cases[] = {
+        {CharacterType::Melee, "bmelee"},          {CharacterType::Shooter, "bshooter"},
+        {CharacterType::MeleeMid, "bmeleemid"},    {CharacterType::ShooterMid, "bshootermid"},
+        {CharacterType::BossMeelee, "bbossmelee"}, {CharacterType::BossArcher, "bbossarcher"},
+        {CharacterType::MegaBoss, "bmegaboss"},    {CharacterType::MegaBossArcher, "bmegabossarcher"}};
     for (const Case& c : cases) {
         SkinRef s = m->GetSkinFromChapter(1, c.type);
         ASSERT_TRUE(s) << c.skin;
@@ -126,8 +127,9 @@ TEST_F(Skins, AnEmptyChapterSlotBlanksEveryPartAndWarnsOnce) {
     m->ApplySkinFromChapter(0, CharacterType::FlyingTroop);
     EXPECT_EQ(Log::Count(LogLevel::Warning, "Selected SkinData is null for the given CharacterType."), 1);
     EXPECT_EQ(Log::Count(LogLevel::Warning), 1);
-    for (SpriteRenderer* r : {m->head.get(), m->hand.get(), m->body.get(), m->behindHand.get(), m->headArmor.get(),
-                              m->bodyArmor.get(), m->weaponBehind.get(), m->weaponFront.get()})
+    for (SpriteRenderer* r :
+         {m->head.get(), m->hand.get(), m->body.get(), m->behindHand.get(), m->headArmor.get(),
+          m->bodyArmor.get(), m->weaponBehind.get(), m->weaponFront.get()})
         EXPECT_EQ(r->sprite, "");
 }
 
@@ -139,7 +141,8 @@ TEST_F(Skins, SwitchSkinByPosition) {
     for (int bad : {1, 2, -1}) {
         Log::Clear();
         m->SwitchSkin(bad);
-        EXPECT_EQ(Log::Count(LogLevel::Warning, "Invalid skin index or missing SkinData in array."), 1) << bad;
+        EXPECT_EQ(Log::Count(LogLevel::Warning, "Invalid skin index or missing SkinData in array."), 1)
+            << bad;
     }
     EXPECT_EQ(m->head->sprite, "a_head");
 }

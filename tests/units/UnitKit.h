@@ -18,8 +18,8 @@
 #include "platform/Rigidbody2D.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextLabel.h"
-#include "presentation/FloatingTextManager.h"
 #include "presentation/FloatingTet.h"
+#include "presentation/FloatingTextManager.h"
 #include "support/TestWorld.h"
 #include "units/CastleHandler.h"
 #include "units/CharacterCanvas.h"
@@ -110,7 +110,8 @@ protected:
         h->characterTeam = team;
         h->combatType = combat;
         h->characterData = std::move(data);
-        h->opponentLayerMask = team == CharacterTeam::PlayerTeam ? layers.TroopOpponents() : layers.ZombieOpponents();
+        h->opponentLayerMask =
+            team == CharacterTeam::PlayerTeam ? layers.TroopOpponents() : layers.ZombieOpponents();
         h->aiAgent = agent;
         h->characterCollider = body;
 
@@ -147,7 +148,8 @@ protected:
         castle->castleTeam = team;
         castle->collider = box;
         castle->characterCanvas = Bar(name, o->transform());
-        castle->UpgradeParticleSystem = Make(name + "/Upgrade", o->transform())->AddComponent<ParticleEffect>();
+        castle->UpgradeParticleSystem =
+            Make(name + "/Upgrade", o->transform())->AddComponent<ParticleEffect>();
         castle->UpgradeParticleSystem->playOnEnable = false;
         castle->CollapsePS = Make(name + "/Collapse", o->transform())->AddComponent<ParticleEffect>();
         castle->CollapsePS->playOnEnable = false;
@@ -180,7 +182,8 @@ protected:
         for (const auto& t : triggers) {
             states += ", {\"name\": \"" + t + "\", \"clip\": {\"length\": 10}}";
             if (!transitions.empty()) transitions += ", ";
-            transitions += "{\"from\": \"any\", \"to\": \"" + t + "\", \"conditions\": [{\"trigger\": \"" + t + "\"}]}";
+            transitions +=
+                "{\"from\": \"any\", \"to\": \"" + t + "\", \"conditions\": [{\"trigger\": \"" + t + "\"}]}";
         }
         const std::string name = "test_" + o->name;
         animators.LoadAnimationsText("{\"controllers\": {\"" + name + "\": {\"states\": [" + states +

@@ -13,7 +13,8 @@ protected:
     // A castle of `health` of `health` after its first run.
     CastleHandler* Ready(CharacterTeam team, int health) {
         gm->baseCastleHealth = health;
-        CastleHandler* c = Castle(team == CharacterTeam::PlayerTeam ? "PlayerCastle" : "EnemyCastle", team, {0, 0});
+        CastleHandler* c =
+            Castle(team == CharacterTeam::PlayerTeam ? "PlayerCastle" : "EnemyCastle", team, {0, 0});
         Step();
         return c;
     }

@@ -74,7 +74,8 @@ TEST_F(Units, ATroopOfOneHealthTouchingTheEnemyCastleHurtsItByOneAndDies) {
 TEST_F(Units, RangedUnitsDealNoContactDamage) {
     Castle("PlayerCastle", CharacterTeam::PlayerTeam, {0, -30});
     Castle("EnemyCastle", CharacterTeam::EnemyTeam, {0, 30});
-    auto* shooter = Unit<ShooterHandler>("shooter", CharacterTeam::PlayerTeam, {0, -1}, Data({3}), CombatType::Shooter);
+    auto* shooter =
+        Unit<ShooterHandler>("shooter", CharacterTeam::PlayerTeam, {0, -1}, Data({3}), CombatType::Shooter);
     auto* zombie = Unit("zombie", CharacterTeam::EnemyTeam, {0, 1}, Data({3}));
     Step();
     shooter->InitCharacter(0);
@@ -101,7 +102,8 @@ TEST_F(Units, ClosestTargetTiesGoToTheLaterOneInTheList) {
 }
 
 TEST_F(Units, ARangedUnitAtExactlyItsAttackDistanceCanAttack) {
-    auto* shooter = Unit<ShooterHandler>("s", CharacterTeam::EnemyTeam, {0, 0}, Data({3}, 1, 3), CombatType::Shooter);
+    auto* shooter =
+        Unit<ShooterHandler>("s", CharacterTeam::EnemyTeam, {0, 0}, Data({3}, 1, 3), CombatType::Shooter);
     auto* target = Unit("t", CharacterTeam::PlayerTeam, {0, 3}, Data({3}));
     shooter->InitCharacter(0);
     shooter->currentTargetTransform = target;
@@ -149,7 +151,8 @@ TEST_F(Units, PlayerTroopsTakeThePowerupBonusesAtEveryUseZombiesNever) {
     bonuses->eyesightIncreaseCount = 2;
     bonuses->strengthIncreaseCount = 1;
     gm->powerupHandler = bonuses;
-    auto* troop = Unit<ShooterHandler>("troop", CharacterTeam::PlayerTeam, {0, 0}, Data({3}, 5, 3), CombatType::Shooter);
+    auto* troop = Unit<ShooterHandler>("troop", CharacterTeam::PlayerTeam, {0, 0}, Data({3}, 5, 3),
+                                       CombatType::Shooter);
     auto* zombie = Unit("zombie", CharacterTeam::EnemyTeam, {0, 4.5f}, Data({40}, 5, 3));
     troop->InitCharacter(0);
     zombie->InitCharacter(0);
@@ -312,7 +315,8 @@ TEST_F(Units, MergingTwoLevelOneTroopsGivesAFullLevelTwoTroop) {
     EXPECT_FALSE(keeper->IsSameType(other)) << "level 2 is the top";
     auto* lower = Unit("lower", CharacterTeam::PlayerTeam, {3, 0}, data);
     lower->InitCharacter(0);
-    auto* lowerTwin = Unit("twin", CharacterTeam::PlayerTeam, {3, 0}, Data({3, 6, 12}, 1, 3, 4, ObjectPoolTypes::Archer));
+    auto* lowerTwin =
+        Unit("twin", CharacterTeam::PlayerTeam, {3, 0}, Data({3, 6, 12}, 1, 3, 4, ObjectPoolTypes::Archer));
     lowerTwin->InitCharacter(0);
     EXPECT_FALSE(lower->IsSameType(lowerTwin)) << "another kind";
 }
@@ -370,7 +374,8 @@ TEST_F(Units, GameOverStopsEveryStartedUnit) {
 // ------------------------------------------------------------------ sight
 
 TEST_F(Units, SightListsOpponentsWhoComeCloseAndForgetsThoseWhoLeave) {
-    auto* shooter = Unit<ShooterHandler>("s", CharacterTeam::PlayerTeam, {0, 0}, Data({3}, 1, 3, 4), CombatType::Shooter);
+    auto* shooter =
+        Unit<ShooterHandler>("s", CharacterTeam::PlayerTeam, {0, 0}, Data({3}, 1, 3, 4), CombatType::Shooter);
     auto* zombie = Unit("z", CharacterTeam::EnemyTeam, {0, 3}, Data({3}));
     auto* friendTroop = Unit("f", CharacterTeam::PlayerTeam, {1, 0}, Data({3}));
     Step();

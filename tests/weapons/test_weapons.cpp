@@ -7,6 +7,7 @@
 #include "platform/Time.h"
 #include "platform/Trail.h"
 #include "pooling/ObjectPoolHandler.h"
+#include "units/RangedAttackPacer.h"
 #include "units/UnitKit.h"
 #include "weapons/Bullet.h"
 #include "weapons/GunBullet.h"
@@ -27,14 +28,16 @@ protected:
         shell->isExplosiveBullet = true;
         shell->explosionRadius = 1.5f;
         shell->GetComponent<Collider2D>()->SetIsTrigger(true);
-        shell->explosiveParticle = engine.Templates().CreateObject("Blast", shell->transform())->AddComponent<ParticleEffect>();
+        shell->explosiveParticle =
+            engine.Templates().CreateObject("Blast", shell->transform())->AddComponent<ParticleEffect>();
         shell->explosiveParticle->playOnEnable = false;
 
         GameObject* registry = Make("Pools");
         pools = registry->AddComponent<ObjectPoolHandler>();
-        for (auto [templ, type] : {std::pair<BulletBaseClass*, ObjectPoolTypes>{bullet, ObjectPoolTypes::Bullet},
-                                   {arrow, ObjectPoolTypes::Arrows},
-                                   {shell, ObjectPoolTypes::ExplosiveBullet}}) {
+        for (auto [templ, type] :
+             {std::pair<BulletBaseClass*, ObjectPoolTypes>{bullet, ObjectPoolTypes::Bullet},
+              {arrow, ObjectPoolTypes::Arrows},
+              {shell, ObjectPoolTypes::ExplosiveBullet}}) {
             PoolData d;
             d.objectTemplate = templ->gameObject();
             d.objectPoolType = type;
@@ -60,7 +63,8 @@ protected:
         b->rb = rb;
         b->objectPoolType = type;
         b->trailRenderer = o->AddComponent<Trail>();
-        if constexpr (std::is_same_v<B, TrajectoryBullet2D>) b->bulletSprite = o->AddComponent<SpriteRenderer>();
+        if constexpr (std::is_same_v<B, TrajectoryBullet2D>)
+            b->bulletSprite = o->AddComponent<SpriteRenderer>();
         return b;
     }
 
@@ -118,11 +122,10 @@ TEST_F(Weapons, TheHandTakesTheShortestTurnAndNeverOvershoots) {
         float current, wanted, dt, expected;
     };
     const Case cases[] = {
-        {350, 10, 1, 370},   // through 0: +20
-        {10, 350, 1, -10},   // through 0 the other way
-        {0, 180, 1, 180},    // half a turn goes the positive way
-        {0, 190, 1, -170},
-        {350, 10, 0.1f, 360},  // five times the frame's share of the gap
+        {350, 10, 1, 370},                         // through 0: +20
+        {10, 350, 1, -10},                         // through 0 the other way
+        {0, 180, 1, 180},                          // half a turn goes the positive way
+        {0, 190, 1, -170},  {350, 10, 0.1f, 360},  // five times the frame's share of the gap
         {90, 90, 0.5f, 90},
     };
     for (const Case& c : cases)
@@ -224,6 +227,37 @@ TEST_F(Weapons, TheTwentyFirstShotFromAQueueMakesANewProjectile) {
     EXPECT_EQ(PoolOf(ObjectPoolTypes::Bullet).inActiveObjects.size(), 21u);
     gun->Fire();
     EXPECT_EQ(Made("Bullet"), 22);
+}
+
+TEST_F(Weapons, ARangedUnitShootsOnceEveryTimeBetweenAttacksWhileItsTargetIsInReach) {
+    ASSERT_TRUE(animators.LoadAnimations(testing_support::ContentDir() + "/animations.json"));
+    ShooterHandler* s = Gunner({0, 0}, WeaponType::Pistol, 1);  // reach 6, an attack every 0.5 s
+    Make("Body", s->transform());
+    auto* animator = s->gameObject()->AddComponent<Animator>();
+    animator->controllerName = "shooter";
+    animator->SetEnabled(false);
+    s->animator = animator;
+    auto* pacer = s->gameObject()->AddComponent<RangedAttackPacer>();
+    pacer->unit = s;
+    auto* target = Unit("target", CharacterTeam::EnemyTeam, {0, 9}, Data({1000}));
+    Step();
+    s->InitCharacter(0);
+    target->InitCharacter(0);
+    target->aiAgent->isStopped = true;  // holds its ground under the hits
+    s->currentTargetTransform = target;
+    StepSeconds(1);
+    EXPECT_EQ(Made("Bullet") - poolManager->BulletPool->IdleCount(), 0) << "out of reach: no shot";
+
+    s->transform()->SetPosition({0, 4, 0});  // 5 from the target
+    StepSeconds(2.2f);  // attacks at 0, 0.5, 1, 1.5 and 2 s; each shot leaves 0.12 s into its clip
+    const int shots = Made("Bullet") - poolManager->BulletPool->IdleCount();
+    EXPECT_EQ(shots, 5) << "at once, then every 0.5 s, each released by the clip's Fire";
+    EXPECT_TRUE(animator->GetBool("Aim"));
+    EXPECT_FALSE(animator->GetBool("Walk")) << "a unit that attacks stands";
+
+    s->canAttack = false;  // held by the player's finger
+    StepSeconds(1);
+    EXPECT_EQ(Made("Bullet") - poolManager->BulletPool->IdleCount(), shots);
 }
 
 TEST_F(Weapons, WeaponManagerFindsTheFirstRecordOfAnId) {
@@ -349,7 +383,8 @@ TEST_F(Weapons, AnExplosiveShellExplodesWhereItIsWhenItsLifetimeEnds) {
     ASSERT_TRUE(shot);
     shot->speed = 0.0001f;  // crawls: the lifetime ends it
     StepSeconds(5);
-    auto* nearby = Unit("nearby", CharacterTeam::EnemyTeam, Vector2(shot->transform()->Position()), Data({10}));
+    auto* nearby =
+        Unit("nearby", CharacterTeam::EnemyTeam, Vector2(shot->transform()->Position()), Data({10}));
     nearby->InitCharacter(0);
     nearby->aiAgent->SetEnabled(false);
     StepSeconds(5.1f);
