@@ -5,12 +5,14 @@
 #include <fstream>
 #include <string>
 
+#include "content/BattleContent.h"
 #include "content/GameContent.h"
 #include "content/SceneFiles.h"
 #include "core/Data.h"
 #include "core/GameManager.h"
 #include "core/init.h"
 #include "platform/ContentFile.h"
+#include "platform/Physics.h"
 #include "platform/Resources.h"
 #include "platform/SceneTransition.h"
 #include "platform/Services.h"
@@ -51,15 +53,24 @@ protected:
             fs::copy_file(e.path(), _copy / "levels" / e.path().filename());
         return _copy.string();
     }
+    // As the app does it: layers, then the shared battle (the level files' pools name its templates),
+    // then the scene list.
+    static bool LoadAll(Engine& e, PhysicsSystem& physics, const std::string& dir) {
+        e.AddSystem(&physics);
+        physics.LoadLayers(testing_support::ContentDir() + "/physics.json");
+        return LoadBattleContent(e, testing_support::ContentDir()) && LoadGameContent(e, dir);
+    }
+
     void Write(const std::string& relative, const std::string& text) { std::ofstream(_copy / relative) << text; }
 
     SettingsStore store;
     SceneTransition fade;
+    PhysicsSystem physics;
     fs::path _copy;
 };
 
 TEST_F(GameContentTest, ShippedContentBuildsStartUpAndFiveLevels) {
-    ASSERT_TRUE(LoadGameContent(engine, testing_support::ContentDir()));
+    ASSERT_TRUE(LoadAll(engine, physics, testing_support::ContentDir()));
     EXPECT_EQ(Log::Count(LogLevel::Error), 0);
     EXPECT_GE(engine.SceneCount(), 6);
     GameData* data = Resources::Load<GameData>("GameData");
@@ -83,7 +94,7 @@ TEST_F(GameContentTest, ShippedContentBuildsStartUpAndFiveLevels) {
 }
 
 TEST_F(GameContentTest, FirstLaunchFadesFromStartUpIntoLevelOne) {
-    ASSERT_TRUE(LoadGameContent(engine, testing_support::ContentDir()));
+    ASSERT_TRUE(LoadAll(engine, physics, testing_support::ContentDir()));
     engine.AddSystem(&fade);
     engine.LoadSceneNow(0);
     Step();
@@ -96,7 +107,7 @@ TEST_F(GameContentTest, FirstLaunchFadesFromStartUpIntoLevelOne) {
 }
 
 TEST_F(GameContentTest, LevelOverrideIsCheckedAgainstTheBuild) {
-    ASSERT_TRUE(LoadGameContent(engine, testing_support::ContentDir()));
+    ASSERT_TRUE(LoadAll(engine, physics, testing_support::ContentDir()));
     EXPECT_FALSE(SetLevelOverride(engine.SceneCount()));
     EXPECT_EQ(Log::Count(LogLevel::Error, "is not in the build"), 1);
     EXPECT_FALSE(SetLevelOverride(-2));
@@ -144,7 +155,8 @@ TEST_F(GameContentTest, BrokenContentIsRefusedWithOneLine) {
         Write(c.file, c.text);
         Log::Clear();
         Engine fresh;
-        EXPECT_FALSE(LoadGameContent(fresh, dir));
+        PhysicsSystem freshPhysics;
+        EXPECT_FALSE(LoadAll(fresh, freshPhysics, dir));
         EXPECT_EQ(Log::Count(LogLevel::Error), 1);
         EXPECT_EQ(Log::Count(LogLevel::Error, c.error), 1);
         EXPECT_EQ(fresh.SceneCount(), 0);
