@@ -71,6 +71,7 @@ std::vector<std::string> Clips(const ContentNode& list) {
     return out;
 }
 
+// The kinds a chapter has skin slots for (troop-only kinds are refused), in the slots' order.
 constexpr platform::EnumName<CharacterType> Kinds[] = {{"Melee", CharacterType::Melee},
                                                        {"Shooter", CharacterType::Shooter},
                                                        {"MeleeMid", CharacterType::MeleeMid},

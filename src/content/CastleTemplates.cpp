@@ -1,5 +1,6 @@
 #include "content/CastleTemplates.h"
 
+#include "content/HealthBarTemplate.h"
 #include "platform/Animator.h"
 #include "platform/Collider2D.h"
 #include "platform/ParticleEffect.h"
@@ -10,7 +11,6 @@
 #include "units/CannonAnimEvents.h"
 #include "units/CastleHandler.h"
 #include "units/CharacterCanvas.h"
-#include "units/WorldFillBar.h"
 
 namespace game {
 
@@ -94,23 +94,8 @@ GameObject* BuildCastleTemplate(platform::Scene& templates, const CastleSpec& sp
     canvasObj->transform()->localPosition = Vector3(spec.barAt, 0);
     auto* canvas = canvasObj->AddComponent<CharacterCanvas>();
     canvas->keepUpright = false;
-    GameObject* panel = templates.CreateObject("Panel", canvasObj->transform());
-    auto bar = [&](const char* name, const char* sprite, Vector2 size, int order, Color tint) {
-        GameObject* o = templates.CreateObject(name, panel->transform());
-        auto* r = o->AddComponent<SpriteRenderer>();
-        r->SetSprite(sprite);
-        r->size = size;
-        r->color = tint;
-        r->sortingLayer = DepthSorter::OverlayLayer;
-        r->sortingOrder = order;
-        return o;
-    };
     const float h = spec.barWidth * 0.16f;
-    bar("Back", "hp_back", {spec.barWidth, h}, 0, Color::White());
-    GameObject* fillObj = bar("Fill", "hp_fill", {spec.barWidth * 0.9f, h * 0.5f}, 1, spec.barFill);
-    auto* fill = fillObj->AddComponent<WorldFillBar>();
-    fill->fullWidth = spec.barWidth * 0.9f;
-    bar("Frame", "hp_frame", {spec.barWidth, h}, 2, Color::White());
+    GameObject* panel = AddHealthBar(templates, *canvas, {spec.barWidth, h}, h * 0.5f, spec.barFill);
     GameObject* number = templates.CreateObject("Number", panel->transform());
     number->transform()->localPosition = Vector3(0, h * 0.05f, 0);
     auto* label = number->AddComponent<platform::TextLabel>();
@@ -120,8 +105,6 @@ GameObject* BuildCastleTemplate(platform::Scene& templates, const CastleSpec& sp
     label->outlineColor = Color(0.18f, 0.16f, 0.2f);
     label->sortingLayer = DepthSorter::OverlayLayer;
     label->sortingOrder = 3;
-    canvas->healthPanel = panel;
-    canvas->fillBarImage = fill;
     canvas->HealthText = label;
     castle->characterCanvas = canvas;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/BattleContent.h"
+#include "content/LevelInterface.h"
 #include "content/SceneFiles.h"
 #include "core/Data.h"
 #include "core/init.h"
@@ -98,7 +99,7 @@ bool LoadGameContent(platform::Engine& engine, const std::string& contentDir) {
             auto shared = std::make_shared<const LevelContent>(std::move(*level));
             entries.push_back({name, [shared, battle](platform::Scene& scene) {
                                    BuildLevelScene(scene, *shared);
-                                   if (battle) BuildBattle(scene, *battle);
+                                   if (battle && BuildBattle(scene, *battle)) BuildLevelInterface(scene, scene.buildIndex());
                                }});
         }
     }

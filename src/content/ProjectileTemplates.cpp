@@ -18,6 +18,7 @@ using platform::GameObject;
 
 namespace {
 
+// Only the projectile pools, so a unit's pool named here is refused.
 constexpr platform::EnumName<ObjectPoolTypes> PoolTypes[] = {
     {"Bullet", ObjectPoolTypes::Bullet},
     {"Arrows", ObjectPoolTypes::Arrows},

@@ -1,5 +1,6 @@
 #include "content/SkinContent.h"
 
+#include "core/Types.h"
 #include "platform/SpriteCache.h"
 
 namespace game {
@@ -7,14 +8,6 @@ namespace game {
 using platform::ContentNode;
 
 namespace {
-
-constexpr platform::EnumName<CombatType> CombatTypes[] = {{"Melee", CombatType::Melee},
-                                                          {"Shooter", CombatType::Shooter}};
-constexpr platform::EnumName<WeaponType> WeaponTypes[] = {
-    {"Pistol", WeaponType::Pistol}, {"RocketLauncher", WeaponType::RocketLauncher},
-    {"Bow", WeaponType::Bow},       {"Grenade", WeaponType::Grenade},
-    {"Sniper", WeaponType::Sniper}, {"CrossBow", WeaponType::CrossBow},
-    {"Stone", WeaponType::Stone}};
 
 std::string ArtName(const ContentNode& node) {
     std::string name = node.String("");
@@ -41,8 +34,8 @@ SkinRef ReadSkin(const ContentNode& node, const UnitDataTable& units) {
     auto skin = std::make_shared<SkinData>();
     skin->name = node["name"].String("");
     ReadSkinParts(node, *skin);
-    skin->combatType = node["combatType"].Enum(CombatTypes, CombatType::Melee);
-    skin->shootableType = node["shootableType"].Enum(WeaponTypes, WeaponType::Pistol);
+    skin->combatType = node["combatType"].Enum(CombatTypeNames, CombatType::Melee);
+    skin->shootableType = node["shootableType"].Enum(WeaponTypeNames, WeaponType::Pistol);
     skin->scale = node["scale"].Range(0.1f, 10.f, 1.f);
     ContentNode data = node["data"];
     const std::string dataName = data.RequiredString();

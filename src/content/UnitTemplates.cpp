@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "content/HealthBarTemplate.h"
 #include "content/SkinContent.h"
 #include "platform/Animator.h"
 #include "platform/Collider2D.h"
@@ -20,7 +21,6 @@
 #include "units/MeleeHandler.h"
 #include "units/RangedAttackPacer.h"
 #include "units/ShooterHandler.h"
-#include "units/WorldFillBar.h"
 #include "weapons/GunsHandler.h"
 
 namespace game {
@@ -32,44 +32,6 @@ using platform::Vector2;
 using platform::Vector3;
 
 namespace {
-
-constexpr platform::EnumName<CharacterType> CharacterTypes[] = {
-    {"Melee", CharacterType::Melee},
-    {"Shooter", CharacterType::Shooter},
-    {"Archer", CharacterType::Archer},
-    {"RocketLauncher", CharacterType::RocketLauncher},
-    {"Healer", CharacterType::Healer},
-    {"MeleeMid", CharacterType::MeleeMid},
-    {"FlyingTroop", CharacterType::FlyingTroop},
-    {"MegaBossArcher", CharacterType::MegaBossArcher},
-    {"MegaBoss", CharacterType::MegaBoss},
-    {"BossArcher", CharacterType::BossArcher},
-    {"BossMeelee", CharacterType::BossMeelee},
-    {"ShooterMid", CharacterType::ShooterMid}};
-constexpr platform::EnumName<ObjectPoolTypes> PoolTypes[] = {
-    {"Shooter", ObjectPoolTypes::Shooter},
-    {"Zombie", ObjectPoolTypes::Zombie},
-    {"Bullet", ObjectPoolTypes::Bullet},
-    {"Arrows", ObjectPoolTypes::Arrows},
-    {"ExplosiveBullet", ObjectPoolTypes::ExplosiveBullet},
-    {"Archer", ObjectPoolTypes::Archer},
-    {"FloatingTexts", ObjectPoolTypes::FloatingTexts},
-    {"FiringZombies", ObjectPoolTypes::FiringZombies},
-    {"BigZombies", ObjectPoolTypes::BigZombies},
-    {"ZombieBullets", ObjectPoolTypes::ZombieBullets},
-    {"RocketLauncher", ObjectPoolTypes::RocketLauncher},
-    {"Tank", ObjectPoolTypes::Tank},
-    {"CanonBullet", ObjectPoolTypes::CanonBullet},
-    {"Gate", ObjectPoolTypes::Gate}};
-constexpr platform::EnumName<CharacterTeam> Teams[] = {{"PlayerTeam", CharacterTeam::PlayerTeam},
-                                                       {"EnemyTeam", CharacterTeam::EnemyTeam}};
-constexpr platform::EnumName<CombatType> CombatTypes[] = {{"Melee", CombatType::Melee},
-                                                          {"Shooter", CombatType::Shooter}};
-constexpr platform::EnumName<WeaponType> WeaponTypes[] = {
-    {"Pistol", WeaponType::Pistol}, {"RocketLauncher", WeaponType::RocketLauncher},
-    {"Bow", WeaponType::Bow},       {"Grenade", WeaponType::Grenade},
-    {"Sniper", WeaponType::Sniper}, {"CrossBow", WeaponType::CrossBow},
-    {"Stone", WeaponType::Stone}};
 
 Params ReadParams(const ContentNode& n) {
     Params p;
@@ -129,8 +91,8 @@ std::optional<UnitDefinition> ReadUnitDefinition(const platform::ContentFile& fi
     def.data = std::make_shared<ItemData>();
     ItemData& d = *def.data;
     d.itemID = root["itemID"].RequiredInt();
-    d.characterType = root["characterType"].RequiredEnum(CharacterTypes);
-    d.troopPoolType = root["troopPoolType"].RequiredEnum(PoolTypes);
+    d.characterType = root["characterType"].RequiredEnum(CharacterTypeNames);
+    d.troopPoolType = root["troopPoolType"].RequiredEnum(ObjectPoolTypesNames);
     d.TroopName = root["TroopName"].String("");
     d.TroopIcon = root["TroopIcon"].String("");
     d.TroopCost = root["TroopCost"].NonNegativeInt(0);
@@ -151,11 +113,11 @@ std::optional<UnitDefinition> ReadUnitDefinition(const platform::ContentFile& fi
         if (spec.handler != "MeleeHandler" && spec.handler != "ShooterHandler" &&
             spec.handler != "HeavyHandler")
             handler.ErrorExpected("one of \"MeleeHandler\", \"ShooterHandler\", \"HeavyHandler\"");
-        spec.team = t["team"].RequiredEnum(Teams);
-        spec.combatType = t["combatType"].RequiredEnum(CombatTypes);
-        spec.shootableType = t["shootableType"].Enum(WeaponTypes, WeaponType::Pistol);
-        spec.gunType = t["gunType"].Enum(WeaponTypes, spec.shootableType);
-        spec.objectPoolType = t["objectPoolType"].RequiredEnum(PoolTypes);
+        spec.team = t["team"].RequiredEnum(CharacterTeamNames);
+        spec.combatType = t["combatType"].RequiredEnum(CombatTypeNames);
+        spec.shootableType = t["shootableType"].Enum(WeaponTypeNames, WeaponType::Pistol);
+        spec.gunType = t["gunType"].Enum(WeaponTypeNames, spec.shootableType);
+        spec.objectPoolType = t["objectPoolType"].RequiredEnum(ObjectPoolTypesNames);
         spec.animator = t["animator"].RequiredString();
         spec.radius = t["radius"].Range(0.05f, 5, 0.3f);
         spec.mass = t["mass"].Range(0.01f, 1000, 1);
@@ -261,27 +223,9 @@ GameObject* BuildUnitTemplate(platform::Scene& templates, const UnitTemplateSpec
     GameObject* canvasObj = templates.CreateObject("Canvas", root->transform());
     canvasObj->transform()->localPosition = Vector3(0, BarHeight, 0);
     auto* canvas = canvasObj->AddComponent<CharacterCanvas>();
-    GameObject* panel = templates.CreateObject("Panel", canvasObj->transform());
-    auto overlay = [&](const char* name, const char* art, Vector2 size, int order, platform::Color tint) {
-        GameObject* o = templates.CreateObject(name, panel->transform());
-        auto* r = o->AddComponent<SpriteRenderer>();
-        r->SetSprite(art);
-        r->size = size;
-        r->color = tint;
-        r->sortingLayer = DepthSorter::OverlayLayer;
-        r->sortingOrder = order;
-        return o;
-    };
-    overlay("Back", "hp_back", {BarWidth, 0.15f}, 0, platform::Color::White());
     const platform::Color fill =
         player ? platform::Color(0.31f, 0.76f, 0.97f) : platform::Color(1.f, 0.35f, 0.31f);
-    GameObject* fillObj = overlay("Fill", "hp_fill", {BarWidth * 0.9f, 0.08f}, 1, fill);
-    auto* fillBar = fillObj->AddComponent<WorldFillBar>();
-    fillBar->fullWidth = BarWidth * 0.9f;
-    overlay("Frame", "hp_frame", {BarWidth, 0.15f}, 2, platform::Color::White());
-    canvas->healthPanel = panel;
-    canvas->fillBarImage = fillBar;
-    panel->SetActive(false);
+    AddHealthBar(templates, *canvas, {BarWidth, 0.15f}, 0.08f, fill)->SetActive(false);
 
     GameObject* upgrade = templates.CreateObject("UpgradePS", root->transform());
     auto* ps = upgrade->AddComponent<platform::ParticleEffect>();
