@@ -33,7 +33,8 @@ GameObject* AddHealthBar(platform::Scene& templates, CharacterCanvas& canvas, Ve
     GameObject* panel = templates.CreateObject("Panel", canvas.transform());
     const float fillWidth = size.x * 0.9f;
     OverlaySprite(templates, panel, "Back", "hp_back", size, 0, Color::White());
-    GameObject* fillObj = OverlaySprite(templates, panel, "Fill", "hp_fill", {fillWidth, fillHeight}, 1, fillTint);
+    GameObject* fillObj =
+        OverlaySprite(templates, panel, "Fill", "hp_fill", {fillWidth, fillHeight}, 1, fillTint);
     auto* fill = fillObj->AddComponent<WorldFillBar>();
     fill->fullWidth = fillWidth;
     OverlaySprite(templates, panel, "Frame", "hp_frame", size, 2, Color::White());

@@ -10,7 +10,7 @@ class CharacterCanvas;
 
 // Adds the "Panel" under the canvas's object and points the canvas at it and at its fill. The fill
 // is 90% of the bar's width and `fillHeight` tall. Returns the panel, for a number or to hide it.
-platform::GameObject* AddHealthBar(platform::Scene& templates, CharacterCanvas& canvas, platform::Vector2 size,
-                                   float fillHeight, platform::Color fillTint);
+platform::GameObject* AddHealthBar(platform::Scene& templates, CharacterCanvas& canvas,
+                                   platform::Vector2 size, float fillHeight, platform::Color fillTint);
 
 }  // namespace game
