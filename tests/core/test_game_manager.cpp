@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +39,17 @@ protected:
         gm->baseCastleHealth = 100;
         gm->baseMeatRate = 1;
         gm->baseMGridIndex = 4;
+    }
+
+    // The three components the upgrades refresh, pointed at by the game manager.
+    std::tuple<CastleHandler*, TroopLoader*, GridContainer*> WireUpgradeOwners() {
+        auto* castle = Make("PlayerCastle")->AddComponent<CastleHandler>();
+        auto* loader = Make("TroopLoader")->AddComponent<TroopLoader>();
+        auto* grid = Make("Grid")->AddComponent<GridContainer>();
+        gm->castleHandler = castle;
+        gm->TroopsLoader = loader;
+        gm->GridContainer = grid;
+        return {castle, loader, grid};
     }
 
     // The canvas with its start panel, tutorial control and two result panels, all hidden.
@@ -156,12 +169,7 @@ TEST_F(GameManagerTest, BattleOverStopsTheWaveThenOpensThePanelThenRaisesGameOve
 }
 
 TEST_F(GameManagerTest, PersistedUpgradesAccumulateAndRefreshTheirOwners) {
-    auto* castle = Make("PlayerCastle")->AddComponent<CastleHandler>();
-    auto* loader = Make("TroopLoader")->AddComponent<TroopLoader>();
-    auto* grid = Make("Grid")->AddComponent<GridContainer>();
-    gm->castleHandler = castle;
-    gm->TroopsLoader = loader;
-    gm->GridContainer = grid;
+    auto [castle, loader, grid] = WireUpgradeOwners();
 
     store.SetInt("CastleHealth", 150);
     gm->UpgradeCastle(25);
@@ -186,12 +194,7 @@ TEST_F(GameManagerTest, PersistedValuesFallBackToTheBaseValues) {
     EXPECT_EQ(gm->GridIndex(), 4);
     EXPECT_FALSE(store.HasKey("CastleHealth"));
 
-    auto* castle = Make("PlayerCastle")->AddComponent<CastleHandler>();
-    auto* loader = Make("TroopLoader")->AddComponent<TroopLoader>();
-    auto* grid = Make("Grid")->AddComponent<GridContainer>();
-    gm->castleHandler = castle;
-    gm->TroopsLoader = loader;
-    gm->GridContainer = grid;
+    auto [castle, loader, grid] = WireUpgradeOwners();
     store.SetInt("CastleHealth", 300);
     gm->ChacheSettingsValues();
     EXPECT_EQ(castle->MaxHealth, 300.f);
