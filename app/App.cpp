@@ -74,7 +74,9 @@ int Run(const Options& o) {
         Log::Error("content folder not found: " + content);
         return 1;
     }
-    Random::Seed(o.seedGiven ? o.seed : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    Random::Seed(o.seedGiven ? o.seed
+                             : static_cast<std::uint64_t>(
+                                   std::chrono::steady_clock::now().time_since_epoch().count()));
     Time::Reset();
 
     Engine engine;
@@ -97,7 +99,8 @@ int Run(const Options& o) {
     RenderSystem render;
     UISystem ui;
     SceneTransition transition;
-    for (System* s : std::initializer_list<System*>{&input, &tweens, &nav, &physics, &animators, &render, &ui, &transition})
+    for (System* s : std::initializer_list<System*>{&input, &tweens, &nav, &physics, &animators, &render, &ui,
+                                                    &transition})
         engine.AddSystem(s);
     physics.LoadLayers((fs::path(content) / "physics.json").string());
     animators.LoadAnimations((fs::path(content) / "animations.json").string());
@@ -117,7 +120,9 @@ int Run(const Options& o) {
     input.injector = [&](Input& in) { GameFrameBegin(engine, o, in); };
 
     const double fixedStep = 1.0 / 60.0;
-    const long long frameBudget = o.frames ? *o.frames : o.seconds ? static_cast<long long>(*o.seconds / fixedStep + 0.5) : -1;
+    const long long frameBudget = o.frames    ? *o.frames
+                                  : o.seconds ? static_cast<long long>(*o.seconds / fixedStep + 0.5)
+                                              : -1;
     const double secondsBudget = o.seconds ? *o.seconds : -1;
     auto last = std::chrono::steady_clock::now();
     double elapsed = 0;
@@ -137,11 +142,13 @@ int Run(const Options& o) {
         engine.RunFrame(static_cast<float>(dt));
         ++frame;
         elapsed += dt;
-        const bool quit = engine.quitRequested || Input::quitRequested() || Input::escapePressed() || GameWantsQuit();
+        const bool quit =
+            engine.quitRequested || Input::quitRequested() || Input::escapePressed() || GameWantsQuit();
         const bool budgetSpent = o.headless ? (frameBudget >= 0 && frame >= frameBudget)
                                             : ((o.frames && frame >= frameBudget) ||
                                                (secondsBudget >= 0 && elapsed >= secondsBudget));
-        const bool finalFrame = quit || budgetSpent || (o.headless && frameBudget < 0 && frame >= 60 * 60 * 10);
+        const bool finalFrame =
+            quit || budgetSpent || (o.headless && frameBudget < 0 && frame >= 60 * 60 * 10);
         if (finalFrame && o.headless && !o.screenshot.empty()) {
             graphics.BeginFrame(clear);
             engine.RenderNow();

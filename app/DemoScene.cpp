@@ -77,9 +77,15 @@ void build(Scene& s) {
     label->fontSize = 0.9f;
     label->outline = 0.06f;
     Ref<GameObject> titleRef = title;
-    Tweens::Current().Float(5.5f, 6.0f, 1.2f, [titleRef](float y) {
-        if (titleRef) titleRef->transform()->localPosition.y = y;
-    }, TweenOptions{.ease = Ease::InOutSine, .alive = [titleRef] { return static_cast<bool>(titleRef); }, .loops = -1, .yoyo = true});
+    Tweens::Current().Float(
+        5.5f, 6.0f, 1.2f,
+        [titleRef](float y) {
+            if (titleRef) titleRef->transform()->localPosition.y = y;
+        },
+        TweenOptions{.ease = Ease::InOutSine,
+                     .alive = [titleRef] { return static_cast<bool>(titleRef); },
+                     .loops = -1,
+                     .yoyo = true});
 
     GameObject* count = s.CreateObject("counter");
     count->transform()->localPosition = {0, 4.2f, 0};
@@ -98,9 +104,11 @@ void build(Scene& s) {
     sparks->additive = true;
 
     for (int side : {-1, 1}) {
-        GameObject* crate = sprite(s, side < 0 ? "crate-left" : "crate-right", "demo_crate", {side * 4.2f, -1.6f, 0}, {1.6f, 1.6f});
+        GameObject* crate = sprite(s, side < 0 ? "crate-left" : "crate-right", "demo_crate",
+                                   {side * 4.2f, -1.6f, 0}, {1.6f, 1.6f});
         crate->AddComponent<BoxCollider2D>();
-        GameObject* ball = sprite(s, side < 0 ? "ball-left" : "ball-right", "demo_ball", {side * 2.0f, -1.8f, 0}, {1.2f, 1.2f}, 1);
+        GameObject* ball = sprite(s, side < 0 ? "ball-left" : "ball-right", "demo_ball",
+                                  {side * 2.0f, -1.8f, 0}, {1.2f, 1.2f}, 1);
         auto* rb = ball->AddComponent<Rigidbody2D>();
         (void)rb;
         ball->AddComponent<CircleCollider2D>(0.6f);
@@ -129,11 +137,13 @@ void build(Scene& s) {
     text->text = "Tap me";
     text->fontSize = 64;
     Ref<Text> captionRef = text;
-    btn->onClick.AddListener([captionRef] {
-        static int taps = 0;
-        Audio::Current().PlayOneShot("button");
-        if (captionRef) captionRef->text = "Tapped " + std::to_string(++taps);
-    }, btn);
+    btn->onClick.AddListener(
+        [captionRef] {
+            static int taps = 0;
+            Audio::Current().PlayOneShot("button");
+            if (captionRef) captionRef->text = "Tapped " + std::to_string(++taps);
+        },
+        btn);
 }
 
 }  // namespace

@@ -48,23 +48,29 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--seconds") {
             double s = 0;
             if (!value(v)) return false;
-            if (!parseNumber(v, s) || !(s >= 0)) return error = "--seconds: expected a number of seconds, got \"" + std::string(v) + "\"", false;
+            if (!parseNumber(v, s) || !(s >= 0))
+                return error = "--seconds: expected a number of seconds, got \"" + std::string(v) + "\"",
+                       false;
             o.seconds = s;
         } else if (a == "--frames") {
             long long n = 0;
             if (!value(v)) return false;
-            if (!parseNumber(v, n) || n < 0) return error = "--frames: expected a whole number, got \"" + std::string(v) + "\"", false;
+            if (!parseNumber(v, n) || n < 0)
+                return error = "--frames: expected a whole number, got \"" + std::string(v) + "\"", false;
             o.frames = n;
         } else if (a == "--seed") {
             std::uint64_t n = 0;
             if (!value(v)) return false;
-            if (!parseNumber(v, n)) return error = "--seed: expected a whole number, got \"" + std::string(v) + "\"", false;
+            if (!parseNumber(v, n))
+                return error = "--seed: expected a whole number, got \"" + std::string(v) + "\"", false;
             o.seed = n;
             o.seedGiven = true;
         } else if (a == "--level") {
             int n = 0;
             if (!value(v)) return false;
-            if (!parseNumber(v, n) || n < 1) return error = "--level: expected a level number from 1, got \"" + std::string(v) + "\"", false;
+            if (!parseNumber(v, n) || n < 1)
+                return error = "--level: expected a level number from 1, got \"" + std::string(v) + "\"",
+                       false;
             o.level = n;
         } else if (a == "--screenshot") {
             if (!value(v)) return false;

@@ -48,7 +48,9 @@ public:
 
 private:
     void Pick() {
-        if (agent) agent->SetDestination(Vector2(Random::Range(-HalfWidth, HalfWidth), Random::Range(-HalfHeight, HalfHeight)));
+        if (agent)
+            agent->SetDestination(
+                Vector2(Random::Range(-HalfWidth, HalfWidth), Random::Range(-HalfHeight, HalfHeight)));
     }
 };
 
@@ -136,7 +138,8 @@ int main(int argc, char** argv) {
         cam->AddComponent<Camera>()->orthographicSize = HalfHeight;
         for (int i = 0; i < n; ++i) {
             GameObject* o = engine.ActiveScene().CreateObject("unit");
-            o->transform()->localPosition = {Random::Range(-HalfWidth, HalfWidth), Random::Range(-HalfHeight, HalfHeight), 0};
+            o->transform()->localPosition = {Random::Range(-HalfWidth, HalfWidth),
+                                             Random::Range(-HalfHeight, HalfHeight), 0};
             auto* sr = o->AddComponent<SpriteRenderer>();
             sr->SetSprite("demo_ball");
             sr->size = {0.6f, 0.6f};

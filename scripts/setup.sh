@@ -8,6 +8,7 @@ packages=(
   libbox2d-dev libtweeny-dev libglm-dev nlohmann-json3-dev libsqlite3-dev
   fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang-format
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -84,7 +84,8 @@ bool LoadGameContent(platform::Engine& engine, const std::string& contentDir) {
         if (entries.empty()) {
             auto startup = ReadStartupContent(*file);
             if (!startup) return false;
-            entries.push_back({name, [c = *startup](platform::Scene& scene) { BuildStartupScene(scene, c); }});
+            entries.push_back(
+                {name, [c = *startup](platform::Scene& scene) { BuildStartupScene(scene, c); }});
         } else {
             auto level = ReadLevelContent(*file, engine.Templates());
             if (!level) return false;
@@ -99,7 +100,8 @@ bool LoadGameContent(platform::Engine& engine, const std::string& contentDir) {
             auto shared = std::make_shared<const LevelContent>(std::move(*level));
             entries.push_back({name, [shared, battle](platform::Scene& scene) {
                                    BuildLevelScene(scene, *shared);
-                                   if (battle && BuildBattle(scene, *battle)) BuildLevelInterface(scene, scene.buildIndex());
+                                   if (battle && BuildBattle(scene, *battle))
+                                       BuildLevelInterface(scene, scene.buildIndex());
                                }});
         }
     }

@@ -54,7 +54,8 @@ Text* Label(Scene& s, const char* name, Transform* parent, const std::string& te
     return t;
 }
 
-Button* BigButton(Scene& s, const char* name, Transform* parent, const char* caption, Vector2 anchor, Vector2 pos) {
+Button* BigButton(Scene& s, const char* name, Transform* parent, const char* caption, Vector2 anchor,
+                  Vector2 pos) {
     GameObject* o = s.CreateObject(name, parent);
     Rect(o, anchor, anchor, pos, {560, 170});
     o->AddComponent<Image>()->sprite = "demo_button";
@@ -79,7 +80,8 @@ PanelT* ResultPanel(Scene& s, Transform* canvas, const char* name, const char* t
     GameObject* coin = s.CreateObject("Coin", root->transform());
     Rect(coin, {0.5f, 0.5f}, {0.5f, 0.5f}, {-120, 50}, {110, 110});
     coin->AddComponent<Image>()->sprite = "ui_coin";
-    panel->CoinsCollectedText = Label(s, "Coins", root->transform(), "0", 110, {60, 50}, {300, 140}, Color(1, 0.85f, 0.3f));
+    panel->CoinsCollectedText =
+        Label(s, "Coins", root->transform(), "0", 110, {60, 50}, {300, 140}, Color(1, 0.85f, 0.3f));
     Button* again = BigButton(s, "Again", root->transform(), action, {0.5f, 0.5f}, {0, -260});
     again->onClick.AddListener(
         [advance] {
@@ -112,13 +114,15 @@ void BuildLevelInterface(Scene& s, int levelNumber) {
     cardImage->cornerRadius = 48;
     cardImage->raycastTarget = false;
     Label(s, "Level", start->transform(), "Level " + std::to_string(levelNumber), 120, {0, 220}, {1000, 160});
-    Label(s, "Hint", start->transform(), "Hold your finger down: the castle follows it and the cannon throws troops.",
-          50, {0, 40}, {900, 200});
+    Label(s, "Hint", start->transform(),
+          "Hold your finger down: the castle follows it and the cannon throws troops.", 50, {0, 40},
+          {900, 200});
     Button* go = BigButton(s, "StartButton", start->transform(), "BATTLE!", {0.5f, 0.5f}, {0, -200});
     go->onClick.AddListener(
         [] {
             Audio::Current().PlayOneShot("waveStart");
-            if (GameManager* gm = GameManager::Instance(); gm && !gm->gameStarted && gm->battleOutcome == 0) gm->StartBattle();
+            if (GameManager* gm = GameManager::Instance(); gm && !gm->gameStarted && gm->battleOutcome == 0)
+                gm->StartBattle();
         },
         go);
     start->SetActive(false);
@@ -126,7 +130,8 @@ void BuildLevelInterface(Scene& s, int levelNumber) {
 
     // The first battle waits for this control; it goes away once pressed.
     GameObject* tutorial = Panel(s, "Tutorial", canvas, Veil);
-    Label(s, "Title", tutorial->transform(), "How to play", 110, {0, 480}, {1000, 160}, Color(1, 0.85f, 0.3f));
+    Label(s, "Title", tutorial->transform(), "How to play", 110, {0, 480}, {1000, 160},
+          Color(1, 0.85f, 0.3f));
     Label(s, "Body", tutorial->transform(),
           "Hold anywhere on the field.\nYour castle slides under your finger and its cannon throws troops.\n"
           "Knock down the zombies' castle before they reach yours!",
@@ -142,8 +147,10 @@ void BuildLevelInterface(Scene& s, int levelNumber) {
     tutorial->SetActive(false);
     hub->tutorialButton = tutorial;
 
-    hub->WinPanel = ResultPanel<WinPanel>(s, canvas, "WinPanel", "VICTORY!", Color(1, 0.85f, 0.3f), "Next level", true);
-    hub->FailPanel = ResultPanel<FailPanel>(s, canvas, "FailPanel", "DEFEAT", Color(1, 0.45f, 0.4f), "Try again", false);
+    hub->WinPanel =
+        ResultPanel<WinPanel>(s, canvas, "WinPanel", "VICTORY!", Color(1, 0.85f, 0.3f), "Next level", true);
+    hub->FailPanel =
+        ResultPanel<FailPanel>(s, canvas, "FailPanel", "DEFEAT", Color(1, 0.45f, 0.4f), "Try again", false);
 
     GameObject* coins = s.CreateObject("CoinBurst", canvas);
     Rect(coins, {0, 0}, {1, 1}, {0, 0}, {0, 0});

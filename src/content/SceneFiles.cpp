@@ -19,7 +19,8 @@ std::optional<StartupContent> ReadStartupContent(const platform::ContentFile& fi
     return c;
 }
 
-std::optional<LevelContent> ReadLevelContent(const platform::ContentFile& file, const platform::Scene& templates) {
+std::optional<LevelContent> ReadLevelContent(const platform::ContentFile& file,
+                                             const platform::Scene& templates) {
     LevelContent c;
     ContentNode root = file.Root();
     if (!root.RequireObject()) return std::nullopt;
@@ -44,7 +45,8 @@ std::optional<LevelContent> ReadLevelContent(const platform::ContentFile& file, 
             pool.count = p["count"].RequiredIntRange(0, 1000);
             ContentNode parent = p["poolParent"];
             pool.poolParent = parent.String("");
-            if (pool.poolParent.find('/') != std::string::npos) parent.Error("expected a plain object name, without '/'");
+            if (pool.poolParent.find('/') != std::string::npos)
+                parent.Error("expected a plain object name, without '/'");
             ContentNode name = p["template"];
             const std::string templateName = name.RequiredString();
             if (name.IsString()) {

@@ -36,7 +36,8 @@ struct LevelContent {
 // nullopt after the file's one error line.
 std::optional<StartupContent> ReadStartupContent(const platform::ContentFile& file);
 // Pool templates are looked up by name among `templates`' root objects.
-std::optional<LevelContent> ReadLevelContent(const platform::ContentFile& file, const platform::Scene& templates);
+std::optional<LevelContent> ReadLevelContent(const platform::ContentFile& file,
+                                             const platform::Scene& templates);
 
 void BuildStartupScene(platform::Scene& scene, const StartupContent& content);
 void BuildLevelScene(platform::Scene& scene, const LevelContent& content);

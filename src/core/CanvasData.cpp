@@ -24,8 +24,10 @@ void CanvasData::OnTutorialPressed() {
     // A listener may add another; call only those present now.
     const std::size_t n = _tutorialListeners.size();
     // The control goes away once pressed, so a second press cannot start a further wave.
-    std::vector<std::function<void()>> pressed(_tutorialListeners.begin(), _tutorialListeners.begin() + static_cast<std::ptrdiff_t>(n));
-    _tutorialListeners.erase(_tutorialListeners.begin(), _tutorialListeners.begin() + static_cast<std::ptrdiff_t>(n));
+    std::vector<std::function<void()>> pressed(_tutorialListeners.begin(),
+                                               _tutorialListeners.begin() + static_cast<std::ptrdiff_t>(n));
+    _tutorialListeners.erase(_tutorialListeners.begin(),
+                             _tutorialListeners.begin() + static_cast<std::ptrdiff_t>(n));
     if (tutorialButton) tutorialButton->SetActive(false);
     for (std::function<void()>& k : pressed)
         if (k) k();

@@ -17,7 +17,11 @@ class CanvasData : public Singleton<CanvasData> {
 public:
     CanvasData() = default;
     CanvasData(const CanvasData& o)
-        : Singleton(o), StartUI(o.StartUI), FailPanel(o.FailPanel), WinPanel(o.WinPanel), tutorialButton(o.tutorialButton),
+        : Singleton(o),
+          StartUI(o.StartUI),
+          FailPanel(o.FailPanel),
+          WinPanel(o.WinPanel),
+          tutorialButton(o.tutorialButton),
           CoinParticle(o.CoinParticle) {}
 
     platform::Ref<platform::GameObject> StartUI;

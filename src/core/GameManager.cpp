@@ -50,12 +50,24 @@ GameData* GameManager::gameData() {
     return _gameData;
 }
 
-int GameManager::CastleHealth() const { return SettingsStore::Current().GetInt("CastleHealth", baseCastleHealth); }
-void GameManager::SetCastleHealth(int value) { SettingsStore::Current().SetInt("CastleHealth", value); }
-float GameManager::MeatRate() const { return SettingsStore::Current().GetFloat("MeatRate", baseMeatRate); }
-void GameManager::SetMeatRate(float value) { SettingsStore::Current().SetFloat("MeatRate", value); }
-int GameManager::GridIndex() const { return SettingsStore::Current().GetInt("GridIndex", baseMGridIndex); }
-void GameManager::SetGridIndex(int value) { SettingsStore::Current().SetInt("GridIndex", value); }
+int GameManager::CastleHealth() const {
+    return SettingsStore::Current().GetInt("CastleHealth", baseCastleHealth);
+}
+void GameManager::SetCastleHealth(int value) {
+    SettingsStore::Current().SetInt("CastleHealth", value);
+}
+float GameManager::MeatRate() const {
+    return SettingsStore::Current().GetFloat("MeatRate", baseMeatRate);
+}
+void GameManager::SetMeatRate(float value) {
+    SettingsStore::Current().SetFloat("MeatRate", value);
+}
+int GameManager::GridIndex() const {
+    return SettingsStore::Current().GetInt("GridIndex", baseMGridIndex);
+}
+void GameManager::SetGridIndex(int value) {
+    SettingsStore::Current().SetInt("GridIndex", value);
+}
 
 void GameManager::OnStart() {
     if (CanvasData* canvas = CanvasData::Instance()) canvas->InitializeCanvas();
@@ -102,12 +114,22 @@ void GameManager::BattleOver(bool isPlayerCastleDestroyed) {
     OnGameOver.Raise();
 }
 
-void GameManager::ZombiesCountTracker(CharacterHandler* /*k*/) { ++netZombiesKilled; }
+void GameManager::ZombiesCountTracker(CharacterHandler* /*k*/) {
+    ++netZombiesKilled;
+}
 
-void GameManager::AddItemToActivePlayerList(CharacterHandler* player) { AddOnce(activePlayers, player); }
-void GameManager::AddItemToActiveEnemyList(CharacterHandler* player) { AddOnce(activeEnemies, player); }
-void GameManager::RemoveItemFromActivePlayerList(CharacterHandler* player) { RemoveOne(activePlayers, player); }
-void GameManager::RemoveItemFromActiveEnemyList(CharacterHandler* player) { RemoveOne(activeEnemies, player); }
+void GameManager::AddItemToActivePlayerList(CharacterHandler* player) {
+    AddOnce(activePlayers, player);
+}
+void GameManager::AddItemToActiveEnemyList(CharacterHandler* player) {
+    AddOnce(activeEnemies, player);
+}
+void GameManager::RemoveItemFromActivePlayerList(CharacterHandler* player) {
+    RemoveOne(activePlayers, player);
+}
+void GameManager::RemoveItemFromActiveEnemyList(CharacterHandler* player) {
+    RemoveOne(activeEnemies, player);
+}
 
 void GameManager::UpgradeCastle(int health) {
     SetCastleHealth(CastleHealth() + health);

@@ -4,8 +4,12 @@
 
 namespace game {
 
-int TutorialManager::TutorialIndex() { return platform::SettingsStore::Current().GetInt("TutorialIndex", 0); }
+int TutorialManager::TutorialIndex() {
+    return platform::SettingsStore::Current().GetInt("TutorialIndex", 0);
+}
 
-void TutorialManager::SetTutorialIndex(int value) { platform::SettingsStore::Current().SetInt("TutorialIndex", value); }
+void TutorialManager::SetTutorialIndex(int value) {
+    platform::SettingsStore::Current().SetInt("TutorialIndex", value);
+}
 
 }  // namespace game

@@ -120,12 +120,9 @@ enum class WeaponType : std::int32_t {
 };
 
 inline constexpr std::pair<std::string_view, WeaponType> WeaponTypeNames[] = {
-    {"Pistol", WeaponType::Pistol},
-    {"RocketLauncher", WeaponType::RocketLauncher},
-    {"Bow", WeaponType::Bow},
-    {"Grenade", WeaponType::Grenade},
-    {"Sniper", WeaponType::Sniper},
-    {"CrossBow", WeaponType::CrossBow},
+    {"Pistol", WeaponType::Pistol}, {"RocketLauncher", WeaponType::RocketLauncher},
+    {"Bow", WeaponType::Bow},       {"Grenade", WeaponType::Grenade},
+    {"Sniper", WeaponType::Sniper}, {"CrossBow", WeaponType::CrossBow},
     {"Stone", WeaponType::Stone},
 };
 

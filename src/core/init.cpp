@@ -24,12 +24,24 @@ int SceneCount() {
 }
 }  // namespace
 
-int init::level() { return SettingsStore::Current().GetInt("Level", 0); }
-void init::SetLevel(int value) { SettingsStore::Current().SetInt("Level", value); }
-int init::leveltoshow() { return SettingsStore::Current().GetInt("Leveltoshow", 1); }
-void init::SetLeveltoshow(int value) { SettingsStore::Current().SetInt("Leveltoshow", value); }
-bool init::looping() { return SettingsStore::Current().GetInt("looping", 0) != 0; }
-void init::SetLooping(bool value) { SettingsStore::Current().SetInt("looping", value ? 1 : 0); }
+int init::level() {
+    return SettingsStore::Current().GetInt("Level", 0);
+}
+void init::SetLevel(int value) {
+    SettingsStore::Current().SetInt("Level", value);
+}
+int init::leveltoshow() {
+    return SettingsStore::Current().GetInt("Leveltoshow", 1);
+}
+void init::SetLeveltoshow(int value) {
+    SettingsStore::Current().SetInt("Leveltoshow", value);
+}
+bool init::looping() {
+    return SettingsStore::Current().GetInt("looping", 0) != 0;
+}
+void init::SetLooping(bool value) {
+    SettingsStore::Current().SetInt("looping", value ? 1 : 0);
+}
 
 void init::OnCreate() {
     _instance = this;
@@ -92,7 +104,9 @@ void init::retrylevel() {
     platform::SceneTransition::LoadWithFade(LevelToLoad(), FadeSeconds, fadecolor);
 }
 
-int init::LevelToLoad() const { return _levelOverride > 0 ? _levelOverride : level(); }
+int init::LevelToLoad() const {
+    return _levelOverride > 0 ? _levelOverride : level();
+}
 
 bool init::CallMethod(std::string_view name) {
     if (name == "updatelevel") return updatelevel(), true;

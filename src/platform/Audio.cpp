@@ -9,9 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
-#include <optional>
-
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "platform/ContentFile.h"
 #include "platform/Log.h"
@@ -31,7 +30,9 @@ constexpr float Infinity = std::numeric_limits<float>::infinity();
 
 Audio* s_current = nullptr;
 
-int ToMixVolume(float v01) { return static_cast<int>(std::lround(std::clamp(v01, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+int ToMixVolume(float v01) {
+    return static_cast<int>(std::lround(std::clamp(v01, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
 
 std::string FloatText(float v) {
     char buf[32];
@@ -54,7 +55,8 @@ public:
     void Error(const std::string& path, std::string_view problem) {
         Log::Error(_file + ": " + path + ": " + std::string(problem));
     }
-    void WarnUnknownKeys(const json& obj, const std::string& path, std::initializer_list<std::string_view> known) {
+    void WarnUnknownKeys(const json& obj, const std::string& path,
+                         std::initializer_list<std::string_view> known) {
         for (auto it = obj.begin(); it != obj.end(); ++it) {
             if (std::find(known.begin(), known.end(), it.key()) == known.end()) {
                 Log::Warning(_file + ": " + Join(path, it.key()) + ": unknown field, ignored");
@@ -67,8 +69,8 @@ public:
     }
 
     // Optional number in [lo, hi] (lo excluded when loOpen); keeps `out` when the key is absent.
-    bool Number(const json& obj, std::string_view key, const std::string& path, float& out, float lo, float hi,
-                bool loOpen = false) {
+    bool Number(const json& obj, std::string_view key, const std::string& path, float& out, float lo,
+                float hi, bool loOpen = false) {
         auto it = obj.find(key);
         if (it == obj.end()) return true;
         return Value(*it, Join(path, key), out, lo, hi, loOpen);
@@ -95,8 +97,8 @@ public:
             out = it->get<long long>();
             return true;
         }
-        Error(Join(path, key),
-              "expected an integer in " + std::to_string(lo) + ".." + std::to_string(hi) + ", got " + Got(*it));
+        Error(Join(path, key), "expected an integer in " + std::to_string(lo) + ".." + std::to_string(hi) +
+                                   ", got " + Got(*it));
         return false;
     }
 
@@ -201,7 +203,9 @@ Audio& Audio::Current() {
     return s_current ? *s_current : silent;
 }
 
-void Audio::SetCurrent(Audio* audio) { s_current = audio; }
+void Audio::SetCurrent(Audio* audio) {
+    s_current = audio;
+}
 
 bool Audio::Init() {
     if (_deviceOpen) return true;
@@ -278,7 +282,8 @@ bool Audio::LoadClips(const std::string& soundsJsonPath) {
         if (auto file = j.find("file"); file != j.end()) {
             r.WarnUnknownKeys(j, path, {"file", "volume"});
             if (!file->is_string() || !SafeRelativePath(file->get<std::string>())) {
-                r.Error(path + ".file", "expected a relative path inside the content folder, got " + Got(*file));
+                r.Error(path + ".file",
+                        "expected a relative path inside the content folder, got " + Got(*file));
                 allFine = false;
                 continue;
             }
@@ -318,15 +323,16 @@ bool Audio::LoadClips(const std::string& soundsJsonPath) {
             } else {
                 // A single-layer clip may give the layer's fields directly.
                 r.WarnUnknownKeys(j, path,
-                                  {"wave", "freq", "sweep", "duration", "delay", "volume", "envelope", "noiseMix",
-                                   "vibrato", "duty", "lowpass", "repeat", "gap", "seed"});
+                                  {"wave", "freq", "sweep", "duration", "delay", "volume", "envelope",
+                                   "noiseMix", "vibrato", "duty", "lowpass", "repeat", "gap", "seed"});
                 SoundLayer layer;
                 ok = ParseLayer(r, j, path, sampleRate, layer);
                 if (ok) desc.layers.push_back(layer);
             }
             long long repeat = desc.repeat;
             long long seed = desc.seed;
-            ok = ok && r.Integer(j, "repeat", path, repeat, 1, 16) && r.Number(j, "gap", path, desc.gap, 0.0f, 10.0f) &&
+            ok = ok && r.Integer(j, "repeat", path, repeat, 1, 16) &&
+                 r.Number(j, "gap", path, desc.gap, 0.0f, 10.0f) &&
                  r.Integer(j, "seed", path, seed, 0, 0xffffffffLL);
             if (!ok) {
                 allFine = false;
@@ -334,7 +340,8 @@ bool Audio::LoadClips(const std::string& soundsJsonPath) {
             }
             desc.repeat = static_cast<int>(repeat);
             desc.seed = static_cast<std::uint32_t>(seed);
-            if (SoundSynth::SampleCount(desc, sampleRate) > static_cast<std::size_t>(MaxClipSeconds * sampleRate)) {
+            if (SoundSynth::SampleCount(desc, sampleRate) >
+                static_cast<std::size_t>(MaxClipSeconds * sampleRate)) {
                 r.Error(path, "longer than " + FloatText(MaxClipSeconds) + " s");
                 allFine = false;
                 continue;
@@ -355,7 +362,9 @@ bool Audio::LoadClips(const std::string& soundsJsonPath) {
     return allFine;
 }
 
-bool Audio::HasClip(std::string_view clip) const { return Find(clip) != nullptr; }
+bool Audio::HasClip(std::string_view clip) const {
+    return Find(clip) != nullptr;
+}
 
 std::span<const std::int16_t> Audio::ClipSamples(std::string_view clip) const {
     const Clip* c = Find(clip);
@@ -444,7 +453,8 @@ bool Audio::BuildChunk(const std::string& name, Clip& clip) {
     if (!clip.file.empty()) {
         clip.chunk = Mix_LoadWAV(clip.file.c_str());
         if (!clip.chunk) {
-            Log::Error("Audio: clip \"" + name + "\": cannot decode \"" + clip.file + "\": " + Mix_GetError());
+            Log::Error("Audio: clip \"" + name + "\": cannot decode \"" + clip.file +
+                       "\": " + Mix_GetError());
             return false;
         }
         Mix_VolumeChunk(clip.chunk, ToMixVolume(clip.volume));
@@ -469,7 +479,8 @@ bool Audio::BuildChunk(const std::string& name, Clip& clip) {
         cvt.buf = clip.deviceData.data();
         cvt.len = static_cast<int>(bytes);
         if (SDL_ConvertAudio(&cvt) != 0) {
-            Log::Error("Audio: clip \"" + name + "\": cannot convert to the device format: " + SDL_GetError());
+            Log::Error("Audio: clip \"" + name +
+                       "\": cannot convert to the device format: " + SDL_GetError());
             clip.deviceData = {};
             return false;
         }

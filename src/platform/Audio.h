@@ -70,10 +70,10 @@ public:
 
 private:
     struct Clip {
-        std::vector<std::int16_t> pcm;  // synthesised clips, mono at _sampleRate
+        std::vector<std::int16_t> pcm;         // synthesised clips, mono at _sampleRate
         std::vector<std::uint8_t> deviceData;  // pcm converted to the device format
-        std::string file;                // file clips: resolved path
-        float volume = 1.0f;             // file clips: gain from the content file
+        std::string file;                      // file clips: resolved path
+        float volume = 1.0f;                   // file clips: gain from the content file
         Mix_Chunk* chunk = nullptr;
         int plays = 0;
     };

@@ -15,9 +15,13 @@ constexpr float MinOrthographicSize = 1e-3f;
 
 }  // namespace
 
-float Camera::HalfHeight() const { return std::max(orthographicSize, MinOrthographicSize); }
+float Camera::HalfHeight() const {
+    return std::max(orthographicSize, MinOrthographicSize);
+}
 
-float Camera::PixelsPerUnit() const { return float(HalfCanvasHeight / double(HalfHeight())); }
+float Camera::PixelsPerUnit() const {
+    return float(HalfCanvasHeight / double(HalfHeight()));
+}
 
 Vector2 Camera::Centre() const {
     Transform* t = transform();
@@ -69,7 +73,9 @@ void Camera::OnEnable() {
 }
 
 // Builders often tag an object after adding its camera; by the first start the tag is in place.
-void Camera::OnStart() { RefreshMain(); }
+void Camera::OnStart() {
+    RefreshMain();
+}
 
 void Camera::OnDisable() {
     // Erase, not swap-remove: "the first enabled camera" keeps meaning the one enabled first.

@@ -91,12 +91,18 @@ private:
 }  // namespace platform
 
 // Put at the top of every concrete component class: copying and the type name.
-#define PLATFORM_COMPONENT(T)                                                                         \
-public:                                                                                               \
-    std::unique_ptr<::platform::Component> Clone() const override { return std::make_unique<T>(*this); } \
-    const char* TypeName() const override { return #T; }
+#define PLATFORM_COMPONENT(T)                                       \
+public:                                                             \
+    std::unique_ptr<::platform::Component> Clone() const override { \
+        return std::make_unique<T>(*this);                          \
+    }                                                               \
+    const char* TypeName() const override {                         \
+        return #T;                                                  \
+    }
 
 // Abstract bases use this one: they keep the clone of their concrete class.
-#define PLATFORM_ABSTRACT_COMPONENT(T) \
-public:                                \
-    const char* TypeName() const override { return #T; }
+#define PLATFORM_ABSTRACT_COMPONENT(T)      \
+public:                                     \
+    const char* TypeName() const override { \
+        return #T;                          \
+    }

@@ -340,7 +340,8 @@ std::optional<ContentFile> ContentFile::Load(const std::string& path, std::strin
     if (nameForErrors.empty()) nameForErrors = path;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
-        Log::Error(nameForErrors + ": " + std::string(wording.cannotOpen) + " (" + std::strerror(errno) + ")");
+        Log::Error(nameForErrors + ": " + std::string(wording.cannotOpen) + " (" + std::strerror(errno) +
+                   ")");
         return std::nullopt;
     }
     std::string text;

@@ -31,10 +31,13 @@ Engine::~Engine() {
 void Engine::AddSystem(System* s) {
     if (!s || std::find(_systems.begin(), _systems.end(), s) != _systems.end()) return;
     _systems.push_back(s);
-    std::stable_sort(_systems.begin(), _systems.end(), [](System* a, System* b) { return a->order() < b->order(); });
+    std::stable_sort(_systems.begin(), _systems.end(),
+                     [](System* a, System* b) { return a->order() < b->order(); });
 }
 
-void Engine::RemoveSystem(System* s) { std::erase(_systems, s); }
+void Engine::RemoveSystem(System* s) {
+    std::erase(_systems, s);
+}
 
 void Engine::LoadScene(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= SceneCount()) {
@@ -58,7 +61,8 @@ void Engine::DoPendingLoad() {
     _active->Clear();
     _active = std::make_unique<Scene>(_sceneList[static_cast<std::size_t>(index)].name, index);
     Log::Info("scene: loaded " + std::to_string(index) + " (" + _active->name() + ")");
-    if (_sceneList[static_cast<std::size_t>(index)].build) _sceneList[static_cast<std::size_t>(index)].build(*_active);
+    if (_sceneList[static_cast<std::size_t>(index)].build)
+        _sceneList[static_cast<std::size_t>(index)].build(*_active);
 }
 
 void Engine::DontDestroyOnLoad(GameObject* obj) {

@@ -54,7 +54,8 @@ public:
     }
     template <auto Method, class C>
     void Remove(C* obj) {
-        RemoveWhere([&](const Listener& l) { return l.target == obj && l.key == &detail::MethodTag<Method>::id; });
+        RemoveWhere(
+            [&](const Listener& l) { return l.target == obj && l.key == &detail::MethodTag<Method>::id; });
     }
 
     void Add(void (*fn)(Args...)) {
@@ -67,7 +68,9 @@ public:
         Push(std::move(l));
     }
     void Remove(void (*fn)(Args...)) {
-        RemoveWhere([&](const Listener& l) { return l.key == nullptr && l.target == reinterpret_cast<void*>(fn) && !l.fn; });
+        RemoveWhere([&](const Listener& l) {
+            return l.key == nullptr && l.target == reinterpret_cast<void*>(fn) && !l.fn;
+        });
     }
 
     // `owner` (optional) ties the lambda's life to an object: once it is destroyed the lambda is dropped.
@@ -75,7 +78,9 @@ public:
         Listener l;
         l.fn = std::make_shared<std::function<void(Args...)>>(std::move(fn));
         l.token = ++_nextToken;
-        l.call = [](void*, const std::function<void(Args...)>* f, Args... a) { (*f)(std::forward<Args>(a)...); };
+        l.call = [](void*, const std::function<void(Args...)>* f, Args... a) {
+            (*f)(std::forward<Args>(a)...);
+        };
         if (owner) l.owner = owner->handle();
         std::uint64_t id = l.token;
         Push(std::move(l));

@@ -12,7 +12,9 @@ GameObject::~GameObject() {
     while (!_components.empty()) _components.pop_back();
 }
 
-bool GameObject::IsTemplate() const { return _scene && _scene->dormant(); }
+bool GameObject::IsTemplate() const {
+    return _scene && _scene->dormant();
+}
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
@@ -95,9 +97,13 @@ void GameObject::RemoveComponent(Component* c) {
 
 // Component members that need the object.
 
-Transform* Component::transform() const { return _gameObject ? _gameObject->transform() : nullptr; }
+Transform* Component::transform() const {
+    return _gameObject ? _gameObject->transform() : nullptr;
+}
 
-bool Component::isActiveAndEnabled() const { return _enabled && _gameObject && _gameObject->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return _enabled && _gameObject && _gameObject->activeInHierarchy();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
@@ -119,7 +125,9 @@ void Component::InvokeRepeating(std::string_view method, float delay, float repe
 void Component::CancelInvoke(std::string_view method) {
     if (Engine* e = Engine::Current()) e->scheduler().CancelInvoke(this, method);
 }
-void Component::CancelInvoke() { CancelInvoke(std::string_view{}); }
+void Component::CancelInvoke() {
+    CancelInvoke(std::string_view{});
+}
 bool Component::IsInvoking(std::string_view method) const {
     Engine* e = Engine::Current();
     return e && e->scheduler().IsInvoking(this, method);

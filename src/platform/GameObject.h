@@ -63,7 +63,8 @@ public:
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !_activeInHierarchy) return;
         GetComponents(out);
-        for (Transform* c : _transform->Children()) c->gameObject()->GetComponentsInChildren(out, includeInactive);
+        for (Transform* c : _transform->Children())
+            c->gameObject()->GetComponentsInChildren(out, includeInactive);
     }
     template <class T>
     T* GetComponentInParent() const {

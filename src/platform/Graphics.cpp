@@ -14,9 +14,13 @@ namespace {
 
 constexpr float Pi = 3.14159265358979f;
 
-Uint8 ToByte(float v) { return static_cast<Uint8>(std::clamp(std::lround(v * 255.f), 0l, 255l)); }
+Uint8 ToByte(float v) {
+    return static_cast<Uint8>(std::clamp(std::lround(v * 255.f), 0l, 255l));
+}
 
-SDL_Color ToSdl(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+SDL_Color ToSdl(Color c) {
+    return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+}
 
 void Tint(SDL_Texture* texture, Color tint, BlendMode blend) {
     SDL_SetTextureColorMod(texture, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
@@ -32,7 +36,8 @@ void PushDistinct(std::vector<Vector2>& points, Vector2 p) {
 
 void CloseDistinct(std::vector<Vector2>& points) {
     while (points.size() > 2 &&
-           std::abs(points.back().x - points.front().x) + std::abs(points.back().y - points.front().y) <= 1e-3f) {
+           std::abs(points.back().x - points.front().x) + std::abs(points.back().y - points.front().y) <=
+               1e-3f) {
         points.pop_back();
     }
 }
@@ -71,14 +76,17 @@ Vector2 CanvasMapping::ScreenToWindow(Vector2 screen) const {
 // ---- Graphics: life cycle ----
 
 Graphics::Graphics() = default;
-Graphics::~Graphics() { Shutdown(); }
+Graphics::~Graphics() {
+    Shutdown();
+}
 
 bool Graphics::Init(const GraphicsConfig& config) {
     Shutdown();
     _headless = config.headless;
     if (_headless) {
         // No window at all: a software renderer straight into the canvas surface.
-        _canvas = SDL_CreateRGBSurfaceWithFormat(0, ReferenceWidth, ReferenceHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        _canvas =
+            SDL_CreateRGBSurfaceWithFormat(0, ReferenceWidth, ReferenceHeight, 32, SDL_PIXELFORMAT_ARGB8888);
         if (_canvas) _renderer = SDL_CreateSoftwareRenderer(_canvas);
     } else {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -130,8 +138,8 @@ bool Graphics::Init(const GraphicsConfig& config) {
 
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(_renderer, &info);
-    Log::Info(std::string("graphics: ") + (_headless ? "headless " : "window, ") + (info.name ? info.name : "?") +
-              " renderer");
+    Log::Info(std::string("graphics: ") + (_headless ? "headless " : "window, ") +
+              (info.name ? info.name : "?") + " renderer");
     return true;
 }
 
@@ -235,14 +243,17 @@ bool Graphics::SaveScreenshot(const std::string& pngPath) {
     } else {
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(_renderer, &ow, &oh);
-        SDL_Rect area{int(_mapping.offsetX), int(_mapping.offsetY), int(std::lround(ReferenceWidth * _mapping.scale)),
+        SDL_Rect area{int(_mapping.offsetX), int(_mapping.offsetY),
+                      int(std::lround(ReferenceWidth * _mapping.scale)),
                       int(std::lround(ReferenceHeight * _mapping.scale))};
         area.w = std::clamp(area.w, 1, std::max(1, ow - area.x));
         area.h = std::clamp(area.h, 1, std::max(1, oh - area.y));
         SDL_Surface* read = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_ARGB8888);
-        shot = SDL_CreateRGBSurfaceWithFormat(0, ReferenceWidth, ReferenceHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        shot =
+            SDL_CreateRGBSurfaceWithFormat(0, ReferenceWidth, ReferenceHeight, 32, SDL_PIXELFORMAT_ARGB8888);
         bool ok = read && shot &&
-                  SDL_RenderReadPixels(_renderer, &area, SDL_PIXELFORMAT_ARGB8888, read->pixels, read->pitch) == 0 &&
+                  SDL_RenderReadPixels(_renderer, &area, SDL_PIXELFORMAT_ARGB8888, read->pixels,
+                                       read->pitch) == 0 &&
                   SDL_SoftStretchLinear(read, nullptr, shot, nullptr) == 0;
         if (read) SDL_FreeSurface(read);
         if (!ok) {
@@ -259,7 +270,8 @@ bool Graphics::SaveScreenshot(const std::string& pngPath) {
 
 Color Graphics::ReadPixel(int x, int y) {
     if (!_renderer || x < 0 || y < 0 || x >= ReferenceWidth || y >= ReferenceHeight) return Color::Clear();
-    SDL_Rect at{int(std::floor(_mapping.OutputX(x + 0.5f))), int(std::floor(_mapping.OutputY(y + 0.5f))), 1, 1};
+    SDL_Rect at{int(std::floor(_mapping.OutputX(x + 0.5f))), int(std::floor(_mapping.OutputY(y + 0.5f))), 1,
+                1};
     Uint32 pixel = 0;
     if (SDL_RenderReadPixels(_renderer, &at, SDL_PIXELFORMAT_ARGB8888, &pixel, 4) != 0) return Color::Clear();
     auto channel = [pixel](int shift) { return float((pixel >> shift) & 0xFFu) / 255.f; };
@@ -268,14 +280,20 @@ Color Graphics::ReadPixel(int x, int y) {
 
 // ---- sprites ----
 
-SpriteId Graphics::LoadSprite(std::string_view name) { return _sprites.Load(name); }
+SpriteId Graphics::LoadSprite(std::string_view name) {
+    return _sprites.Load(name);
+}
 
-Vector2 Graphics::SpriteNaturalSize(SpriteId id) const { return _sprites.NaturalSize(id); }
+Vector2 Graphics::SpriteNaturalSize(SpriteId id) const {
+    return _sprites.NaturalSize(id);
+}
 
-bool Graphics::SpriteMissing(SpriteId id) const { return _sprites.IsMissing(id); }
+bool Graphics::SpriteMissing(SpriteId id) const {
+    return _sprites.IsMissing(id);
+}
 
-void Graphics::DrawSprite(SpriteId id, Vector2 centre, Vector2 size, float rotationDegrees, Color tint, bool flipX,
-                          bool flipY, BlendMode blend) {
+void Graphics::DrawSprite(SpriteId id, Vector2 centre, Vector2 size, float rotationDegrees, Color tint,
+                          bool flipX, bool flipY, BlendMode blend) {
     if (!CanDraw() || tint.a <= 0) return;
     Vector2 out{std::abs(size.x) * _mapping.scale, std::abs(size.y) * _mapping.scale};
     if (!(out.x > 0.01f && out.y > 0.01f) || OffCanvas(centre, out)) return;
@@ -299,8 +317,8 @@ SpriteCache::Texture Graphics::SpriteTexture(SpriteId id, Vector2 out, Color& ti
     return tex;
 }
 
-void Graphics::CopyTexture(const SpriteCache::Texture& tex, Vector2 centre, Vector2 out, float rotation, Color tint,
-                           bool flipX, bool flipY, BlendMode blend) {
+void Graphics::CopyTexture(const SpriteCache::Texture& tex, Vector2 centre, Vector2 out, float rotation,
+                           Color tint, bool flipX, bool flipY, BlendMode blend) {
     if (!tex.texture) return;
     float cx = _mapping.OutputX(centre.x), cy = _mapping.OutputY(centre.y);
     Tint(tex.texture, tint, blend);
@@ -475,7 +493,8 @@ void Graphics::BuildRoundedRect(Vector2 min, Vector2 max, float radius) {
     }
     int steps = std::clamp(int(std::ceil(Pi * r / 8.f)), 2, 24);
     // Corners clockwise on the y-down output: top-left, top-right, bottom-right, bottom-left.
-    const Vector2 centres[4] = {{left + r, top + r}, {right - r, top + r}, {right - r, bottom - r}, {left + r, bottom - r}};
+    const Vector2 centres[4] = {
+        {left + r, top + r}, {right - r, top + r}, {right - r, bottom - r}, {left + r, bottom - r}};
     for (int corner = 0; corner < 4; ++corner) {
         float start = Pi + corner * Pi * 0.5f;
         for (int s = 0; s <= steps; ++s) {
@@ -520,23 +539,29 @@ void Graphics::DrawRect(Vector2 min, Vector2 max, Color color, bool filled, floa
     ++_drawCalls;
 }
 
-void Graphics::DrawRoundedRect(Vector2 min, Vector2 max, float radius, Color color, bool filled, float lineWidth) {
+void Graphics::DrawRoundedRect(Vector2 min, Vector2 max, float radius, Color color, bool filled,
+                               float lineWidth) {
     if (!CanDraw() || color.a <= 0) return;
     BuildRoundedRect(min, max, radius);
-    if (filled) FillConvex(_points, color);
-    else StrokeConvex(_points, lineWidth * _mapping.scale, color);
+    if (filled)
+        FillConvex(_points, color);
+    else
+        StrokeConvex(_points, lineWidth * _mapping.scale, color);
 }
 
 void Graphics::DrawCircle(Vector2 centre, float radius, Color color, bool filled, float lineWidth) {
     if (!CanDraw() || color.a <= 0 || !(radius > 0)) return;
     BuildCircle(centre, radius);
-    if (filled) FillConvex(_points, color);
-    else StrokeConvex(_points, lineWidth * _mapping.scale, color);
+    if (filled)
+        FillConvex(_points, color);
+    else
+        StrokeConvex(_points, lineWidth * _mapping.scale, color);
 }
 
 void Graphics::DrawLine(Vector2 a, Vector2 b, Color color, float width) {
     if (!CanDraw() || color.a <= 0) return;
-    Vector2 pa{_mapping.OutputX(a.x), _mapping.OutputY(a.y)}, pb{_mapping.OutputX(b.x), _mapping.OutputY(b.y)};
+    Vector2 pa{_mapping.OutputX(a.x), _mapping.OutputY(a.y)},
+        pb{_mapping.OutputX(b.x), _mapping.OutputY(b.y)};
     Vector2 d = pb - pa;
     float len = std::sqrt(d.x * d.x + d.y * d.y);
     if (len < 1e-3f) return;
@@ -552,7 +577,8 @@ void Graphics::FillScreen(Color color) {
     _clipped = false;
     ApplyClip();
     SetDrawColor(color);
-    SDL_FRect r{_mapping.offsetX, _mapping.offsetY, ReferenceWidth * _mapping.scale, ReferenceHeight * _mapping.scale};
+    SDL_FRect r{_mapping.offsetX, _mapping.offsetY, ReferenceWidth * _mapping.scale,
+                ReferenceHeight * _mapping.scale};
     SDL_RenderFillRectF(_renderer, &r);
     ++_drawCalls;
     _clipped = wasClipped;

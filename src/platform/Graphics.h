@@ -146,8 +146,8 @@ private:
     bool OffCanvas(Vector2 centre, Vector2 outputSize) const;
     // The raster for drawing `id` at `outputSize`; the placeholder turns the tint white.
     SpriteCache::Texture SpriteTexture(SpriteId id, Vector2 outputSize, Color& tint);
-    void CopyTexture(const SpriteCache::Texture& tex, Vector2 centre, Vector2 outputSize, float rotation, Color tint,
-                     bool flipX, bool flipY, BlendMode blend);
+    void CopyTexture(const SpriteCache::Texture& tex, Vector2 centre, Vector2 outputSize, float rotation,
+                     Color tint, bool flipX, bool flipY, BlendMode blend);
     // Convex polygon in output pixels (either winding), filled with a soft rim.
     void FillConvex(const std::vector<Vector2>& points, Color color);
     // Closed outline of a convex polygon in output pixels, `width` output pixels wide.

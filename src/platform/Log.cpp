@@ -21,9 +21,12 @@ Ring& ring() {
 
 const char* prefix(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -70,7 +73,11 @@ int Log::Count(LogLevel level, std::string_view part) {
     return n;
 }
 
-void Log::SetEcho(bool echo) { ring().echo = echo; }
-void Log::SetMinimumEchoLevel(LogLevel level) { ring().minEcho = level; }
+void Log::SetEcho(bool echo) {
+    ring().echo = echo;
+}
+void Log::SetMinimumEchoLevel(LogLevel level) {
+    ring().minEcho = level;
+}
 
 }  // namespace platform

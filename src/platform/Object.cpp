@@ -52,8 +52,12 @@ bool Object::IsAlive(Handle h) {
     return h.generation != 0 && h.index < r.slots.size() && r.slots[h.index].generation == h.generation;
 }
 
-Object* Object::Resolve(Handle h) { return IsAlive(h) ? registry().slots[h.index].object : nullptr; }
+Object* Object::Resolve(Handle h) {
+    return IsAlive(h) ? registry().slots[h.index].object : nullptr;
+}
 
-int Object::LiveCount() { return registry().live; }
+int Object::LiveCount() {
+    return registry().live;
+}
 
 }  // namespace platform

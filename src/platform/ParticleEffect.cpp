@@ -19,7 +19,9 @@ constexpr int MaxParticlesPerEffect = 4096;
 
 }  // namespace
 
-float FloatRange::Pick() const { return Random::Range(std::min(min, max), std::max(min, max)); }
+float FloatRange::Pick() const {
+    return Random::Range(std::min(min, max), std::max(min, max));
+}
 
 void ParticleEffect::Resolve() {
     Graphics* g = Graphics::Current();
@@ -143,8 +145,8 @@ bool ParticleEffect::Draw(Graphics& graphics, const Camera& camera) {
         float t = std::clamp(p.age / p.life, 0.f, 1.f);
         float side = (startSize + (endSize - startSize) * t) * ppu;
         Vector3 at = camera.WorldToScreenPoint({p.position, 0});
-        graphics.DrawSprite(_run.spriteId, {at.x, at.y}, {side * _run.aspect, side}, 0, Lerp(startColor, endColor, t),
-                            false, false, blend);
+        graphics.DrawSprite(_run.spriteId, {at.x, at.y}, {side * _run.aspect, side}, 0,
+                            Lerp(startColor, endColor, t), false, false, blend);
     }
     return true;
 }

@@ -23,23 +23,23 @@ class ParticleEffect final : public Renderer {
 public:
     ParticleEffect() = default;
 
-    std::string sprite;  // empty: plain squares
-    int count = 12;      // particles thrown by Play()
-    FloatRange speed{2, 4};         // world units per second
+    std::string sprite;               // empty: plain squares
+    int count = 12;                   // particles thrown by Play()
+    FloatRange speed{2, 4};           // world units per second
     FloatRange lifetime{0.4f, 0.8f};  // seconds
-    float startSize = 0.3f;         // world units (height; width follows the art's aspect)
+    float startSize = 0.3f;           // world units (height; width follows the art's aspect)
     float endSize = 0;
     Color startColor = Color::White();
     Color endColor = Color::White().WithAlpha(0);
-    float gravity = 0;              // world y acceleration: negative makes debris fall
-    float spread = 360;             // degrees, centred on `direction`
-    Vector2 direction{0, 1};        // in the object's frame: it turns with the z rotation
-    float radius = 0;               // particles start anywhere within this distance of the position
+    float gravity = 0;        // world y acceleration: negative makes debris fall
+    float spread = 360;       // degrees, centred on `direction`
+    Vector2 direction{0, 1};  // in the object's frame: it turns with the z rotation
+    float radius = 0;         // particles start anywhere within this distance of the position
     bool playOnEnable = true;
-    bool looping = false;           // keeps emitting `rate` particles a second until Stop()
+    bool looping = false;  // keeps emitting `rate` particles a second until Stop()
     float rate = 10;
     bool additive = false;
-    int maxParticles = 0;           // 0: count, plus rate x longest lifetime when looping
+    int maxParticles = 0;  // 0: count, plus rate x longest lifetime when looping
 
     // Throws `count` particles now and, when looping, starts the stream.
     void Play();

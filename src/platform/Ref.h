@@ -30,7 +30,9 @@ public:
         auto it = map.find(source.index);
         return it != map.end() && it->second.first == source.generation ? it->second.second : nullptr;
     }
-    void Map(const Object& source, Object& copy) { map[source.handle().index] = {source.handle().generation, &copy}; }
+    void Map(const Object& source, Object& copy) {
+        map[source.handle().index] = {source.handle().generation, &copy};
+    }
 
     void Begin();
     void End();  // fixes every tracked Ref, then stops tracking

@@ -63,7 +63,8 @@ void RenderSystem::Unregister(Renderer* r) {
         list.pop_back();
     };
     swapRemove(_renderers, r->_slot, [](Renderer* x) -> int& { return x->_slot; });
-    if (r->_animateSlot >= 0) swapRemove(_animated, r->_animateSlot, [](Renderer* x) -> int& { return x->_animateSlot; });
+    if (r->_animateSlot >= 0)
+        swapRemove(_animated, r->_animateSlot, [](Renderer* x) -> int& { return x->_animateSlot; });
     r->_system = nullptr;
     r->_slot = r->_animateSlot = -1;
 }
@@ -93,8 +94,10 @@ void RenderSystem::OnRender() {
         return a->_serial < b->_serial;
     });
     for (Renderer* r : _drawOrder) {
-        if (r->Draw(*graphics, *camera)) ++_drawn;
-        else ++_skipped;
+        if (r->Draw(*graphics, *camera))
+            ++_drawn;
+        else
+            ++_skipped;
     }
     _drawOrder.clear();  // no stale pointers kept between frames
 }

@@ -29,10 +29,10 @@ public:
 
     struct promise_type {
         WaitKind wait = WaitKind::None;
-        double until = 0;          // Seconds / Realtime: clock value to wake at
-        std::int64_t frame = 0;    // Frames: frame number to wake at
+        double until = 0;        // Seconds / Realtime: clock value to wake at
+        std::int64_t frame = 0;  // Frames: frame number to wake at
         std::function<bool()> predicate;
-        HandleType child;          // Child: the routine being awaited
+        HandleType child;  // Child: the routine being awaited
         HandleType parent;
 
         Routine get_return_object() { return Routine(HandleType::from_promise(*this)); }
@@ -109,7 +109,9 @@ struct WaitFrames {
     void await_resume() const noexcept {}
 };
 
-inline WaitFrames NextFrame() { return WaitFrames{1}; }
+inline WaitFrames NextFrame() {
+    return WaitFrames{1};
+}
 
 struct WaitUntil {
     std::function<bool()> predicate;

@@ -14,7 +14,9 @@ Scene::Scene(std::string name, int buildIndex, bool dormant)
     _destroyQueue.reserve(256);
 }
 
-Scene::~Scene() { Clear(); }
+Scene::~Scene() {
+    Clear();
+}
 
 GameObject* Scene::Adopt(std::unique_ptr<GameObject> obj) {
     GameObject* raw = obj.get();
@@ -51,7 +53,8 @@ GameObject* Scene::CopyHierarchy(const GameObject* src, Transform* parent, Clone
         obj->_transform->_parent = parent;
         parent->_children.push_back(obj->_transform);
     }
-    for (Transform* child : src->_transform->Children()) CopyHierarchy(child->gameObject(), obj->_transform, ctx);
+    for (Transform* child : src->_transform->Children())
+        CopyHierarchy(child->gameObject(), obj->_transform, ctx);
     return obj;
 }
 
@@ -62,8 +65,8 @@ void setBuilding(GameObject* o, bool b, void (*setter)(GameObject*, bool)) {
 }
 }  // namespace
 
-GameObject* Scene::Instantiate(const GameObject* original, const Vector3& position, const Quaternion& rotation,
-                               Transform* parent) {
+GameObject* Scene::Instantiate(const GameObject* original, const Vector3& position,
+                               const Quaternion& rotation, Transform* parent) {
     if (!original) return nullptr;
     CloneContext ctx;
     ctx.Begin();

@@ -22,7 +22,8 @@ void SceneTransition::LoadWithFade(int sceneIndex, float seconds, Color color) {
 }
 
 void SceneTransition::Start(int sceneIndex, float seconds, Color color) {
-    Log::Info("scene: loading " + std::to_string(sceneIndex) + " behind a " + FormatFloat(seconds) + " s fade");
+    Log::Info("scene: loading " + std::to_string(sceneIndex) + " behind a " + FormatFloat(seconds) +
+              " s fade");
     _target = sceneIndex;
     _seconds = std::max(0.f, seconds);
     _color = color;

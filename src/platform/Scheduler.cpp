@@ -10,9 +10,15 @@
 namespace platform {
 
 namespace detail {
-double GameTimeNow() { return Time::timeAsDouble(); }
-double RealTimeNow() { return Time::unscaledTimeAsDouble(); }
-std::int64_t FrameNow() { return Time::frameCount(); }
+double GameTimeNow() {
+    return Time::timeAsDouble();
+}
+double RealTimeNow() {
+    return Time::unscaledTimeAsDouble();
+}
+std::int64_t FrameNow() {
+    return Time::frameCount();
+}
 }  // namespace detail
 
 Scheduler::Scheduler() {
@@ -21,7 +27,9 @@ Scheduler::Scheduler() {
     _due.reserve(64);
 }
 
-Scheduler::~Scheduler() { Clear(); }
+Scheduler::~Scheduler() {
+    Clear();
+}
 
 void Scheduler::DestroyChain(Routine::HandleType h) {
     while (h) {
@@ -33,12 +41,18 @@ void Scheduler::DestroyChain(Routine::HandleType h) {
 
 bool Scheduler::Ready(const Routine::promise_type& p) {
     switch (p.wait) {
-        case Routine::WaitKind::None: return true;
-        case Routine::WaitKind::Seconds: return detail::GameTimeNow() >= p.until;
-        case Routine::WaitKind::Realtime: return detail::RealTimeNow() >= p.until;
-        case Routine::WaitKind::Frames: return detail::FrameNow() >= p.frame;
-        case Routine::WaitKind::Until: return p.predicate && p.predicate();
-        case Routine::WaitKind::Child: return false;
+        case Routine::WaitKind::None:
+            return true;
+        case Routine::WaitKind::Seconds:
+            return detail::GameTimeNow() >= p.until;
+        case Routine::WaitKind::Realtime:
+            return detail::RealTimeNow() >= p.until;
+        case Routine::WaitKind::Frames:
+            return detail::FrameNow() >= p.frame;
+        case Routine::WaitKind::Until:
+            return p.predicate && p.predicate();
+        case Routine::WaitKind::Child:
+            return false;
     }
     return true;
 }
@@ -130,7 +144,8 @@ void Scheduler::CancelInvoke(const Component* target, std::string_view method) {
 bool Scheduler::IsInvoking(const Component* target, std::string_view method) const {
     if (!target) return false;
     for (const Delayed& d : _delayed)
-        if (!d.cancelled && d.target == target->handle() && (method.empty() || d.method == method)) return true;
+        if (!d.cancelled && d.target == target->handle() && (method.empty() || d.method == method))
+            return true;
     return false;
 }
 
@@ -170,7 +185,8 @@ void Scheduler::Update() {
     const double now = Time::timeAsDouble();
     for (std::size_t i = 0; i < _delayed.size(); ++i)
         if (!_delayed[i].cancelled && _delayed[i].due <= now) _due.push_back(i);
-    std::stable_sort(_due.begin(), _due.end(), [&](std::size_t a, std::size_t b) { return _delayed[a].due < _delayed[b].due; });
+    std::stable_sort(_due.begin(), _due.end(),
+                     [&](std::size_t a, std::size_t b) { return _delayed[a].due < _delayed[b].due; });
     for (std::size_t k = 0; k < _due.size(); ++k) {
         Delayed& d = _delayed[_due[k]];
         if (d.cancelled) continue;

@@ -36,7 +36,8 @@ void Selectable::OnDisable() {
 }
 
 void Selectable::OnLateUpdate() {
-    // Pressed looks only while the finger is still on the control: sliding off shows the press will not count.
+    // Pressed looks only while the finger is still on the control: sliding off shows the press will not
+    // count.
     bool pressedLook = false;
     if (_held) {
         auto* rt = GetComponent<RectTransform>();

@@ -59,9 +59,12 @@ double PolyBlep(double t, double dt) {
 
 double Tone(Waveform wave, double phase, double dt, double duty) {
     switch (wave) {
-        case Waveform::Sine: return std::sin(TwoPi * phase);
-        case Waveform::Triangle: return 1.0 - 4.0 * std::abs(phase - 0.5);
-        case Waveform::Saw: return 2.0 * phase - 1.0 - PolyBlep(phase, dt);
+        case Waveform::Sine:
+            return std::sin(TwoPi * phase);
+        case Waveform::Triangle:
+            return 1.0 - 4.0 * std::abs(phase - 0.5);
+        case Waveform::Saw:
+            return 2.0 * phase - 1.0 - PolyBlep(phase, dt);
         case Waveform::Square: {
             double v = phase < duty ? 1.0 : -1.0;
             v += PolyBlep(phase, dt);
@@ -70,7 +73,8 @@ double Tone(Waveform wave, double phase, double dt, double duty) {
             const double offset = 2.0 * duty - 1.0;
             return (v - offset) / (1.0 + std::abs(offset));
         }
-        case Waveform::Noise: return 0.0;
+        case Waveform::Noise:
+            return 0.0;
     }
     return 0.0;
 }

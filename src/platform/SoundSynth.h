@@ -31,23 +31,23 @@ struct SoundLayer {
     float freqStart = 440.0f;  // Hz; for noise, how fast it changes (its brightness)
     float freqEnd = 440.0f;
     Sweep sweep = Sweep::Exponential;
-    float duration = 0.2f;     // seconds, release included
-    float delay = 0.0f;        // seconds from the clip's start, to build arpeggios and jingles
-    float volume = 0.5f;       // 0..1 peak of this layer
+    float duration = 0.2f;  // seconds, release included
+    float delay = 0.0f;     // seconds from the clip's start, to build arpeggios and jingles
+    float volume = 0.5f;    // 0..1 peak of this layer
     Envelope envelope;
-    float noiseMix = 0.0f;     // 0..1 blend of noise (at the layer's pitch) into the tone
-    float vibratoRate = 0.0f;  // Hz
-    float vibratoDepth = 0.0f; // semitones either side
-    float duty = 0.5f;         // square waves: share of the period spent high
-    float lowpass = 0.0f;      // one-pole low-pass cutoff in Hz; 0 = off
+    float noiseMix = 0.0f;      // 0..1 blend of noise (at the layer's pitch) into the tone
+    float vibratoRate = 0.0f;   // Hz
+    float vibratoDepth = 0.0f;  // semitones either side
+    float duty = 0.5f;          // square waves: share of the period spent high
+    float lowpass = 0.0f;       // one-pole low-pass cutoff in Hz; 0 = off
 };
 
 struct SoundDesc {
     std::vector<SoundLayer> layers;
-    int repeat = 1;            // times the layered body is played
-    float gap = 0.0f;          // seconds of silence between repeats
-    float volume = 1.0f;       // gain on the sum of the layers
-    std::uint32_t seed = 1;    // noise seed
+    int repeat = 1;          // times the layered body is played
+    float gap = 0.0f;        // seconds of silence between repeats
+    float volume = 1.0f;     // gain on the sum of the layers
+    std::uint32_t seed = 1;  // noise seed
 };
 
 class SoundSynth {

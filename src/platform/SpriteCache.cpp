@@ -85,7 +85,9 @@ bool ParseViewBox(std::string_view value, Vector2& size) {
     return true;
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 }  // namespace
 
@@ -130,7 +132,8 @@ bool SpriteCache::IsSafeName(std::string_view name) {
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t slash = name.find('/', start);
-        std::string_view part = name.substr(start, slash == std::string_view::npos ? name.npos : slash - start);
+        std::string_view part =
+            name.substr(start, slash == std::string_view::npos ? name.npos : slash - start);
         if (part.empty() || part == "." || part == "..") return false;
         if (slash == std::string_view::npos) break;
         start = slash + 1;
@@ -292,8 +295,9 @@ SpriteCache::Texture SpriteCache::Rasterise(Entry& entry, float scale) {
     }
     ++_rasterCount;
     if (static_cast<int>(entry.rasters.size()) >= MaxRastersPerSprite) {
-        auto oldest = std::min_element(entry.rasters.begin(), entry.rasters.end(),
-                                       [](const Raster& a, const Raster& b) { return a.lastUse < b.lastUse; });
+        auto oldest =
+            std::min_element(entry.rasters.begin(), entry.rasters.end(),
+                             [](const Raster& a, const Raster& b) { return a.lastUse < b.lastUse; });
         SDL_DestroyTexture(oldest->texture);
         *oldest = raster;
     } else {
@@ -331,9 +335,12 @@ bool SpriteCache::ReadSvgSize(std::string_view svg, Vector2& size) {
         if (close == std::string_view::npos) return false;
         std::string_view value = svg.substr(p, close - p);
         p = close + 1;
-        if (name == "width") hasWidth = ParseLength(value, width);
-        else if (name == "height") hasHeight = ParseLength(value, height);
-        else if (name == "viewBox") hasViewBox = ParseViewBox(value, viewBox);
+        if (name == "width")
+            hasWidth = ParseLength(value, width);
+        else if (name == "height")
+            hasHeight = ParseLength(value, height);
+        else if (name == "viewBox")
+            hasViewBox = ParseViewBox(value, viewBox);
     }
     if (hasWidth && hasHeight) {
         size = {width, height};
@@ -341,9 +348,12 @@ bool SpriteCache::ReadSvgSize(std::string_view svg, Vector2& size) {
     }
     if (hasViewBox) {
         // One stated length keeps the viewBox's aspect.
-        if (hasWidth) size = {width, width * viewBox.y / viewBox.x};
-        else if (hasHeight) size = {height * viewBox.x / viewBox.y, height};
-        else size = viewBox;
+        if (hasWidth)
+            size = {width, width * viewBox.y / viewBox.x};
+        else if (hasHeight)
+            size = {height * viewBox.x / viewBox.y, height};
+        else
+            size = viewBox;
         return true;
     }
     return false;

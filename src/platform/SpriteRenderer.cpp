@@ -57,7 +57,9 @@ SpriteId SpriteRenderer::spriteId() const {
     return _spriteId;
 }
 
-void SpriteRenderer::OnStart() { Resolve(); }
+void SpriteRenderer::OnStart() {
+    Resolve();
+}
 
 Vector2 SpriteRenderer::WorldSize() const {
     Resolve();
@@ -114,7 +116,8 @@ bool SpriteRenderer::Draw(Graphics& graphics, const Camera& camera) {
     Vector2 canvasSize = p.size * camera.PixelsPerUnit();
     BlendMode blend = additive ? BlendMode::Additive : BlendMode::Alpha;
     if (!_hitEffect) {
-        graphics.DrawSprite(_spriteId, {centre.x, centre.y}, canvasSize, p.rotation, tint, flipX, flipY, blend);
+        graphics.DrawSprite(_spriteId, {centre.x, centre.y}, canvasSize, p.rotation, tint, flipX, flipY,
+                            blend);
         return true;
     }
     // Colour modulation can only darken, so the flash lightens the tint and then adds the art on top

@@ -22,8 +22,8 @@ struct Bounds {
     Vector3 Max() const { return center + extents; }
     // On the x-y plane, edges touching counts.
     bool Overlaps2D(Vector2 min, Vector2 max) const {
-        return center.x - extents.x <= max.x && center.x + extents.x >= min.x && center.y - extents.y <= max.y &&
-               center.y + extents.y >= min.y;
+        return center.x - extents.x <= max.x && center.x + extents.x >= min.x &&
+               center.y - extents.y <= max.y && center.y + extents.y >= min.y;
     }
 };
 

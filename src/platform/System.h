@@ -14,12 +14,12 @@ public:
     virtual ~System();
     int order() const { return _order; }
 
-    virtual void OnInput() {}                   // after SDL events and input injection
-    virtual void OnFixedStep(float /*dt*/) {}   // zero or more times a frame, scaled time
+    virtual void OnInput() {}                  // after SDL events and input injection
+    virtual void OnFixedStep(float /*dt*/) {}  // zero or more times a frame, scaled time
     virtual void OnTweens(float /*dt*/, float /*unscaledDt*/) {}
-    virtual void OnAnimate(float /*dt*/) {}     // after late updates
+    virtual void OnAnimate(float /*dt*/) {}  // after late updates
     virtual void OnRender() {}
-    virtual void OnEndFrame() {}                // after deferred destruction
+    virtual void OnEndFrame() {}  // after deferred destruction
     virtual void OnSceneUnloading(Scene&) {}
 
 private:

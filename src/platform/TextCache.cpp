@@ -35,7 +35,8 @@ bool TextCache::Init(SDL_Renderer* renderer, const std::string& fontPath) {
     }
     _font = TTF_OpenFont(fontPath.c_str(), 32);
     if (!_font) {
-        Log::Error("text: cannot open font '" + fontPath + "': " + TTF_GetError() + "; text will not be drawn");
+        Log::Error("text: cannot open font '" + fontPath + "': " + TTF_GetError() +
+                   "; text will not be drawn");
         return false;
     }
     _fontSize = 32;
@@ -133,7 +134,8 @@ TextCache::Texture TextCache::Render(std::string_view text, int pixelSize, int o
         TTF_SetFontWrappedAlign(_font, lineAlign == TextLineAlign::Centre  ? TTF_WRAPPED_ALIGN_CENTER
                                        : lineAlign == TextLineAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                            : TTF_WRAPPED_ALIGN_LEFT);
-        surface = TTF_RenderUTF8_Blended_Wrapped(_font, _scratch.c_str(), white, static_cast<Uint32>(wrapWidth));
+        surface =
+            TTF_RenderUTF8_Blended_Wrapped(_font, _scratch.c_str(), white, static_cast<Uint32>(wrapWidth));
     } else {
         surface = TTF_RenderUTF8_Blended(_font, _scratch.c_str(), white);
     }

@@ -24,8 +24,8 @@ bool TextLabel::Draw(Graphics& graphics, const Camera& camera) {
         anchor.y - reach > ReferenceHeight) {
         return false;
     }
-    graphics.DrawText(text, {anchor.x, anchor.y}, pixelSize, color, alignment, outline * scale * ppu, outlineColor,
-                      wrapWidth * scale * ppu);
+    graphics.DrawText(text, {anchor.x, anchor.y}, pixelSize, color, alignment, outline * scale * ppu,
+                      outlineColor, wrapWidth * scale * ppu);
     return true;
 }
 

@@ -15,7 +15,7 @@ class Trail final : public Renderer {
 public:
     Trail() = default;
 
-    float time = 0.3f;        // seconds a point lives
+    float time = 0.3f;         // seconds a point lives
     float startWidth = 0.15f;  // world units at the object
     float endWidth = 0;        // at the oldest end
     Color startColor = Color::White();

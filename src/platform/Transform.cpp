@@ -17,7 +17,9 @@ float wrap360(float d) {
 }
 }  // namespace
 
-Vector3 NormaliseEuler(Vector3 d) { return {wrap360(d.x), wrap360(d.y), wrap360(d.z)}; }
+Vector3 NormaliseEuler(Vector3 d) {
+    return {wrap360(d.x), wrap360(d.y), wrap360(d.z)};
+}
 
 Quaternion QuaternionFromEuler(const Vector3& degrees) {
     // z, then x, then y: a 2D game mostly turns about z, where every order agrees.
@@ -50,24 +52,38 @@ glm::mat4 Transform::LocalToWorld() const {
     return _parent ? _parent->LocalToWorld() * m : m;
 }
 
-Vector3 Transform::Position() const { return _parent ? _parent->TransformPoint(localPosition) : localPosition; }
+Vector3 Transform::Position() const {
+    return _parent ? _parent->TransformPoint(localPosition) : localPosition;
+}
 
 void Transform::SetPosition(const Vector3& world) {
     localPosition = _parent ? _parent->InverseTransformPoint(world) : world;
 }
 
-Quaternion Transform::Rotation() const { return _parent ? _parent->Rotation() * localRotation : localRotation; }
+Quaternion Transform::Rotation() const {
+    return _parent ? _parent->Rotation() * localRotation : localRotation;
+}
 
 void Transform::SetRotation(const Quaternion& world) {
     localRotation = _parent ? glm::inverse(_parent->Rotation()) * world : world;
 }
 
-Vector3 Transform::EulerAngles() const { return eulerFromQuaternion(Rotation()); }
-void Transform::SetEulerAngles(const Vector3& d) { SetRotation(QuaternionFromEuler(d)); }
-Vector3 Transform::LocalEulerAngles() const { return eulerFromQuaternion(localRotation); }
-void Transform::SetLocalEulerAngles(const Vector3& d) { localRotation = QuaternionFromEuler(d); }
+Vector3 Transform::EulerAngles() const {
+    return eulerFromQuaternion(Rotation());
+}
+void Transform::SetEulerAngles(const Vector3& d) {
+    SetRotation(QuaternionFromEuler(d));
+}
+Vector3 Transform::LocalEulerAngles() const {
+    return eulerFromQuaternion(localRotation);
+}
+void Transform::SetLocalEulerAngles(const Vector3& d) {
+    localRotation = QuaternionFromEuler(d);
+}
 
-Vector3 Transform::LossyScale() const { return _parent ? _parent->LossyScale() * localScale : localScale; }
+Vector3 Transform::LossyScale() const {
+    return _parent ? _parent->LossyScale() * localScale : localScale;
+}
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
     Vector3 p = localPosition + localRotation * (localScale * local);
@@ -81,7 +97,9 @@ Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
     return {safeDiv(p.x, localScale.x), safeDiv(p.y, localScale.y), safeDiv(p.z, localScale.z)};
 }
 
-void Transform::Rotate(const Vector3& eulerDegrees) { localRotation = localRotation * QuaternionFromEuler(eulerDegrees); }
+void Transform::Rotate(const Vector3& eulerDegrees) {
+    localRotation = localRotation * QuaternionFromEuler(eulerDegrees);
+}
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == _parent || parent == this || (parent && parent->IsChildOf(this))) return;

@@ -14,7 +14,10 @@ class Transform final : public Component {
 public:
     Transform() = default;
     Transform(const Transform& o)
-        : Component(o), localPosition(o.localPosition), localRotation(o.localRotation), localScale(o.localScale) {}
+        : Component(o),
+          localPosition(o.localPosition),
+          localRotation(o.localRotation),
+          localScale(o.localScale) {}
 
     Vector3 localPosition{0, 0, 0};
     Quaternion localRotation{1, 0, 0, 0};

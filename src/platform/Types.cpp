@@ -20,10 +20,17 @@ bool Color::FromHex(std::string_view text, Color& out) {
     }
     auto byte = [&](int i) { return static_cast<float>(v[i] * 16 + v[i + 1]) / 255.f; };
     switch (text.size()) {
-        case 3: out = {v[0] / 15.f, v[1] / 15.f, v[2] / 15.f, 1}; return true;
-        case 6: out = {byte(0), byte(2), byte(4), 1}; return true;
-        case 8: out = {byte(0), byte(2), byte(4), byte(6)}; return true;
-        default: return false;
+        case 3:
+            out = {v[0] / 15.f, v[1] / 15.f, v[2] / 15.f, 1};
+            return true;
+        case 6:
+            out = {byte(0), byte(2), byte(4), 1};
+            return true;
+        case 8:
+            out = {byte(0), byte(2), byte(4), byte(6)};
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -62,11 +62,13 @@ platform::GameObject* ObjectPoolHandler::GetObject(ObjectPoolTypes objectType, b
         return nullptr;
     }
     // Idle objects that went with their scene are forgotten, not handed out.
-    while (!pool->inActiveObjects.empty() && !pool->inActiveObjects.front()) pool->inActiveObjects.pop_front();
+    while (!pool->inActiveObjects.empty() && !pool->inActiveObjects.front())
+        pool->inActiveObjects.pop_front();
     if (pool->inActiveObjects.empty()) {
         platform::GameObject* original = pool->objectTemplate.get();
         if (!original) {
-            platform::Log::Error(std::string("ObjectPoolHandler: the ") + ToString(objectType) + " pool has no template");
+            platform::Log::Error(std::string("ObjectPoolHandler: the ") + ToString(objectType) +
+                                 " pool has no template");
             return nullptr;
         }
         // Unlike the first fill, no fallback to the registry's own object.
@@ -89,7 +91,8 @@ int ObjectPoolHandler::PoolIndexOf(platform::GameObject* obj) {
     }
     const int i = FindPoolIndex(poolable->objectPoolType);
     if (i < 0)
-        platform::Log::Error(std::string("ObjectPoolHandler: no pool for type ") + ToString(poolable->objectPoolType));
+        platform::Log::Error(std::string("ObjectPoolHandler: no pool for type ") +
+                             ToString(poolable->objectPoolType));
     return i;
 }
 
@@ -114,7 +117,8 @@ void ObjectPoolHandler::DisableObjectAfterDelay(platform::GameObject* objToDisab
     StartRoutine(DelayedDisable(platform::Ref<platform::GameObject>(objToDisable), i, delay));
 }
 
-platform::Routine ObjectPoolHandler::DelayedDisable(platform::Ref<platform::GameObject> obj, int poolIndex, float delay) {
+platform::Routine ObjectPoolHandler::DelayedDisable(platform::Ref<platform::GameObject> obj, int poolIndex,
+                                                    float delay) {
     co_await platform::WaitSeconds{delay};
     if (!obj) co_return;
     obj->SetActive(false);

@@ -12,13 +12,13 @@ namespace game {
 
 // One pool of the ObjectPoolHandler.
 struct PoolData {
-    std::string objectNameId;                                     // copied from the template at first run
+    std::string objectNameId;  // copied from the template at first run
     platform::Ref<platform::GameObject> objectTemplate;
     ObjectPoolTypes objectPoolType = ObjectPoolTypes::Shooter;
-    int count = 0;                                                // copies made at first run
+    int count = 0;                                                    // copies made at first run
     std::vector<platform::Ref<platform::GameObject>> activeObjects;   // handed out, in hand-out order
     std::deque<platform::Ref<platform::GameObject>> inActiveObjects;  // idle; front taken first
-    platform::Ref<platform::Transform> poolParent;                // optional
+    platform::Ref<platform::Transform> poolParent;                    // optional
 };
 
 }  // namespace game

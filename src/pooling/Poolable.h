@@ -33,7 +33,9 @@ public:
     using Action = std::function<void(T)>;
 
     Poolable(int initialSize, Factory createFunc, Action onInit = {}, Action onDeinit = {})
-        : createFunc(std::move(createFunc)), onInit(std::move(onInit)), onDeinit(std::move(onDeinit)),
+        : createFunc(std::move(createFunc)),
+          onInit(std::move(onInit)),
+          onDeinit(std::move(onDeinit)),
           _life(std::make_shared<Poolable*>(this)) {
         for (int i = 0; i < initialSize; ++i) {
             T item = this->createFunc();
@@ -60,8 +62,8 @@ public:
     }
 
     // An item that comes back by itself after `delay` seconds of game time; never return it yourself.
-    T Get(std::optional<platform::Vector3> position, std::optional<platform::Quaternion> rotation, float delay,
-          platform::Transform* parent = nullptr) {
+    T Get(std::optional<platform::Vector3> position, std::optional<platform::Quaternion> rotation,
+          float delay, platform::Transform* parent = nullptr) {
         T item = Get(position, rotation, parent, true);
         ReturnWithDelay(item, delay, true);
         return item;
@@ -124,7 +126,7 @@ private:
     }
 
     // The item's transform when it is a scene object or a component, else nullptr.
-    static platform::Transform* TransformOf(T obj) { 
+    static platform::Transform* TransformOf(T obj) {
         platform::GameObject* go = ObjectOf(obj);
         return go ? go->transform() : nullptr;
     }
@@ -152,7 +154,8 @@ private:
     static void SetParent(T obj, platform::Transform* parent) {
         if (platform::Transform* t = TransformOf(obj)) t->SetParent(parent, true);
     }
-    static void SetPositionAndRotation(T obj, const platform::Vector3& position, const platform::Quaternion& rotation) {
+    static void SetPositionAndRotation(T obj, const platform::Vector3& position,
+                                       const platform::Quaternion& rotation) {
         if (platform::Transform* t = TransformOf(obj)) {
             t->SetPosition(position);
             t->SetRotation(rotation);

@@ -4,7 +4,9 @@
 
 namespace game {
 
-void WaveManager::StartNextWave() { _waveRoutine = true; }
+void WaveManager::StartNextWave() {
+    _waveRoutine = true;
+}
 
 void WaveManager::StopCurrentWave() {
     if (!_waveRoutine) return;

@@ -31,7 +31,8 @@ protected:
     GameContentTest() {
         store.Open(":memory:");
         SettingsStore::SetCurrent(&store);
-        Services::SetEventsPath(::testing::TempDir() + "content_events_" + std::to_string(::getpid()) + ".jsonl");
+        Services::SetEventsPath(::testing::TempDir() + "content_events_" + std::to_string(::getpid()) +
+                                ".jsonl");
         Resources::Unregister("GameData");
         init::SetLevelOverride(0);
     }
@@ -48,7 +49,8 @@ protected:
         _copy = fs::path(::testing::TempDir()) / ("content_" + std::to_string(::getpid()));
         fs::remove_all(_copy);
         fs::create_directories(_copy / "levels");
-        for (const char* f : {"game.json", "scenes.json"}) fs::copy_file(fs::path(testing_support::ContentDir()) / f, _copy / f);
+        for (const char* f : {"game.json", "scenes.json"})
+            fs::copy_file(fs::path(testing_support::ContentDir()) / f, _copy / f);
         for (const auto& e : fs::directory_iterator(fs::path(testing_support::ContentDir()) / "levels"))
             fs::copy_file(e.path(), _copy / "levels" / e.path().filename());
         return _copy.string();
@@ -61,7 +63,9 @@ protected:
         return LoadBattleContent(e, testing_support::ContentDir()) && LoadGameContent(e, dir);
     }
 
-    void Write(const std::string& relative, const std::string& text) { std::ofstream(_copy / relative) << text; }
+    void Write(const std::string& relative, const std::string& text) {
+        std::ofstream(_copy / relative) << text;
+    }
 
     SettingsStore store;
     SceneTransition fade;
@@ -132,18 +136,23 @@ TEST_F(GameContentTest, BrokenContentIsRefusedWithOneLine) {
         {"game.json", R"({"defaultCoins": "many", "DefaultMeat": 5})", "content/game.json: defaultCoins"},
         {"scenes.json", R"({"scenes": [{"name": "Startup", "file": "levels/startup.json"}]})",
          "content/scenes.json: scenes: expected the start-up scene and at least one level"},
-        {"scenes.json", R"({"scenes": [{"name": "Startup", "file": "levels/startup.json"}, {"name": "x", "file": "../game.json"}]})",
+        {"scenes.json",
+         R"({"scenes": [{"name": "Startup", "file": "levels/startup.json"}, {"name": "x", "file": "../game.json"}]})",
          "content/scenes.json: scenes[1].file: expected a .json file inside the content folder"},
-        {"scenes.json", R"({"scenes": [{"name": "Startup", "file": "levels/startup.json"}, {"name": "x", "file": "levels/none.json"}]})",
+        {"scenes.json",
+         R"({"scenes": [{"name": "Startup", "file": "levels/startup.json"}, {"name": "x", "file": "levels/none.json"}]})",
          "content/levels/none.json: cannot open"},
-        {"levels/level02.json", R"({"gameManager": {"baseCastleHealth": "ten", "baseMeatRate": 1, "baseMGridIndex": 4},
+        {"levels/level02.json",
+         R"({"gameManager": {"baseCastleHealth": "ten", "baseMeatRate": 1, "baseMGridIndex": 4},
              "castles": {"playerCastle": [0, -8], "enemyCastle": [0, 8]}, "pools": []})",
          "content/levels/level02.json: gameManager.baseCastleHealth"},
-        {"levels/level03.json", R"({"gameManager": {"baseCastleHealth": 150, "baseMeatRate": 1, "baseMGridIndex": 4},
+        {"levels/level03.json",
+         R"({"gameManager": {"baseCastleHealth": 150, "baseMeatRate": 1, "baseMGridIndex": 4},
              "castles": {"playerCastle": [0, -8], "enemyCastle": [0, 8]},
              "pools": [{"objectPoolType": "Shooter", "template": "Nobody", "count": 3}]})",
          "content/levels/level03.json: pools[0].template: no template named \"Nobody\""},
-        {"levels/level01.json", R"({"gameManager": {"baseCastleHealth": 150, "baseMeatRate": 1, "baseMGridIndex": 4},
+        {"levels/level01.json",
+         R"({"gameManager": {"baseCastleHealth": 150, "baseMeatRate": 1, "baseMGridIndex": 4},
              "castles": {"playerCastle": [0, -8], "enemyCastle": [0, 8]},
              "pools": [{"objectPoolType": "Rocket", "template": "Nobody", "count": 3}]})",
          "content/levels/level01.json: pools[0].objectPoolType"},
@@ -171,7 +180,8 @@ TEST_F(GameContentTest, APoolListFromContentFillsTheLevelsRegistry) {
         "castles": {"playerCastle": [0, -8], "enemyCastle": [1, 8]},
         "pools": [{"objectPoolType": "Shooter", "template": "Shooter", "count": 3, "poolParent": "Troops"},
                   {"objectPoolType": 1, "template": "Shooter", "count": 2}]
-    })", "snippet.json");
+    })",
+                                   "snippet.json");
     ASSERT_TRUE(file);
     auto level = ReadLevelContent(*file, engine.Templates());
     ASSERT_TRUE(level);

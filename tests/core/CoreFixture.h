@@ -15,7 +15,8 @@ protected:
     CoreWorld() {
         store.Open(":memory:");
         platform::SettingsStore::SetCurrent(&store);
-        platform::Services::SetEventsPath(::testing::TempDir() + "core_events_" + std::to_string(::getpid()) + ".jsonl");
+        platform::Services::SetEventsPath(::testing::TempDir() + "core_events_" + std::to_string(::getpid()) +
+                                          ".jsonl");
         platform::Services::ClearRecentEvents();
     }
     ~CoreWorld() override {

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <tuple>
-
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "CoreFixture.h"

@@ -145,14 +145,11 @@ struct SmallBuild {
 // Builds too small for the loop replay its only candidate, or stay on the last level.
 TEST_F(InitTest, TooSmallBuildsNeverDrawWithoutEnd) {
     const SmallBuild cases[] = {
-        {6, 3, true, 4},   // range {3, 4}: the other one
-        {6, 4, true, 3},
-        {5, 3, true, 3},   // range {3} and 3 just played: replay it
-        {5, 4, false, 3},  // game done, 3 is not the level just played
-        {4, 3, false, 3},  // empty range: stay on the last level
-        {4, 2, true, 3},
-        {3, 2, false, 2},
-        {2, 1, false, 1},
+        {6, 3, true, 4},                    // range {3, 4}: the other one
+        {6, 4, true, 3},  {5, 3, true, 3},  // range {3} and 3 just played: replay it
+        {5, 4, false, 3},                   // game done, 3 is not the level just played
+        {4, 3, false, 3},                   // empty range: stay on the last level
+        {4, 2, true, 3},  {3, 2, false, 2}, {2, 1, false, 1},
     };
     for (const SmallBuild& c : cases) {
         SCOPED_TRACE(testing::Message() << c.scenes << " scenes, level " << c.level);

@@ -26,8 +26,9 @@ std::string slurp(const fs::path& p) {
 
 class App : public ::testing::Test {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("cd-app-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir =
+        fs::temp_directory_path() / ("cd-app-" + std::to_string(::getpid()) + "-" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     App() { fs::create_directories(dir); }
     ~App() override {
         std::error_code ec;
@@ -36,7 +37,8 @@ protected:
 
     RunResult Run(const std::string& args) {
         const fs::path out = dir / "stdout", err = dir / "stderr";
-        std::string cmd = std::string("'") + CD_APP_BINARY + "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "' </dev/null";
+        std::string cmd = std::string("'") + CD_APP_BINARY + "' " + args + " >'" + out.string() + "' 2>'" +
+                          err.string() + "' </dev/null";
         int status = std::system(cmd.c_str());
         RunResult r;
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -101,8 +103,10 @@ TEST_F(App, HeadlessScreenshotIsTheFullReferenceCanvas) {
     std::string png = slurp(shot);
     ASSERT_GT(png.size(), 24u);
     auto be32 = [&](std::size_t at) {
-        return (unsigned(static_cast<unsigned char>(png[at])) << 24) | (unsigned(static_cast<unsigned char>(png[at + 1])) << 16) |
-               (unsigned(static_cast<unsigned char>(png[at + 2])) << 8) | unsigned(static_cast<unsigned char>(png[at + 3]));
+        return (unsigned(static_cast<unsigned char>(png[at])) << 24) |
+               (unsigned(static_cast<unsigned char>(png[at + 1])) << 16) |
+               (unsigned(static_cast<unsigned char>(png[at + 2])) << 8) |
+               unsigned(static_cast<unsigned char>(png[at + 3]));
     };
     EXPECT_EQ(png.substr(1, 3), "PNG");
     EXPECT_EQ(be32(16), 1080u);

@@ -75,8 +75,8 @@ TEST(SoundSynth, LengthCoversLayersRepeatsAndGaps) {
     };
     const Case cases[] = {
         {0.1f, 0.0f, 0.0f, 1, 4410},
-        {0.1f, 0.05f, 0.0f, 1, 4410 + 2205},           // a late layer extends the body
-        {0.1f, 0.0f, 0.06f, 2, 4410 * 2 + 2646},       // ding-ding
+        {0.1f, 0.05f, 0.0f, 1, 4410 + 2205},      // a late layer extends the body
+        {0.1f, 0.0f, 0.06f, 2, 4410 * 2 + 2646},  // ding-ding
         {0.1f, 0.0f, 0.0f, 3, 4410 * 3},
     };
     for (const Case& c : cases) {
@@ -108,8 +108,8 @@ TEST(SoundSynth, EnvelopeShape) {
     struct Point {
         float t, gain;
     };
-    const Point points[] = {{0.0f, 0.0f},  {0.05f, 0.5f}, {0.1f, 1.0f},  {0.15f, 0.75f}, {0.2f, 0.5f},
-                            {0.5f, 0.5f},  {0.8f, 0.5f},  {0.9f, 0.25f}, {1.0f, 0.0f},   {-0.1f, 0.0f}};
+    const Point points[] = {{0.0f, 0.0f}, {0.05f, 0.5f}, {0.1f, 1.0f},  {0.15f, 0.75f}, {0.2f, 0.5f},
+                            {0.5f, 0.5f}, {0.8f, 0.5f},  {0.9f, 0.25f}, {1.0f, 0.0f},   {-0.1f, 0.0f}};
     for (const Point& p : points) EXPECT_NEAR(SoundSynth::EnvelopeAt(env, 1.0f, p.t), p.gain, 1e-4f) << p.t;
 
     // Too long for the note: all three stages shrink in proportion (here by half).
@@ -125,10 +125,10 @@ TEST(SoundSynth, RenderedLevelFollowsEnvelopeAndVolume) {
         const auto mid = static_cast<std::size_t>(t * Rate);
         return Peak(s, mid - 44, mid + 44) / 32767.0f;
     };
-    EXPECT_NEAR(windowPeak(0.05f), 0.25f, 0.02f);   // halfway up the attack
-    EXPECT_NEAR(windowPeak(0.1f), 0.5f, 0.02f);     // the top is the layer's volume
-    EXPECT_NEAR(windowPeak(0.5f), 0.25f, 0.02f);    // sustain
-    EXPECT_NEAR(windowPeak(0.9f), 0.125f, 0.02f);   // halfway through the release
+    EXPECT_NEAR(windowPeak(0.05f), 0.25f, 0.02f);  // halfway up the attack
+    EXPECT_NEAR(windowPeak(0.1f), 0.5f, 0.02f);    // the top is the layer's volume
+    EXPECT_NEAR(windowPeak(0.5f), 0.25f, 0.02f);   // sustain
+    EXPECT_NEAR(windowPeak(0.9f), 0.125f, 0.02f);  // halfway through the release
     EXPECT_LT(std::abs(s.front()), 40);
     EXPECT_LT(std::abs(s.back()), 40);
 }
@@ -159,8 +159,8 @@ TEST(SoundSynth, SweepGoesTheRightWay) {
 TEST(SoundSynth, LoudSumsAreScaledNotClipped) {
     SoundDesc d;
     for (int i = 0; i < 4; ++i) {
-        d.layers.push_back({.wave = Waveform::Square, .freqStart = 220, .freqEnd = 220, .duration = 0.2f,
-                            .volume = 1.0f});
+        d.layers.push_back(
+            {.wave = Waveform::Square, .freqStart = 220, .freqEnd = 220, .duration = 0.2f, .volume = 1.0f});
     }
     d.volume = 1.0f;
     auto s = SoundSynth::Render(d, Rate);
@@ -191,7 +191,8 @@ TEST(SoundSynth, NoiseIsDeterministicPerSeed) {
 }
 
 TEST(SoundSynth, EveryWaveformStaysWithinItsVolume) {
-    for (Waveform w : {Waveform::Sine, Waveform::Square, Waveform::Triangle, Waveform::Saw, Waveform::Noise}) {
+    for (Waveform w :
+         {Waveform::Sine, Waveform::Square, Waveform::Triangle, Waveform::Saw, Waveform::Noise}) {
         for (float duty : {0.5f, 0.1f}) {
             SoundLayer layer{.wave = w, .freqStart = 3000, .freqEnd = 100, .duration = 0.3f, .volume = 0.5f};
             layer.duty = duty;
@@ -214,10 +215,10 @@ TEST_F(AudioTest, ShippedSoundsLoadWithEveryClip) {
     ASSERT_TRUE(audio.LoadClips(std::string(CD_SOURCE_CONTENT) + "/sounds.json"));
     EXPECT_EQ(Log::Count(LogLevel::Warning, ""), 0);
     EXPECT_EQ(Log::Count(LogLevel::Error, ""), 0);
-    const char* names[] = {"pick", "upgrade", "button", "coin", "castleHit", "castleDestroyed", "zombieDie",
-                           "troopDie", "meleeHit", "pistol", "rocket", "bow", "grenade", "sniper", "crossbow",
-                           "stone", "throw", "gateMultiply", "waveStart", "win", "fail", "cardDrop", "powerup",
-                           "merge"};
+    const char* names[] = {"pick",      "upgrade",  "button",   "coin",     "castleHit", "castleDestroyed",
+                           "zombieDie", "troopDie", "meleeHit", "pistol",   "rocket",    "bow",
+                           "grenade",   "sniper",   "crossbow", "stone",    "throw",     "gateMultiply",
+                           "waveStart", "win",      "fail",     "cardDrop", "powerup",   "merge"};
     for (const char* name : names) {
         ASSERT_TRUE(audio.HasClip(name)) << name;
         auto s = audio.ClipSamples(name);
@@ -268,20 +269,25 @@ TEST_F(AudioTest, BadClipIsNamedAndSkippedOthersLoad) {
     const Case cases[] = {
         {R"({ "duration": "x" })", R"(clips.bad.duration: expected a positive number up to 60, got "x")"},
         {R"({ "duration": -1 })", "clips.bad.duration: expected a positive number up to 60, got -1"},
-        {R"({ "wave": "sqr" })", R"(clips.bad.wave: expected one of sine, square, triangle, saw, noise, got "sqr")"},
+        {R"({ "wave": "sqr" })",
+         R"(clips.bad.wave: expected one of sine, square, triangle, saw, noise, got "sqr")"},
         {R"({ "freq": [440] })", "clips.bad.freq: expected a frequency or [start, end], got [440]"},
         {R"({ "freq": [440, 0] })", "clips.bad.freq[1]: expected a positive number up to 22050, got 0"},
-        {R"({ "layers": [ {}, { "volume": 2 } ] })", "clips.bad.layers[1].volume: expected a number in 0..1, got 2"},
+        {R"({ "layers": [ {}, { "volume": 2 } ] })",
+         "clips.bad.layers[1].volume: expected a number in 0..1, got 2"},
         {R"({ "layers": [] })", "clips.bad.layers: expected a non-empty list of layers, got []"},
-        {R"({ "envelope": { "sustain": 1.5 } })", "clips.bad.envelope.sustain: expected a number in 0..1, got 1.5"},
+        {R"({ "envelope": { "sustain": 1.5 } })",
+         "clips.bad.envelope.sustain: expected a number in 0..1, got 1.5"},
         {R"({ "repeat": 0 })", "clips.bad.repeat: expected an integer in 1..16, got 0"},
-        {R"({ "file": "../secret.wav" })", "clips.bad.file: expected a relative path inside the content folder"},
+        {R"({ "file": "../secret.wav" })",
+         "clips.bad.file: expected a relative path inside the content folder"},
         {R"({ "file": "missing.wav" })", "clips.bad.file: no such file"},
         {R"({ "duration": 40, "repeat": 2 })", "clips.bad: longer than 60 s"},
         {R"(7)", "clips.bad: expected an object, got 7"},
     };
     for (const Case& c : cases) {
-        SoundsFile file(std::string(R"({ "clips": { "good": { "duration": 0.05 }, "bad": )") + c.clip + " } }");
+        SoundsFile file(std::string(R"({ "clips": { "good": { "duration": 0.05 }, "bad": )") + c.clip +
+                        " } }");
         Audio audio;
         Log::Clear();
         EXPECT_FALSE(audio.LoadClips(file.Path())) << c.clip;
@@ -379,7 +385,8 @@ TEST_F(AudioTest, PlayCountsWhetherHeardOrNot) {
 TEST_F(AudioTest, MasterVolumeIsClampedAndMuteKeepsIt) {
     Audio audio;
     audio.Init();
-    const std::pair<float, float> cases[] = {{0.5f, 0.5f}, {-1.0f, 0.0f}, {3.0f, 1.0f}, {NAN, 0.0f}, {0.0f, 0.0f}};
+    const std::pair<float, float> cases[] = {
+        {0.5f, 0.5f}, {-1.0f, 0.0f}, {3.0f, 1.0f}, {NAN, 0.0f}, {0.0f, 0.0f}};
     for (auto [in, out] : cases) {
         audio.SetMasterVolume(in);
         EXPECT_EQ(audio.MasterVolume(), out) << in;
@@ -401,8 +408,10 @@ TEST_F(AudioTest, NoDeviceMeansSilentNotBroken) {
     setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
     Audio audio;
     EXPECT_FALSE(audio.Init());
-    if (old) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else unsetenv("SDL_AUDIODRIVER");
+    if (old)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
     EXPECT_FALSE(audio.DeviceOpen());
     EXPECT_EQ(Log::Count(LogLevel::Warning, "no audio device"), 1);
 

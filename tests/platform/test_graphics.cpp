@@ -27,18 +27,34 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     ++gAllocations;
     return std::malloc(size ? size : 1);
 }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
 #pragma GCC diagnostic pop
 
 namespace {
@@ -63,7 +79,8 @@ void WriteFile(const fs::path& path, const std::string& text) {
 struct Canvas {
     std::vector<Uint32> pixels;
     explicit Canvas(Graphics& g) : pixels(std::size_t(ReferenceWidth) * ReferenceHeight) {
-        SDL_RenderReadPixels(g.Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), ReferenceWidth * 4);
+        SDL_RenderReadPixels(g.Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                             ReferenceWidth * 4);
     }
     Color At(int x, int y) const {
         Uint32 p = pixels[std::size_t(ReferenceHeight - 1 - y) * ReferenceWidth + x];
@@ -80,9 +97,9 @@ struct Canvas {
         std::abs(actual.b - expected.b) <= tolerance) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "got (" << actual.r << ", " << actual.g << ", " << actual.b
-                                         << ") wanted (" << expected.r << ", " << expected.g << ", "
-                                         << expected.b << ")";
+    return ::testing::AssertionFailure()
+           << "got (" << actual.r << ", " << actual.g << ", " << actual.b << ") wanted (" << expected.r
+           << ", " << expected.g << ", " << expected.b << ")";
 }
 
 class GraphicsTest : public ::testing::Test {
@@ -93,13 +110,13 @@ protected:
         art = fs::temp_directory_path() / ("cd_graphics_art_" + std::to_string(::getpid()));
         fs::create_directories(art);
         // Plain white, and a square whose top half is blue and bottom half green, for orientation.
-        WriteFile(art / "white.svg",
-                  R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
-                  R"(<rect width="100" height="100" fill="#fff"/></svg>)");
-        WriteFile(art / "halves.svg",
-                  R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">)"
-                  R"(<rect width="100" height="50" fill="#00f"/><rect y="50" width="100" height="50" fill="#0f0"/>)"
-                  R"(</svg>)");
+        WriteFile(art / "white.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                                     R"(<rect width="100" height="100" fill="#fff"/></svg>)");
+        WriteFile(
+            art / "halves.svg",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">)"
+            R"(<rect width="100" height="50" fill="#00f"/><rect y="50" width="100" height="50" fill="#0f0"/>)"
+            R"(</svg>)");
         for (const auto& entry : fs::directory_iterator(CD_SOURCE_CONTENT "/art")) {
             fs::copy_file(entry.path(), art / entry.path().filename(), fs::copy_options::overwrite_existing);
         }
@@ -277,7 +294,8 @@ TEST_F(GraphicsTest, SvgSizeBucketsAbsorbSmallSizeChanges) {
 
 TEST_F(GraphicsTest, TextMeasureGrowsWithLengthAndSize) {
     Start();
-    Vector2 short40 = g.MeasureText("12", 40), long40 = g.MeasureText("1234", 40), short80 = g.MeasureText("12", 80);
+    Vector2 short40 = g.MeasureText("12", 40), long40 = g.MeasureText("1234", 40),
+            short80 = g.MeasureText("12", 80);
     EXPECT_GT(long40.x, short40.x * 1.5f);
     EXPECT_NEAR(long40.y, short40.y, 0.5f);
     EXPECT_GT(short80.x, short40.x * 1.7f);
@@ -436,14 +454,17 @@ TEST_F(GraphicsTest, BlendingClippingAndFade) {
 
 TEST_F(GraphicsTest, SteadyStateFramesAllocateNothing) {
     Start();
-    SpriteId ball = g.LoadSprite("demo_ball"), crate = g.LoadSprite("demo_crate"), gone = g.LoadSprite("gone");
+    SpriteId ball = g.LoadSprite("demo_ball"), crate = g.LoadSprite("demo_crate"),
+             gone = g.LoadSprite("gone");
     auto frame = [&](float wobble) {
         g.BeginFrame(Color(0.4f, 0.7f, 0.9f));
         g.DrawSprite(ball, {300, 300}, {120 * wobble, 120}, 30 * wobble, Color(1, 0.8f, 0.8f));
         g.DrawSprite(crate, {600, 300}, {150, 150}, 0, Color::White(), true);
         g.DrawSprite(gone, {900, 300}, {100, 100});
-        g.DrawSpriteFilled(crate, {540, 900}, {300, 60}, Color::White(), 0.3f * wobble, FillDirection::Horizontal);
-        g.DrawSpriteFilled(ball, {540, 1200}, {200, 200}, Color::White(), 0.6f * wobble, FillDirection::Radial);
+        g.DrawSpriteFilled(crate, {540, 900}, {300, 60}, Color::White(), 0.3f * wobble,
+                           FillDirection::Horizontal);
+        g.DrawSpriteFilled(ball, {540, 1200}, {200, 200}, Color::White(), 0.6f * wobble,
+                           FillDirection::Radial);
         g.DrawCircle({200, 1500}, 80, Color(1, 1, 0, 0.5f));
         g.DrawRoundedRect({400, 1450}, {700, 1550}, 30, Color::White(), false, 6);
         g.DrawLine({100, 1700}, {900, 1750}, Color::Black(), 8);
@@ -472,7 +493,8 @@ TEST(CanvasMapping, LetterboxedWindowsMapBothWays) {
     };
     for (const Case& k : cases) {
         CanvasMapping m = CanvasMapping::Fit(k.outputW, k.outputH, k.windowW, k.windowH);
-        SCOPED_TRACE(::testing::Message() << k.outputW << "x" << k.outputH << " in " << k.windowW << "x" << k.windowH);
+        SCOPED_TRACE(::testing::Message()
+                     << k.outputW << "x" << k.outputH << " in " << k.windowW << "x" << k.windowH);
         EXPECT_NEAR(ReferenceWidth * m.scale + 2 * m.offsetX, k.outputW, 1.5f);
         EXPECT_NEAR(ReferenceHeight * m.scale + 2 * m.offsetY, k.outputH, 1.5f);
         for (Vector2 p : {Vector2(0, 0), Vector2(1080, 1920), Vector2(123, 1456), Vector2(540, 960)}) {
@@ -557,13 +579,15 @@ TEST_F(GraphicsTest, DemoSceneScreenshot) {
     g.DrawRoundedRect({90, 1520}, {990, 1860}, 40, Color(0.18f, 0.16f, 0.2f, 0.8f));
     g.DrawRoundedRect({90, 1520}, {990, 1860}, 40, Color(1, 1, 1, 0.9f), false, 6);
     g.DrawText("Wave 3 / 10", {130, 1800}, 64, Color(1, 0.85f, 0.3f), {HAlign::Left, VAlign::Top});
-    g.DrawText("Coins 1.2K", {950, 1800}, 48, Color::White(), {HAlign::Right, VAlign::Top}, 3, Color::Black());
-    g.DrawText("small text stays crisp: 0123456789", {130, 1600}, 28, Color::White(), {HAlign::Left, VAlign::Bottom});
+    g.DrawText("Coins 1.2K", {950, 1800}, 48, Color::White(), {HAlign::Right, VAlign::Top}, 3,
+               Color::Black());
+    g.DrawText("small text stays crisp: 0123456789", {130, 1600}, 28, Color::White(),
+               {HAlign::Left, VAlign::Bottom});
     g.DrawRect({130, 1650}, {950, 1690}, Color(0, 0, 0, 0.5f));
-    g.DrawSpriteFilled(SpriteId{}, {540, 1670}, {820, 40}, Hex("#e8503f"), 0.65f,
-                       FillDirection::Horizontal);
+    g.DrawSpriteFilled(SpriteId{}, {540, 1670}, {820, 40}, Hex("#e8503f"), 0.65f, FillDirection::Horizontal);
     g.DrawCircle({880, 1060}, 70, Color(1, 1, 1, 0.9f));
-    g.DrawSpriteFilled(SpriteId{}, {880, 1060}, {110, 110}, Color(0.3f, 0.7f, 0.3f), 0.7f, FillDirection::Radial);
+    g.DrawSpriteFilled(SpriteId{}, {880, 1060}, {110, 110}, Color(0.3f, 0.7f, 0.3f), 0.7f,
+                       FillDirection::Radial);
     g.DrawCircle({880, 1060}, 70, Color(0.18f, 0.16f, 0.2f), false, 6);
     g.DrawLine({100, 1400}, {980, 1440}, Color(1, 1, 1, 0.7f), 6);
     fs::path png = fs::temp_directory_path() / "cd_graphics_demo.png";

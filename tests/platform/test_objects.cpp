@@ -27,7 +27,8 @@ protected:
     void OnStart() override {
         g_trace.push_back(label + ":start");
         if (spawnTemplate) {
-            GameObject* copy = gameObject()->scene()->Instantiate(spawnTemplate, Vector3(0), Quaternion(1, 0, 0, 0));
+            GameObject* copy =
+                gameObject()->scene()->Instantiate(spawnTemplate, Vector3(0), Quaternion(1, 0, 0, 0));
             copy->GetComponent<Tracer>()->label = "spawned";
         }
     }
@@ -84,10 +85,13 @@ TEST_F(Objects, ObjectsCreatedDuringAStartGetTheirStartInTheSameFlush) {
     GameObject* o = Make("a");
     o->AddComponent<Tracer>()->spawnTemplate = tmpl;
     Step();
-    auto pos = [&](const std::string& s) { return std::find(g_trace.begin(), g_trace.end(), s) - g_trace.begin(); };
+    auto pos = [&](const std::string& s) {
+        return std::find(g_trace.begin(), g_trace.end(), s) - g_trace.begin();
+    };
     ASSERT_NE(pos("spawned:start"), static_cast<long>(g_trace.size()));
     EXPECT_LT(pos("t:start"), pos("spawned:start"));
-    EXPECT_EQ(std::count(g_trace.begin(), g_trace.end(), "tmpl:create"), 1) << "the copy's, before its relabel";
+    EXPECT_EQ(std::count(g_trace.begin(), g_trace.end(), "tmpl:create"), 1)
+        << "the copy's, before its relabel";
 }
 
 TEST_F(Objects, RefEmptiesWhenTargetIsDestroyedOrSceneUnloads) {
@@ -101,7 +105,8 @@ TEST_F(Objects, RefEmptiesWhenTargetIsDestroyedOrSceneUnloads) {
     EXPECT_FALSE(objRef);
     EXPECT_EQ(ref.get(), nullptr);
 
-    engine.SetSceneList({{"zero", [](Scene& s) { s.CreateObject("x")->AddComponent<Tracer>(); }}, {"one", nullptr}});
+    engine.SetSceneList(
+        {{"zero", [](Scene& s) { s.CreateObject("x")->AddComponent<Tracer>(); }}, {"one", nullptr}});
     engine.LoadSceneNow(0);
     Ref<Tracer> inScene = engine.ActiveScene().Find("x")->GetComponent<Tracer>();
     EXPECT_TRUE(inScene);
@@ -161,7 +166,8 @@ TEST_F(Objects, TransformWorldLocalConversionsAndEuler) {
 }
 
 TEST_F(Objects, DontDestroyOnLoadSurvivesSceneChanges) {
-    engine.SetSceneList({{"a", [](Scene& s) { s.CreateObject("tracker")->AddComponent<Tracer>(); }}, {"b", nullptr}});
+    engine.SetSceneList(
+        {{"a", [](Scene& s) { s.CreateObject("tracker")->AddComponent<Tracer>(); }}, {"b", nullptr}});
     engine.LoadSceneNow(0);
     GameObject* tracker = scene().Find("tracker");
     Ref<Tracer> ref = tracker->GetComponent<Tracer>();

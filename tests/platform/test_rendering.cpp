@@ -31,9 +31,9 @@ testing::AssertionResult Near(Color actual, Color expected, float tolerance = 0.
         std::abs(actual.b - expected.b) <= tolerance) {
         return testing::AssertionSuccess();
     }
-    return testing::AssertionFailure() << "got (" << actual.r << ", " << actual.g << ", " << actual.b
-                                       << "), expected (" << expected.r << ", " << expected.g << ", "
-                                       << expected.b << ")";
+    return testing::AssertionFailure()
+           << "got (" << actual.r << ", " << actual.g << ", " << actual.b << "), expected (" << expected.r
+           << ", " << expected.g << ", " << expected.b << ")";
 }
 
 void WriteFile(const fs::path& path, const std::string& text) {
@@ -49,16 +49,15 @@ protected:
         // One folder per process: CTest runs tests side by side.
         artDir = fs::path(testing::TempDir()) / ("rendering_art_" + std::to_string(::getpid()));
         fs::create_directories(artDir);
-        WriteFile(artDir / "white.svg",
-                  R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
-                  R"(<rect width="100" height="100" fill="#ffffff"/></svg>)");
+        WriteFile(artDir / "white.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                                        R"(<rect width="100" height="100" fill="#ffffff"/></svg>)");
         // Red top-left quadrant on white: shows both flips.
-        WriteFile(artDir / "corner.svg",
-                  R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
-                  R"(<rect width="100" height="100" fill="#ffffff"/><rect width="50" height="50" fill="#ff0000"/></svg>)");
-        WriteFile(artDir / "tall.svg",
-                  R"(<svg xmlns="http://www.w3.org/2000/svg" width="50" height="100">)"
-                  R"(<rect width="50" height="100" fill="#00ff00"/></svg>)");
+        WriteFile(
+            artDir / "corner.svg",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+            R"(<rect width="100" height="100" fill="#ffffff"/><rect width="50" height="50" fill="#ff0000"/></svg>)");
+        WriteFile(artDir / "tall.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="50" height="100">)"
+                                       R"(<rect width="50" height="100" fill="#00ff00"/></svg>)");
 
         GraphicsConfig config;
         config.headless = true;
@@ -220,7 +219,7 @@ TEST_F(RenderingTest, NegativeScaleAndFlagsMirror) {
         bool flipX, flipY;
         Vector2 redQuadrant;  // signs of the quadrant where the red corner lands
     } cases[] = {
-        {{1, 1}, false, false, {-1, 1}},  {{-1, 1}, false, false, {1, 1}},  {{1, -1}, false, false, {-1, -1}},
+        {{1, 1}, false, false, {-1, 1}},   {{-1, 1}, false, false, {1, 1}}, {{1, -1}, false, false, {-1, -1}},
         {{-1, -1}, false, false, {1, -1}}, {{1, 1}, true, false, {1, 1}},   {{1, 1}, false, true, {-1, -1}},
         {{-1, 1}, true, false, {-1, 1}},  // the two mirrors cancel
     };
@@ -234,8 +233,8 @@ TEST_F(RenderingTest, NegativeScaleAndFlagsMirror) {
             for (float qy : {-1.f, 1.f}) {
                 bool red = qx == c.redQuadrant.x && qy == c.redQuadrant.y;
                 EXPECT_TRUE(Near(PixelAt(qx * 0.5f, qy * 0.5f), red ? Red : White))
-                    << "scale " << c.scale.x << "," << c.scale.y << " flip " << c.flipX << c.flipY << " at quadrant "
-                    << qx << "," << qy;
+                    << "scale " << c.scale.x << "," << c.scale.y << " flip " << c.flipX << c.flipY
+                    << " at quadrant " << qx << "," << qy;
             }
         }
     }
@@ -544,7 +543,8 @@ TEST_F(RenderingTest, ShippedArtSceneMakesAScreenshot) {
     SpriteRenderer* ground = AddSprite("ground", {0, -8}, White, "demo_ground", {11, 0});
     ground->sortingOrder = -1;
     for (int i = 0; i < 4; ++i) {
-        SpriteRenderer* crate = AddSprite("crate", {-3 + 2 * i * 0.9f, -4 + i * 1.5f}, White, "demo_crate", {2, 0});
+        SpriteRenderer* crate =
+            AddSprite("crate", {-3 + 2 * i * 0.9f, -4 + i * 1.5f}, White, "demo_crate", {2, 0});
         if (i == 1) crate->transform()->localScale = {-1, 1, 1};
         if (i == 2) crate->SetMaterialKeyword("HIT_EFFECT", true);
     }

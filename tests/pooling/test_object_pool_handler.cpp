@@ -57,7 +57,8 @@ TEST_F(ObjectPoolHandlerTest, FirstRunFillsEveryPoolUnderItsParentOrTheRegistry)
 }
 
 TEST_F(ObjectPoolHandlerTest, GetObjectTakesTheLongestIdleAndTracksItAsHandedOut) {
-    ObjectPoolHandler* r = Registry({Pool(Template("Shooter", ObjectPoolTypes::Shooter), ObjectPoolTypes::Shooter, 2)});
+    ObjectPoolHandler* r =
+        Registry({Pool(Template("Shooter", ObjectPoolTypes::Shooter), ObjectPoolTypes::Shooter, 2)});
     PoolData& pool = r->poolData[0];
     GameObject* first = pool.inActiveObjects.front();
     GameObject* a = r->GetObject(ObjectPoolTypes::Shooter);
@@ -72,9 +73,9 @@ TEST_F(ObjectPoolHandlerTest, GetObjectTakesTheLongestIdleAndTracksItAsHandedOut
 
 TEST_F(ObjectPoolHandlerTest, AnEmptyPoolGrowsByOneUnderItsParentOrAtTheRoot) {
     GameObject* holder = Make("Holder");
-    ObjectPoolHandler* r = Registry({Pool(Template("Shooter", ObjectPoolTypes::Shooter), ObjectPoolTypes::Shooter, 0),
-                                     Pool(Template("Zombie", ObjectPoolTypes::Zombie), ObjectPoolTypes::Zombie, 0,
-                                          holder->transform())});
+    ObjectPoolHandler* r = Registry(
+        {Pool(Template("Shooter", ObjectPoolTypes::Shooter), ObjectPoolTypes::Shooter, 0),
+         Pool(Template("Zombie", ObjectPoolTypes::Zombie), ObjectPoolTypes::Zombie, 0, holder->transform())});
     GameObject* s = r->GetObject(ObjectPoolTypes::Shooter);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->transform()->Parent(), nullptr);  // no fallback to the registry here
@@ -118,7 +119,8 @@ TEST_F(ObjectPoolHandlerTest, DisableObjectShelvesIntoThePoolOfItsType) {
 }
 
 TEST_F(ObjectPoolHandlerTest, DelayedDisableKeepsTheObjectVisibleUntilTheDelay) {
-    ObjectPoolHandler* r = Registry({Pool(Template("Canon", ObjectPoolTypes::CanonBullet), ObjectPoolTypes::CanonBullet, 1)});
+    ObjectPoolHandler* r =
+        Registry({Pool(Template("Canon", ObjectPoolTypes::CanonBullet), ObjectPoolTypes::CanonBullet, 1)});
     GameObject* shot = r->GetObject(ObjectPoolTypes::CanonBullet);
     r->DisableObjectAfterDelay(shot, 3.f);
     StepSeconds(2.9f);
@@ -138,7 +140,8 @@ TEST_F(ObjectPoolHandlerTest, DelayedDisableKeepsTheObjectVisibleUntilTheDelay) 
 }
 
 TEST_F(ObjectPoolHandlerTest, ConfigurationErrorsNameTheTypeAndHandOutNothing) {
-    ObjectPoolHandler* r = Registry({Pool(Template("Shooter", ObjectPoolTypes::Shooter), ObjectPoolTypes::Shooter, 1)});
+    ObjectPoolHandler* r =
+        Registry({Pool(Template("Shooter", ObjectPoolTypes::Shooter), ObjectPoolTypes::Shooter, 1)});
     Log::Clear();
     EXPECT_EQ(r->GetObject(ObjectPoolTypes::ZombieBullets), nullptr);
     EXPECT_EQ(Log::Count(LogLevel::Error), 1);
@@ -163,8 +166,9 @@ TEST_F(ObjectPoolHandlerTest, ConfigurationErrorsNameTheTypeAndHandOutNothing) {
 }
 
 TEST_F(ObjectPoolHandlerTest, InstanceIsTheFirstLiveRegistryAcrossScenesToo) {
-    engine.SetSceneList({{"one", [](Scene& s) { s.CreateObject("Pools")->AddComponent<ObjectPoolHandler>(); }},
-                         {"two", [](Scene& s) { s.CreateObject("Pools")->AddComponent<ObjectPoolHandler>(); }}});
+    engine.SetSceneList(
+        {{"one", [](Scene& s) { s.CreateObject("Pools")->AddComponent<ObjectPoolHandler>(); }},
+         {"two", [](Scene& s) { s.CreateObject("Pools")->AddComponent<ObjectPoolHandler>(); }}});
     engine.LoadSceneNow(0);
     ObjectPoolHandler* first = ObjectPoolHandler::Instance();
     ASSERT_NE(first, nullptr);

@@ -24,7 +24,8 @@ protected:
     std::unique_ptr<Poolable<GameObject*>> MakePool(int initialSize) {
         return std::make_unique<Poolable<GameObject*>>(
             initialSize, [this] { return Make("item" + std::to_string(made++)); },
-            [this](GameObject* o) { inits.push_back(o->name); }, [this](GameObject* o) { deinits.push_back(o->name); });
+            [this](GameObject* o) { inits.push_back(o->name); },
+            [this](GameObject* o) { deinits.push_back(o->name); });
     }
 
     int made = 0;

@@ -32,6 +32,8 @@ protected:
 };
 
 // Where the shipped content lives, for tests that read it.
-inline std::string ContentDir() { return CD_SOURCE_CONTENT; }
+inline std::string ContentDir() {
+    return CD_SOURCE_CONTENT;
+}
 
 }  // namespace testing_support
