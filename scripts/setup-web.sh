@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what the browser build and its test need on top of scripts/setup.sh: Debian's emscripten,
+# the tools that unpack Debian source packages and make SQLite's amalgamation, and Chromium.
+# Idempotent: says nothing and touches nothing when all is present.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/setup.sh"
+packages=(emscripten node-acorn dpkg-dev tcl chromium)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+# npm may come with a Node.js that is not Debian's; only ask Debian for it when there is none.
+command -v npm >/dev/null || missing+=(npm)
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "setup-web: installing ${missing[*]}"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
