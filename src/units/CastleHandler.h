@@ -4,8 +4,8 @@
 // sideways while its cannon throws troops.
 #include <string_view>
 
+#include "core/Enums.h"
 #include "core/Interfaces.h"
-#include "core/Types.h"
 #include "platform/Animator.h"
 #include "platform/Collider2D.h"
 #include "platform/Component.h"
@@ -13,7 +13,7 @@
 #include "platform/ParticleEffect.h"
 #include "platform/Ref.h"
 #include "platform/Transform.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 namespace game {
 
