@@ -18,10 +18,13 @@ public:
     SettingsStore& operator=(const SettingsStore&) = delete;
 
     // Opens or creates the store at `path` (":memory:" for none), creating missing folders.
-    // A file that is not a valid store (not SQLite, damaged, another schema, unreadable) is moved
-    // to PATH.corrupt-<UTC time> with its -wal/-shm/-journal files, one error line names both,
-    // and an empty store takes its place. If no file can be made, one error line and the store
-    // lives in memory for this run. Returns false only in that last case.
+    // A write cut off by a crash is rolled back (a hot journal) or recovered (a torn log) first.
+    // A file whose content is damaged (not SQLite, bad pages, another schema) is moved to
+    // PATH.corrupt-<UTC time> with its -wal/-shm/-journal files, one error line names both, and an
+    // empty store takes its place. A file the game may not read or write (rights, a read-only
+    // folder, a failing disk) stays where it is: one error line, and the store lives in memory for
+    // this run, holding the file's settings when they could be read. Returns false whenever the
+    // store lives in memory instead of the file.
     bool Open(const std::string& path);
     void Close();
     bool IsOpen() const { return _db != nullptr; }
@@ -51,7 +54,9 @@ private:
     enum Statement { Get, SetI, SetF, Delete, DeleteEverything, Dump, StatementCount };
 
     bool OpenFile(const std::string& file, bool blank, std::string& problem);
-    void OpenMemory();
+    bool Prepare(bool blank, std::string& problem);
+    // Empty, or holding what the store file `copyOf` holds (a scratch copy: it may be recovered).
+    bool OpenMemory(const std::string& copyOf = {});
     bool Run(sqlite3_stmt* stmt) const;
     bool Find(std::string_view key, int& kind) const;
     void EndFind() const;
