@@ -280,10 +280,11 @@ void SettingsStore::Close() {
         sqlite3_finalize(s);
         s = nullptr;
     }
-    if (_db) sqlite3_close(_db);
+    if (_db) sqlite3_close(_db);  // rolls back a batch still open
     _db = nullptr;
     _inMemory = false;
     _failing = false;
+    _batchOpen = false;
 }
 
 bool SettingsStore::Open(const std::string& path) {
@@ -485,12 +486,43 @@ bool SettingsStore::HasKey(std::string_view key) const {
     return true;
 }
 
+void SettingsStore::Write(sqlite3_stmt* s) {
+    const bool ok = Run(s);
+    if (!ok && _batchOpen) _batchFailed = true;
+    ReportFailure(ok, "write");
+}
+
+SettingsStore::Batch::Batch(SettingsStore& store) : _store(store) {
+    _store.BeginBatch();
+}
+SettingsStore::Batch::~Batch() {
+    _store.EndBatch();
+}
+
+void SettingsStore::BeginBatch() {
+    if (_batchDepth++ > 0 || !_db) return;
+    _batchFailed = false;
+    // IMMEDIATE takes the write lock now, so a busy store fails here rather than halfway through.
+    _batchOpen = sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    // Without a transaction the writes still go one by one: a lost total beats lost coins.
+    ReportFailure(_batchOpen, "write");
+}
+
+void SettingsStore::EndBatch() {
+    if (_batchDepth == 0 || --_batchDepth > 0 || !_batchOpen) return;
+    _batchOpen = false;
+    if (!_db) return;
+    if (!_batchFailed && sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return;
+    ReportFailure(false, "write");
+    sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 void SettingsStore::SetInt(std::string_view key, int v) {
     if (!_db) return;
     sqlite3_stmt* s = _stmt[SetI];
     bindKey(s, key);
     sqlite3_bind_int64(s, 2, v);
-    ReportFailure(Run(s), "write");
+    Write(s);
 }
 
 void SettingsStore::SetFloat(std::string_view key, float v) {
@@ -502,18 +534,18 @@ void SettingsStore::SetFloat(std::string_view key, float v) {
     sqlite3_stmt* s = _stmt[SetF];
     bindKey(s, key);
     sqlite3_bind_double(s, 2, v);
-    ReportFailure(Run(s), "write");
+    Write(s);
 }
 
 void SettingsStore::DeleteKey(std::string_view key) {
     if (!_db) return;
     bindKey(_stmt[Delete], key);
-    ReportFailure(Run(_stmt[Delete]), "write");
+    Write(_stmt[Delete]);
 }
 
 void SettingsStore::DeleteAll() {
     if (!_db) return;
-    ReportFailure(Run(_stmt[DeleteEverything]), "write");
+    Write(_stmt[DeleteEverything]);
 }
 
 std::string SettingsStore::DumpJson() const {

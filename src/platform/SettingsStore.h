@@ -1,7 +1,7 @@
 #pragma once
 // The player's preferences: integers and floats under string keys, in a SQLite file.
-// Every Set/Delete is its own committed transaction (WAL, synchronous=NORMAL: an app crash
-// loses nothing, a power cut at most the last writes, and the file stays consistent).
+// Every Set/Delete is its own committed transaction, or one of a Batch's (WAL, synchronous=NORMAL:
+// an app crash loses nothing, a power cut at most the last writes, and the file stays consistent).
 #include <string>
 #include <string_view>
 
@@ -41,6 +41,20 @@ public:
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
+    // Writes that belong together. While a Batch lives, every Set/Delete on its store goes into
+    // one transaction, committed when the outermost Batch ends; if any of them failed, none lands.
+    //   { SettingsStore::Batch together(store); store.SetFloat("a", 1); store.SetFloat("b", 2); }
+    class Batch {
+    public:
+        explicit Batch(SettingsStore& store);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        SettingsStore& _store;
+    };
+
     // {"key":value,...} sorted by key; ints as integers, floats in shortest form; "{}" when empty.
     std::string DumpJson() const;
 
@@ -58,6 +72,9 @@ private:
     // Empty, or holding what the store file `copyOf` holds (a scratch copy: it may be recovered).
     bool OpenMemory(const std::string& copyOf = {});
     bool Run(sqlite3_stmt* stmt) const;
+    void Write(sqlite3_stmt* stmt);
+    void BeginBatch();
+    void EndBatch();
     bool Find(std::string_view key, int& kind) const;
     void EndFind() const;
     void ReportFailure(bool ok, std::string_view what) const;
@@ -67,6 +84,9 @@ private:
     std::string _path;
     bool _inMemory = false;
     mutable bool _failing = false;  // a failing disk reports once, not on every call
+    int _batchDepth = 0;
+    bool _batchOpen = false;    // the outermost Batch's transaction began
+    bool _batchFailed = false;  // a write inside it failed: roll it all back
 };
 
 }  // namespace platform

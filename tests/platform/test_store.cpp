@@ -154,6 +154,41 @@ TEST_F(StoreTest, DefaultsKindsOverwriteAndDelete) {
     EXPECT_EQ(s.DumpJson(), "{}");
 }
 
+TEST_F(StoreTest, ABatchLandsWholeOrNotAtAll) {
+    SettingsStore s;
+    ASSERT_TRUE(s.Open(_path.string()));
+    SettingsStore reader;
+    ASSERT_TRUE(reader.Open(_path.string()));
+    {
+        SettingsStore::Batch outer(s);
+        s.SetFloat("CoinsCurrent", 652);
+        {
+            SettingsStore::Batch inner(s);
+            s.SetFloat("MoneyMadeTillnow", 652);
+        }
+        EXPECT_FALSE(reader.HasKey("CoinsCurrent")) << "only the outermost batch commits";
+        EXPECT_EQ(s.GetFloat("CoinsCurrent"), 652) << "the batch reads its own writes";
+    }
+    EXPECT_EQ(reader.GetFloat("CoinsCurrent"), 652);
+    EXPECT_EQ(reader.GetFloat("MoneyMadeTillnow"), 652);
+
+    // A write the file refuses takes the batch's other writes with it.
+    reader.Close();
+    Sql(_path,
+        "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'MoneyMadeTillnow'"
+        " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    {
+        SettingsStore::Batch together(s);
+        s.SetFloat("CoinsCurrent", 654);
+        s.SetFloat("MoneyMadeTillnow", 654);
+    }
+    EXPECT_EQ(s.GetFloat("CoinsCurrent"), 652);
+    EXPECT_EQ(s.GetFloat("MoneyMadeTillnow"), 652);
+    EXPECT_EQ(Log::Count(LogLevel::Error, "settings: cannot write"), 1);
+    s.SetInt("Level", 2);  // and the store carries on
+    EXPECT_EQ(s.GetInt("Level"), 2);
+}
+
 TEST_F(StoreTest, NonFiniteFloatsAreRefused) {
     SettingsStore s;
     ASSERT_TRUE(s.Open(_path.string()));
