@@ -37,7 +37,7 @@ cd_web_library(glm::glm)
 # Emscripten 3.1.6 ships libc++ 13: no <coroutine>, no floating-point to_chars/from_chars.
 include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/src/platform/web/compat")
 # Content errors are exceptions inside the reader; the page must catch them as the desktop does.
-add_compile_options(-fexceptions)
+add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
 
 # The page's files live in the preloaded package under /content.
@@ -55,7 +55,7 @@ function(cd_web_executable target)
        "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[\"$autoResumeAudioContext\",\"$dynCall\"]\n")
   target_link_options(${target} PRIVATE
     "@${CMAKE_BINARY_DIR}/web-link.rsp"
-    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sSTACK_SIZE=1MB
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
     -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
     -sEXPORTED_RUNTIME_METHODS=[FS,callMain] -sFORCE_FILESYSTEM=1 -lidbfs.js
     -sEXIT_RUNTIME=0 -sMINIFY_HTML=0 -sENVIRONMENT=web

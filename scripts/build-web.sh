@@ -266,8 +266,10 @@ log "libraries ready after $((SECONDS - started)) s"
 # ---- the game ----------------------------------------------------------------------------------
 
 t0=$SECONDS
+mkdir -p "$out"
 emcmake cmake -S "$root" -B "$out/obj" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -DCD_TESTS=OFF \
-  -DCD_BENCH=OFF -DCD_WEB_OUT="$out" -DCD_WEB_PREFIXES="$(IFS=';' && echo "${prefixes[*]}")" >/dev/null
+  -DCD_BENCH=OFF -DCD_WEB_OUT="$out" -DCD_WEB_PREFIXES="$(IFS=';' && echo "${prefixes[*]}")" >"$out/configure.log" 2>&1 ||
+  { cat "$out/configure.log" >&2; exit 1; }
 cmake --build "$out/obj" --target castle-defence -j "$jobs"
 log "game built in $((SECONDS - t0)) s, $((SECONDS - started)) s in all"
 for f in "$out"/castle-defence.{html,js,wasm,data}; do
