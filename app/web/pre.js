@@ -37,6 +37,15 @@
   Module.cdSaved = function () {
     return new Promise(function (resolve) { waiters.push(resolve); settle(); });
   };
+  // Browsers keep sound off until the player touches the page. SDL resumes it on the first key,
+  // mouse button or touch; some phones only allow it when the finger lifts, so try then too.
+  ['touchend', 'pointerup', 'click', 'keyup'].forEach(function (type) {
+    addEventListener(type, function () {
+      var ctx = Module.SDL2 && Module.SDL2.audioContext;
+      if (ctx && ctx.state === 'suspended') ctx.resume();
+    }, {capture: true, passive: true});
+  });
+
   function flushNow() { if (Module.cdStoreReady) writeBack(); }
   addEventListener('pagehide', flushNow);
   document.addEventListener('visibilitychange', function () {
@@ -54,6 +63,20 @@
       removeRunDependency('cd-store');
     });
   });
+  // Frame figures for whoever looks (the browser test): time of the first frame, frames so far
+  // and the time spent inside them.
+  var frameStart = 0;
+  Module.cdFrames = 0;
+  Module.cdFrameMs = 0;
+  Module.preMainLoop = function () { frameStart = performance.now(); };
+  Module.postMainLoop = function () {
+    var now = performance.now();
+    if (Module.cdFrames++ === 0) Module.cdFirstFrameAt = now;
+    Module.cdFrameMs += now - frameStart;
+  };
+
+  Module.onRuntimeInitialized = function () { Module.cdMainStartedAt = performance.now(); };
+  // main has returned, or handed its loop to the page.
   Module.postRun = Module.postRun || [];
-  Module.postRun.push(function () { Module.cdMainReturned = true; });
+  Module.postRun.push(function () { Module.cdMainDoneAt = performance.now(); });
 })();
