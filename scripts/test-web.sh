@@ -28,7 +28,6 @@ echo "test-web: $(wc -l <"$table/native.txt") lines identical"
 
 echo "test-web: browser test"
 cd "$root/tests/web"
-[ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund --loglevel=error
 native_args=()
 [ -x "$native" ] && native_args=(--native "$native")
 node browser-test.mjs --web "$web" --content "$root/content" --out "$web/screenshots" "${native_args[@]}"
