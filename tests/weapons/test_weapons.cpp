@@ -193,21 +193,32 @@ TEST_F(Weapons, ATargetAtTheMuzzleGivesAnUnturnedProjectileThatStandsStill) {
 TEST_F(Weapons, TheUnitsWeaponTypePicksThePool) {
     struct Case {
         WeaponType weapon;
-        const char* projectile;
+        const char* pool;
     };
-    const Case cases[] = {{WeaponType::Pistol, "Bullet"},        {WeaponType::Sniper, "Bullet"},
-                          {WeaponType::CrossBow, "Bullet"},      {WeaponType::Bow, "Arrow"},
-                          {WeaponType::RocketLauncher, "Shell"}, {static_cast<WeaponType>(42), "Bullet"}};
+    const Case cases[] = {{WeaponType::Pistol, "BulletPool"},
+                          {WeaponType::Sniper, "BulletPool"},
+                          {WeaponType::CrossBow, "BulletPool"},
+                          {WeaponType::Bow, "ArrowPool"},
+                          {WeaponType::RocketLauncher, "CanonTemplatePool"},
+                          {static_cast<WeaponType>(42), "BulletPool"}};
+    const std::pair<const char*, Poolable<IProjectile*>*> queues[] = {
+        {"BulletPool", poolManager->BulletPool.get()},
+        {"ArrowPool", poolManager->ArrowPool.get()},
+        {"CanonTemplatePool", poolManager->CanonTemplatePool.get()}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.weapon));
         ShooterHandler* s = Gunner({0, 0}, c.weapon);
         s->InitCharacter(0);
         gun->gunType = WeaponType::Bow;  // the gun's own type only picks the sound
         auto* target = Unit("t", CharacterTeam::EnemyTeam, {0, 5}, Data({30}));
-        const int before = Made(c.projectile) - poolManager->BulletPool->IdleCount();
+        std::vector<int> before;
+        for (const auto& q : queues) before.push_back(q.second->IdleCount());
         gun->FireWeapon(target->transform(), 1);
         gun->Fire();
-        EXPECT_TRUE(Flying<BulletBaseClass>(c.projectile)) << static_cast<int>(c.weapon);
-        (void)before;
+        for (std::size_t i = 0; i < std::size(queues); ++i)
+            EXPECT_EQ(before[i] - queues[i].second->IdleCount(),
+                      std::string(queues[i].first) == c.pool ? 1 : 0)
+                << queues[i].first;
     }
 }
 
