@@ -45,8 +45,9 @@ void Walk(const ContentNode& n) {
 std::string File(const std::string& text) {
     static const fs::path dir = [] {
         std::error_code ec;
-        std::string pattern = (fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path()) /
-                              "cd-fuzz-content-XXXXXX";
+        std::string pattern =
+            (fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path()) /
+            "cd-fuzz-content-XXXXXX";
         if (!::mkdtemp(pattern.data())) std::abort();
         return fs::path(pattern);
     }();
@@ -64,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     switch (data[0] % 4) {
         case 0:
-            if (auto file = platform::ContentFile::Parse(std::move(text), "content/fuzz.json")) Walk(file->Root());
+            if (auto file = platform::ContentFile::Parse(std::move(text), "content/fuzz.json"))
+                Walk(file->Root());
             break;
         case 1: {
             platform::PhysicsSystem physics;

@@ -23,8 +23,9 @@ using platform::SettingsStore;
 const fs::path& Folder() {
     static const fs::path dir = [] {
         std::error_code ec;
-        std::string pattern = (fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path()) /
-                              "cd-fuzz-store-XXXXXX";
+        std::string pattern =
+            (fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path()) /
+            "cd-fuzz-store-XXXXXX";
         if (!::mkdtemp(pattern.data())) std::abort();
         return fs::path(pattern);
     }();
@@ -32,7 +33,8 @@ const fs::path& Folder() {
 }
 
 void Write(const fs::path& p, const std::uint8_t* data, std::size_t size) {
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
 void Require(bool ok, const char* what) {
@@ -57,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t left = size - std::min<std::size_t>(size, 3);
     mainSize = std::min(mainSize, left);
     Write(file, rest, mainSize);
-    if (flags & 3) Write(file.string() + ((flags & 1) ? "-wal" : "-journal"), rest + mainSize, left - mainSize);
+    if (flags & 3)
+        Write(file.string() + ((flags & 1) ? "-wal" : "-journal"), rest + mainSize, left - mainSize);
 
     bool onFile = false;
     {
