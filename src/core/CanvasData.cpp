@@ -14,6 +14,20 @@ void CanvasData::OnGameStart() {
     if (StartUI) StartUI->SetActive(false);
 }
 
+void CanvasData::InitializePowerupContainer() {
+    // Deaths past the wave's size reopen the offer: one pending start is enough.
+    if (!IsInvoking("StartNextWave")) Invoke("StartNextWave", NextWavePause);
+}
+
+bool CanvasData::CallMethod(std::string_view name) {
+    if (name == "StartNextWave") {
+        GameManager* gm = GameManager::Instance();
+        if (gm && gm->gameStarted && gm->waveManager) gm->waveManager->StartNextWave();
+        return true;
+    }
+    return Singleton::CallMethod(name);
+}
+
 void CanvasData::ActivateTutorial(std::function<void()> k) {
     if (tutorialButton) tutorialButton->SetActive(true);
     _tutorialListeners.push_back(std::move(k));

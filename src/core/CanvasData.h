@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "core/Singleton.h"
@@ -31,6 +32,11 @@ public:
 
     void InitializeCanvas();  // shows the start panel
     void OnGameStart();       // hides it
+    // A wave has been cleared: the between-wave offer opens here, and its choice starts the next
+    // wave. Until the level has an offer panel, the next wave starts after NextWavePause instead,
+    // so a battle never stalls.
+    void InitializePowerupContainer();
+    static constexpr float NextWavePause = 2.f;
     // Shows the tutorial control; its press runs `k`. The tutorial index rises at once.
     void ActivateTutorial(std::function<void()> k);
     // The tutorial control's press.
@@ -41,6 +47,8 @@ public:
     platform::Ref<platform::UIParticles> CoinParticle;
     // Plays the burst where a zombie died (a world point, seen through the game manager's camera).
     void PlayCoin(const platform::Vector3& worldpos);
+
+    bool CallMethod(std::string_view name) override;
 
 private:
     std::vector<std::function<void()>> _tutorialListeners;  // a copy starts unwired

@@ -143,6 +143,7 @@ TEST_F(GameManagerTest, BattleOverStopsTheWaveThenOpensThePanelThenRaisesGameOve
         gm = Make("GameManager")->AddComponent<GameManager>();
         MakeCanvas();
         gm->waveManager = Make("Waves")->AddComponent<WaveManager>();
+        gm->waveManager->waves = {Wave{.numberOfZombies = 1, .delayBeforeStart = 3}};
         Step();
         gm->StartBattle();
         for (int i = 0; i < 7; ++i) gm->OnZombiesDied.Raise(nullptr);
