@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "core/Types.h"
+#include "core/Enums.h"
 #include "platform/ContentFile.h"
 #include "platform/Scene.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 #include "waves/Wave.h"
 
 namespace game {

@@ -7,6 +7,10 @@
 namespace game {
 
 void CanvasData::InitializeCanvas() {
+    if (IWaveDisplay* display = WavesUI.get()) {
+        const GameManager* gm = GameManager::Instance();
+        display->InitializeUIs(gm ? gm->waveManager.get() : nullptr);
+    }
     if (StartUI) StartUI->SetActive(true);
 }
 
@@ -15,8 +19,14 @@ void CanvasData::OnGameStart() {
 }
 
 void CanvasData::InitializePowerupContainer() {
-    // Deaths past the wave's size reopen the offer: one pending start is enough.
-    if (!IsInvoking("StartNextWave")) Invoke("StartNextWave", NextWavePause);
+    IPowerupOffer* offer = powerupContainer.get();
+    if (!offer) {
+        // Deaths past the wave's size call again: one pending start is enough.
+        if (!IsInvoking("StartNextWave")) Invoke("StartNextWave", NextWavePause);
+        return;
+    }
+    offer->Init();
+    if (auto* c = dynamic_cast<platform::Component*>(offer)) c->gameObject()->SetActive(true);
 }
 
 bool CanvasData::CallMethod(std::string_view name) {

@@ -1,7 +1,7 @@
 #pragma once
 // Makes the wave zombies, each a copy of one unified enemy template dressed by its skin.
 #include "core/Singleton.h"
-#include "core/Types.h"
+#include "core/Enums.h"
 #include "platform/Ref.h"
 
 namespace game {

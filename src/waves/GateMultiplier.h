@@ -2,7 +2,7 @@
 // A gate on the field. A thrown troop (one marked canMultiply) walking through a multiply gate comes
 // out with gateLevel new level-0 copies of its kind around it; through a subtract gate it takes 2
 // damage and the gate counts down, vanishing at 0. Every unit that enters makes the gate react.
-#include "core/Types.h"
+#include "core/Enums.h"
 #include "platform/Animator.h"
 #include "platform/Component.h"
 #include "platform/Ref.h"

@@ -2,21 +2,21 @@
 // Plays the level's wave table: one wave at a time, its zombies placed one by one on the spawn line
 // after the wave's start delay. Deaths are counted per wave; a cleared wave ends the one-wave
 // powerups and opens the between-wave offer, whose choice starts the next wave.
-#include <string_view>
 #include <vector>
 
-#include "core/Types.h"
+#include "core/CharacterEvent.h"
+#include "core/Interfaces.h"
 #include "platform/Component.h"
 #include "platform/Event.h"
 #include "platform/Ref.h"
 #include "platform/Routine.h"
 #include "platform/Transform.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 #include "waves/Wave.h"
 
 namespace game {
 
-class WaveManager : public platform::Component {
+class WaveManager : public platform::Component, public IWaves {
     PLATFORM_COMPONENT(WaveManager)
 public:
     platform::Ref<platform::Transform> centerPoint;  // middle of the spawn line
@@ -32,17 +32,19 @@ public:
     platform::Event<> OnWaveOver;        // a wave's spawning is over
     platform::Event<> OnWaveProgressed;  // a zombie spawns, before it is counted
 
-    void StartNextWave();
+    void StartNextWave() override;
     // Counts one death of the battle's zombies; `killedZombie` is not looked at.
     void CheckWaveStatus(CharacterHandler* killedZombie);
-    void StopCurrentWave();
+    void StopCurrentWave() override;
 
-    int WavesCount() const { return static_cast<int>(waves.size()); }
-    int CurrentWave() const { return currentWaveIndex; }
+    int WavesCount() const override { return static_cast<int>(waves.size()); }
+    int CurrentWave() const override { return currentWaveIndex; }
     int ZombiesCountThisWave() const { return lastWaveCached.numberOfZombies; }
     int ZombiesSpawnedThisWave() const { return _zombiesSpawnedThisWave; }
-    // Spawned / size of the wave started last; not meaningful during a wave of 0 zombies.
-    float WaveProgress() const;
+    // Spawned / size of the wave started last; 0 during a wave of 0 zombies.
+    float WaveProgress() const override;
+    platform::Event<>& GetOnWaveOver() override { return OnWaveOver; }
+    platform::Event<>& GetOnWaveProgressed() override { return OnWaveProgressed; }
 
     // For the run summary: waves started, and waves whose deaths reached their size (once each).
     int WavesStarted() const { return _wavesStarted; }
