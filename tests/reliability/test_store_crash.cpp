@@ -167,10 +167,12 @@ protected:
         if (!WIFSIGNALED(status)) return ADD_FAILURE() << "the writer ended by itself: " << status, false;
 
         for (long long i = 0; i < static_cast<long long>(acked.size()); ++i)
-            if (acked[static_cast<std::size_t>(i)] != first + i) return ADD_FAILURE() << "acks out of order", false;
+            if (acked[static_cast<std::size_t>(i)] != first + i)
+                return ADD_FAILURE() << "acks out of order", false;
         for (long long s : acked) model.Apply(s);
         figures.acknowledged += static_cast<long long>(acked.size());
-        const long long inFlight = first + static_cast<long long>(acked.size());  // may or may not have landed
+        const long long inFlight =
+            first + static_cast<long long>(acked.size());  // may or may not have landed
 
         Log::Clear();
         SettingsStore store;
@@ -181,7 +183,8 @@ protected:
             sound = sound && e.path().filename().string().find(".corrupt-") == std::string::npos;
         if (!sound) {
             ++figures.unreadable;
-            ADD_FAILURE() << "cut " << figures.cuts << ": the store did not reopen cleanly (integrity: " << integrity
+            ADD_FAILURE() << "cut " << figures.cuts
+                          << ": the store did not reopen cleanly (integrity: " << integrity
                           << ", log: " << (Log::Lines().empty() ? "" : Log::Lines()[0].text) << ")";
             return false;
         }
@@ -195,12 +198,13 @@ protected:
                 landed = true;
             } else if (stored != model.slot[j].value_or(-1)) {
                 ++figures.lost;
-                ADD_FAILURE() << "cut " << figures.cuts << ": slot" << j << " holds " << stored << ", acknowledged "
-                              << model.slot[j].value_or(-1);
+                ADD_FAILURE() << "cut " << figures.cuts << ": slot" << j << " holds " << stored
+                              << ", acknowledged " << model.slot[j].value_or(-1);
             }
         }
         const float volume = store.GetFloat("volume", -1);
-        if (OpOf(inFlight) == Op::Volume && volume == VolumeOf(inFlight) && volume != model.volume.value_or(-1)) {
+        if (OpOf(inFlight) == Op::Volume && volume == VolumeOf(inFlight) &&
+            volume != model.volume.value_or(-1)) {
             landed = true;
         } else if (volume != model.volume.value_or(-1)) {
             ++figures.lost;
@@ -214,7 +218,8 @@ protected:
             landed = true;
         } else if (coins != acknowledgedCoins) {
             ++figures.lost;
-            ADD_FAILURE() << "cut " << figures.cuts << ": " << coins << " coins, acknowledged " << acknowledgedCoins;
+            ADD_FAILURE() << "cut " << figures.cuts << ": " << coins << " coins, acknowledged "
+                          << acknowledgedCoins;
         }
         if (coins != made) {
             ++figures.disagree;
@@ -235,8 +240,8 @@ protected:
 
 TEST_F(StoreCrash, KilledWritersLoseNothingTheyAcknowledged) {
     const int cuts = EnvInt("CD_CRASH_CUTS", 200);
-    const unsigned seed = static_cast<unsigned>(
-        EnvInt("CD_CRASH_SEED", static_cast<int>(std::random_device{}() & 0x7fffffff)));
+    const unsigned seed =
+        static_cast<unsigned>(EnvInt("CD_CRASH_SEED", static_cast<int>(std::random_device{}() & 0x7fffffff)));
     std::mt19937 random(seed);
     // Making a store takes about 3 ms and each write some 40 us on a desktop disk.
     std::uniform_int_distribution<int> whileMaking(0, 3500), whileWriting(0, 6000), kind(0, 4);
