@@ -200,7 +200,7 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
         assets->texts.color = texts["color"].ColorValue(assets->texts.color);
         assets->texts.outlineColor = texts["outlineColor"].ColorValue(assets->texts.outlineColor);
     }
-    ReadSharedWaveContent(root);
+    ReadSharedWaveContent(*file);
     if (!file->Ok()) return false;
 
     // Everything read: build the templates.

@@ -95,7 +95,8 @@ SpriteRenderer* GroundArt(platform::Scene& s, const char* name, platform::Transf
     return sprite;
 }
 
-void BuildGate(platform::Scene& s, const SharedWaveContent& look, const GatePlacement& g, int layer, int index) {
+void BuildGate(platform::Scene& s, const SharedWaveContent& look, const GatePlacement& g, int layer,
+               int index) {
     const bool multiply = g.gateType == GateType::MultiplyGate;
     GameObject* root = s.CreateObject((multiply ? "MultiplyGate " : "SubtractGate ") + std::to_string(index));
     root->layer = layer;
@@ -138,7 +139,8 @@ void BuildGate(platform::Scene& s, const SharedWaveContent& look, const GatePlac
 
 }  // namespace
 
-void ReadSharedWaveContent(const ContentNode& root) {
+void ReadSharedWaveContent(const platform::ContentFile& battle) {
+    const ContentNode root = battle.Root();
     auto c = std::make_shared<SharedWaveContent>();
     ContentNode spawn = root["spawnLine"];
     if (spawn.RequireObject()) {
@@ -180,7 +182,7 @@ void ReadSharedWaveContent(const ContentNode& root) {
             c->boundsSize = bounds["size"].RequiredVec2();
         }
     }
-    Shared() = std::move(c);
+    if (battle.Ok()) Shared() = std::move(c);
 }
 
 std::optional<LevelWaveContent> ReadLevelWaveContent(const ContentNode& root) {

@@ -2,9 +2,11 @@
 // The battle's rhythm from content: the look of the spawn line, the gates and the player-area line
 // from battle.json, and each level's wave table and gate placements from its own file.
 //
-//   battle.json  "spawnLine": {"center": [0, 5.2], "halfLength": 3.2, "sprite": "spawn_line", "size": [8, 1.2]},
-//                "playerAreaLine": {"center": [0, -5], "size": [14.5, 0.4], "sprite": "area_line", "artSize": [14.5, 0.7]},
-//                "gates": {"size": [2.4, 0.5], "animator": "gate", "art": {"MultiplyGate": "gate_multiply",
+//   battle.json  "spawnLine": {"center": [0, 5.2], "halfLength": 3.2, "sprite": "spawn_line", "size":
+//   [8, 1.2]},
+//                "playerAreaLine": {"center": [0, -5], "size": [14.5, 0.4], "sprite": "area_line", "artSize":
+//                [14.5, 0.7]}, "gates": {"size": [2.4, 0.5], "animator": "gate", "art": {"MultiplyGate":
+//                "gate_multiply",
 //                          "SubtractGate": "gate_subtract"}, "artSize": [2.6, 1.4], "label": {...},
 //                          "spawnBounds": {"offset": [0, 1.5], "size": [5, 1.8]}}
 //   level file   "waves": [{"numberOfZombies": 6, "zombieLevel": 0, "spawnDelta": 1.5,
@@ -33,9 +35,9 @@ struct LevelWaveContent {
     std::vector<GatePlacement> gates;
 };
 
-// Reads battle.json's three sections (the root is passed in); problems are reported on its file.
-// Call once the unit definitions are known, before any level file is read.
-void ReadSharedWaveContent(const platform::ContentNode& battleRoot);
+// Reads battle.json's three sections; problems are reported on the file, and the sections are kept
+// for the levels only while the file is still without problems. Call before any level file is read.
+void ReadSharedWaveContent(const platform::ContentFile& battle);
 
 // A level's "waves" (at least one row) and optional "gates". Zombie levels are checked against the
 // wave zombie's levels. nullopt after the file's one error line, or without the shared content.

@@ -26,8 +26,9 @@ CharacterHandler* CharacterHandlerPool::GetOrInstantiateEnemy(int mapId, Charact
     }
     CharacterHandler* original = UnifiedCH.get();
     if (!original) {
-        platform::Log::Warning(std::string("Enemy of type ") + NameOf(enemyTypeId) + " not assigned in map group " +
-                               std::to_string(mapId) + ". Check map configuration.");
+        platform::Log::Warning(std::string("Enemy of type ") + NameOf(enemyTypeId) +
+                               " not assigned in map group " + std::to_string(mapId) +
+                               ". Check map configuration.");
         return nullptr;
     }
     original->InitializeSkinAndData(mapId, enemyTypeId);

@@ -1,12 +1,11 @@
 #pragma once
 // Makes the wave zombies, each a copy of one unified enemy template dressed by its skin.
-#include "core/Singleton.h"
 #include "core/Enums.h"
+#include "core/Singleton.h"
 #include "platform/Ref.h"
+#include "units/CharacterHandler.h"
 
 namespace game {
-
-class CharacterHandler;
 
 class CharacterHandlerPool : public Singleton<CharacterHandlerPool> {
     PLATFORM_COMPONENT(CharacterHandlerPool)

@@ -9,10 +9,9 @@
 #include "platform/Routine.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/TextLabel.h"
+#include "units/CharacterHandler.h"
 
 namespace game {
-
-class CharacterHandler;
 
 class GateMultiplier : public platform::Component {
     PLATFORM_COMPONENT(GateMultiplier)

@@ -4,9 +4,9 @@
 namespace game {
 
 struct Wave {
-    int numberOfZombies = 0;  // spawned in the wave, and the deaths that clear it
-    int zombieLevel = 0;      // given to each zombie
-    float spawnDelta = 0;     // seconds between spawns, and after the last one before the wave is over
+    int numberOfZombies = 0;       // spawned in the wave, and the deaths that clear it
+    int zombieLevel = 0;           // given to each zombie
+    float spawnDelta = 0;          // seconds between spawns, and after the last one before the wave is over
     int difficultyMultiplier = 0;  // kept in the table; nothing reads it
     int delayBeforeStart = 0;      // whole seconds from the wave's start to its first spawn
 
