@@ -49,11 +49,7 @@ std::string findContent(const Options& o, const char* argv0Dir) {
 }
 
 // Everything a running game holds. In a browser it outlives Run: the page calls Step every frame.
-struct Session {
-    const Options o;
-    SettingsStore store;
-    Engine engine;
-    Graphics graphics;
+struct Systems {
     InputSystem input{true};
     TweenSystem tweens;
     NavSystem nav;
@@ -62,7 +58,16 @@ struct Session {
     RenderSystem render;
     UISystem ui;
     SceneTransition transition;
-    Audio audio;
+};
+
+// Each part is made where the desktop loop always made it, and they go in the reverse order.
+struct Session {
+    const Options o;
+    SettingsStore store;
+    std::unique_ptr<Engine> enginePart;
+    std::unique_ptr<Graphics> graphicsPart;
+    std::unique_ptr<Systems> systems;
+    std::unique_ptr<Audio> audioPart;
 
     const double fixedStep = 1.0 / 60.0;
     long long frameBudget = -1;
@@ -73,6 +78,13 @@ struct Session {
     Color clear{0.10f, 0.12f, 0.16f, 1};
 
     explicit Session(const Options& options) : o(options) {}
+    // Scenes go before the services their hooks may still use, on every way out; the services then
+    // take themselves down in reverse order.
+    ~Session() {
+        if (!enginePart) return;
+        enginePart->ActiveScene().Clear();
+        enginePart->PersistentScene().Clear();
+    }
     int Start();  // -1 once the game runs, else the exit code
     bool Step();  // one frame; false after the last
     int Finish();
@@ -110,6 +122,10 @@ int Session::Start() {
                                    std::chrono::steady_clock::now().time_since_epoch().count()));
     Time::Reset();
 
+    enginePart = std::make_unique<Engine>();
+    graphicsPart = std::make_unique<Graphics>();
+    Engine& engine = *enginePart;
+    Graphics& graphics = *graphicsPart;
     GraphicsConfig gc;
     gc.headless = o.headless;
     gc.artDir = (fs::path(content) / "art").string();
@@ -120,31 +136,26 @@ int Session::Start() {
     }
     Graphics::SetCurrent(&graphics);
 
-    input.UseGraphicsMapping(&graphics);
-    for (System* s : std::initializer_list<System*>{&input, &tweens, &nav, &physics, &animators, &render, &ui,
-                                                    &transition})
+    systems = std::make_unique<Systems>();
+    Systems& y = *systems;
+    y.input.UseGraphicsMapping(&graphics);
+    for (System* s : std::initializer_list<System*>{&y.input, &y.tweens, &y.nav, &y.physics, &y.animators,
+                                                    &y.render, &y.ui, &y.transition})
         engine.AddSystem(s);
-    physics.LoadLayers((fs::path(content) / "physics.json").string());
-    animators.LoadAnimations((fs::path(content) / "animations.json").string());
+    y.physics.LoadLayers((fs::path(content) / "physics.json").string());
+    y.animators.LoadAnimations((fs::path(content) / "animations.json").string());
 
+    audioPart = std::make_unique<Audio>();
+    Audio& audio = *audioPart;
     audio.Init();
     audio.LoadClips((fs::path(content) / "sounds.json").string());
     Audio::SetCurrent(&audio);
-    // Scenes go before the services their hooks may still use, on every way out from here on; the
-    // services then take themselves down in reverse order.
-    struct SceneTeardown {
-        Engine& engine;
-        ~SceneTeardown() {
-            engine.ActiveScene().Clear();
-            engine.PersistentScene().Clear();
-        }
-    } teardown{engine};
 
     bool ok = o.demo ? BuildDemo(engine, content) : LoadGame(engine, content, o);
     if (!ok) return 1;
     engine.LoadSceneNow(0);
     // The hold driver's finger lands after the frame's real events, in the same frame.
-    input.injector = [this](Input& in) { GameFrameBegin(engine, o, in); };
+    y.input.injector = [this](Input& in) { GameFrameBegin(*enginePart, o, in); };
 
     frameBudget = o.frames    ? *o.frames
                   : o.seconds ? static_cast<long long>(*o.seconds / fixedStep + 0.5)
@@ -157,6 +168,8 @@ int Session::Start() {
 }
 
 bool Session::Step() {
+    Engine& engine = *enginePart;
+    Graphics& graphics = *graphicsPart;
     double dt = fixedStep;
     if (!o.headless) {
         auto now = std::chrono::steady_clock::now();
@@ -193,7 +206,7 @@ bool Session::Step() {
 }
 
 int Session::Finish() {
-    PrintSummary(engine, o, elapsed);
+    PrintSummary(*enginePart, o, elapsed);
     return 0;
 }
 

@@ -268,6 +268,15 @@ try {
     return Module.cdSaved();
   });
 
+  // ---- a bad option in the address: the usage line, as on the desktop ----
+  {
+    const errorsBefore = pageErrors.length;
+    await open('?args=--no-such-option', 'done');
+    const shown = await page.$eval('#error', (e) => e.textContent);
+    check(shown.startsWith('castle-defence: ') && shown.includes('--no-such-option') && pageErrors.length === errorsBefore,
+          'a bad option in the address gives one error line', shown);
+  }
+
   // ---- the frame cost of one held battle, headless, in the page and on the desktop ----
   let bench = '';
   {
