@@ -33,6 +33,14 @@ Vector2 sweepPoint(double t) {
     return {x, ReferenceHeight * 0.35f};
 }
 
+// Troops in the battle now: thrown, copied by gates or put down from cards, and not yet fallen.
+int TroopsOnField(const game::GameManager& gm) {
+    int n = 0;
+    for (const auto& troop : gm.activePlayers)
+        if (troop && troop->IsCharacterAlive()) ++n;
+    return n;
+}
+
 }  // namespace
 
 bool LoadGame(Engine& engine, const std::string& contentDir, const Options& o) {
@@ -56,6 +64,9 @@ void GameFrameBegin(Engine&, const Options& o, Input& input) {
             gm->StartBattle();
         }
     }
+    // The finger goes down on the field once the battle runs, not on the start or tutorial panel: a
+    // press on the interface does not move the castle.
+    if (!g_hold.pressed && !gm->gameStarted) return;
     g_hold.sweep += Time::unscaledDeltaTime();
     Vector2 p = sweepPoint(g_hold.sweep);
     // Injected after this frame's events through the input system's hook.
@@ -81,13 +92,16 @@ void PrintSummary(Engine& engine, const Options& o, double seconds) {
         if (!c) return std::string("[0,0]");
         return "[" + FormatFloat(c->Health) + "," + FormatFloat(c->MaxHealth) + "]";
     };
-    std::string line = "{\"level\":" + std::to_string(engine.ActiveSceneIndex()) + ",\"result\":\"" + result +
-                       "\",\"seconds\":" + FormatFixed(seconds, 2) +
-                       ",\"kills\":" + std::to_string(gm ? gm->netZombiesKilled : 0) +
-                       ",\"coins\":" + FormatFloat(SettingsStore::Current().GetFloat("CoinsCurrent", 0)) +
-                       ",\"troopsThrown\":" + std::to_string(game::CannonAnimEvents::TotalThrown()) +
-                       ",\"playerCastle\":" + (gm ? castle(gm->castleHandler) : "[0,0]") +
-                       ",\"enemyCastle\":" + (gm ? castle(gm->enemyCastle) : "[0,0]") + "}";
+    std::string line =
+        "{\"level\":" + std::to_string(engine.ActiveSceneIndex()) + ",\"result\":\"" + result +
+        "\",\"seconds\":" + FormatFixed(seconds, 2) +
+        ",\"kills\":" + std::to_string(gm ? gm->netZombiesKilled : 0) +
+        ",\"coins\":" + FormatFloat(SettingsStore::Current().GetFloat("CoinsCurrent", 0)) +
+        ",\"troopsThrown\":" + std::to_string(game::CannonAnimEvents::TotalThrown()) +
+        ",\"meat\":" + std::to_string(gm && gm->TroopsLoader ? gm->TroopsLoader->MeatCount : 0) +
+        ",\"troopsOnField\":" + std::to_string(gm ? TroopsOnField(*gm) : 0) +
+        ",\"playerCastle\":" + (gm ? castle(gm->castleHandler) : "[0,0]") +
+        ",\"enemyCastle\":" + (gm ? castle(gm->enemyCastle) : "[0,0]") + "}";
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 }

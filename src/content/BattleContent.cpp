@@ -4,6 +4,7 @@
 #include <map>
 
 #include "content/BattleLayers.h"
+#include "content/DeploymentContent.h"
 #include "content/ProjectileTemplates.h"
 #include "core/GameManager.h"
 #include "economy/CoinsManager.h"
@@ -200,6 +201,7 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
         assets->texts.color = texts["color"].ColorValue(assets->texts.color);
         assets->texts.outlineColor = texts["outlineColor"].ColorValue(assets->texts.outlineColor);
     }
+    const DeploymentSpec deployment = ReadDeploymentContent(root, definitions);
     if (!file->Ok()) return false;
 
     // Everything read: build the templates.
@@ -213,6 +215,7 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
         GameObject* t = BuildUnitTemplate(templates, *def.templ, def.data, layers);
         units[name] = t->GetComponent<CharacterHandler>();
     }
+    if (!BuildDeploymentTemplates(deployment, *physics, definitions)) return false;
     CharacterHandler* zombie = units[zombieName];
     zombie->SkinsManager->chapterSkins = assets->chapters;
     assets->zombie = zombie->gameObject();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/BattleContent.h"
+#include "content/DeploymentContent.h"
 #include "content/LevelInterface.h"
 #include "content/SceneFiles.h"
 #include "core/Data.h"
@@ -94,14 +95,17 @@ bool LoadGameContent(platform::Engine& engine, const std::string& contentDir) {
             if (LoadedBattle()) {
                 battle = ReadLevelBattleContent(file->Root()["battle"]);
                 if (!battle || !file->Ok()) return false;
+                if (!CheckDeckPools(file->Root()["pools"], *level)) return false;
                 battle->playerCastle = level->playerCastle;
                 battle->enemyCastle = level->enemyCastle;
             }
             auto shared = std::make_shared<const LevelContent>(std::move(*level));
             entries.push_back({name, [shared, battle](platform::Scene& scene) {
                                    BuildLevelScene(scene, *shared);
-                                   if (battle && BuildBattle(scene, *battle))
+                                   if (battle && BuildBattle(scene, *battle)) {
                                        BuildLevelInterface(scene, scene.buildIndex());
+                                       BuildDeployment(scene);
+                                   }
                                }});
         }
     }
