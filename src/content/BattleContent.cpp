@@ -13,6 +13,7 @@
 #include "platform/Physics.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/TextLabel.h"
+#include "pooling/PoolManager.h"
 #include "presentation/DepthSorter.h"
 #include "presentation/FloatingTet.h"
 #include "presentation/FloatingTextManager.h"
@@ -21,7 +22,6 @@
 #include "units/CastleHandler.h"
 #include "units/CharacterHandler.h"
 #include "weapons/BulletBaseClass.h"
-#include "weapons/PoolManager.h"
 
 namespace game {
 

@@ -4,8 +4,8 @@
 
 #include "core/Singleton.h"
 #include "platform/GameObject.h"
-#include "platform/Types.h"
 #include "platform/UIParticles.h"
+#include "platform/Vector.h"
 #include "presentation/FailPanel.h"
 #include "presentation/WinPanel.h"
 

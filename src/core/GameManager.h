@@ -4,9 +4,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/CharacterEvent.h"
 #include "core/Data.h"
+#include "core/Enums.h"
 #include "core/Singleton.h"
-#include "core/Types.h"
 #include "deployment/GridContainer.h"
 #include "deployment/TroopLoader.h"
 #include "economy/ParametersManager.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The small interfaces components reach each other through; found with GetComponent<Interface>().
-#include "core/Types.h"
-#include "platform/Types.h"
+#include "core/Enums.h"
+#include "platform/Vector.h"
 
 namespace platform {
 class Transform;

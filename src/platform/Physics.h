@@ -26,7 +26,7 @@
 
 #include "platform/Object.h"
 #include "platform/System.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 class b2World;
 class b2Body;

@@ -18,11 +18,12 @@
 #include <array>
 #include <vector>
 
+#include "platform/Color.h"
 #include "platform/Component.h"
 #include "platform/RectTransform.h"
 #include "platform/Ref.h"
 #include "platform/System.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 namespace platform {
 

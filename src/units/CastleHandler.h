@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/Enums.h"
 #include "core/Interfaces.h"
-#include "core/Types.h"
 #include "platform/Animator.h"
 #include "platform/Collider2D.h"
 #include "platform/Component.h"
@@ -14,7 +14,7 @@
 #include "platform/ParticleEffect.h"
 #include "platform/Ref.h"
 #include "platform/Transform.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 namespace game {
 

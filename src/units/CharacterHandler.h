@@ -7,9 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/CharacterEvent.h"
 #include "core/Data.h"
+#include "core/Enums.h"
 #include "core/Interfaces.h"
-#include "core/Types.h"
 #include "platform/Animator.h"
 #include "platform/Collider2D.h"
 #include "platform/Component.h"

@@ -7,10 +7,10 @@
 #include "platform/Time.h"
 #include "platform/Trail.h"
 #include "platform/Transform.h"
+#include "pooling/PoolManager.h"
 #include "presentation/audiomanager.h"
 #include "units/CharacterHandler.h"
 #include "weapons/BulletBaseClass.h"
-#include "weapons/PoolManager.h"
 
 namespace game {
 

@@ -4,11 +4,10 @@
 // projectile from the PoolManager, aims and launches it.
 #include <string_view>
 
-#include "core/Types.h"
+#include "core/Enums.h"
 #include "platform/Component.h"
 #include "platform/Ref.h"
 #include "platform/Transform.h"
-#include "platform/Types.h"
 
 namespace game {
 

@@ -9,13 +9,13 @@
 #include "platform/ContentFile.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
+#include "pooling/PoolManager.h"
 #include "presentation/SkinManager.h"
 #include "support/TestWorld.h"
 #include "units/CannonAnimEvents.h"
 #include "units/CastleHandler.h"
 #include "units/CharacterHandler.h"
 #include "weapons/GunsHandler.h"
-#include "weapons/PoolManager.h"
 #include "weapons/TrajectoryBullet2D.h"
 
 namespace {

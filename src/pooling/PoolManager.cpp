@@ -1,4 +1,4 @@
-#include "weapons/PoolManager.h"
+#include "pooling/PoolManager.h"
 
 #include <string>
 #include <type_traits>

@@ -4,8 +4,8 @@
 // ObjectPoolHandler, not here, so once a queue's 20 are out every shot makes a new projectile.
 #include <memory>
 
+#include "core/Enums.h"
 #include "core/Singleton.h"
-#include "core/Types.h"
 #include "platform/GameObject.h"
 #include "platform/Ref.h"
 #include "pooling/Poolable.h"
