@@ -11,10 +11,11 @@
 #include "content/SceneFiles.h"
 #include "content/UnitTemplates.h"
 #include "core/Data.h"
+#include "platform/Color.h"
 #include "platform/ContentFile.h"
 #include "platform/Physics.h"
 #include "platform/Scene.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 #include "core/Interfaces.h"
 #include "platform/Component.h"
 #include "platform/Ref.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 namespace game {
 

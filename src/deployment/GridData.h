@@ -1,9 +1,9 @@
 #pragma once
 // One cell of the placement grid: which troop is marked on it, and its tint.
+#include "platform/Color.h"
 #include "platform/Component.h"
 #include "platform/Ref.h"
 #include "platform/SpriteRenderer.h"
-#include "platform/Types.h"
 
 namespace game {
 

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "deployment/GridData.h"
+#include "platform/Color.h"
 #include "platform/Component.h"
 #include "platform/Ref.h"
-#include "platform/Types.h"
 
 namespace game {
 

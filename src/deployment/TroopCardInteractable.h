@@ -10,8 +10,8 @@
 #include "platform/Ref.h"
 #include "platform/Text.h"
 #include "platform/Tweens.h"
-#include "platform/Types.h"
 #include "platform/UI.h"
+#include "platform/Vector.h"
 
 namespace game {
 
