@@ -59,7 +59,9 @@ std::pair<bool, bool> RaycastPointers::CheckHit() {
 void RaycastPointers::SwitchGrid(bool k) {
     if (!k) return;
     if (GridData* assumed = AssumedGrid.get()) {
-        if (CurrentGrid && CurrentGrid.get() != assumed) ReleaseCell();
+        // The old cell was let go at the pick-up. If it names a troop now, that is this one (through
+        // another of its probes, this very drop) or another one: either way it is not ours to free.
+        if (GridData* old = CurrentGrid.get(); old && old != assumed && !old->objectOnGrid) old->RemoveFill();
         CurrentGrid = assumed;
         assumed->Fill(draggableItem.get());
     } else if (GridData* current = CurrentGrid.get()) {

@@ -79,18 +79,24 @@ void TroopCardInteractable::OnPointerUp(const platform::PointerEventData& e) {
     if (!rectTransform) return;
     platform::Ref<TroopCardInteractable> self = this;
     _flightHome = platform::Tweens::Current().Vec2(
-        rectTransform->anchoredPosition, originalPosition, 0.5f,
+        rectTransform->anchoredPosition, originalPosition, ReturnDuration,
         [self](Vector2 p) {
             if (self && self->rectTransform) self->rectTransform->anchoredPosition = p;
         },
         {.ease = platform::Ease::OutBack, .alive = [self] { return static_cast<bool>(self); }});
-    FadeTo(1, 0.5f);
+    FadeTo(1, ReturnDuration, true);
 }
 
-void TroopCardInteractable::FadeTo(float alpha, float duration) {
+void TroopCardInteractable::FadeTo(float alpha, float duration, bool restart) {
     if (!canvasGroup) return;
+    platform::Tweens& tweens = platform::Tweens::Current();
+    // One fade at a time, each run to its end: one started afresh on every drag event would start
+    // again from where the last had got to, and the card would crawl instead of fading in its time.
+    if (!restart && tweens.IsRunning(_fade) && _fadeTarget == alpha) return;
+    tweens.Kill(_fade);
+    _fadeTarget = alpha;
     platform::Ref<platform::CanvasGroup> group = canvasGroup;
-    platform::Tweens::Current().Float(
+    _fade = tweens.Float(
         group->alpha, alpha, duration,
         [group](float a) {
             if (group) group->alpha = a;

@@ -56,9 +56,13 @@ protected:
 
 private:
     void SpawnTroopAtPointer(platform::Vector2 pointerPosition);
-    void FadeTo(float alpha, float duration);
+    // `restart`: even when a fade to the same opacity is under way.
+    void FadeTo(float alpha, float duration, bool restart = false);
 
+    static constexpr float ReturnDuration = 0.5f;
     platform::TweenId _flightHome = platform::NoTween;
+    platform::TweenId _fade = platform::NoTween;
+    float _fadeTarget = 1;
 };
 
 }  // namespace game

@@ -19,10 +19,11 @@ void TroopLoader::OnStart() {
     if (!deck || deck->empty()) {
         platform::Log::Error(gameObject()->name + ": no troop records to deal to the cards");
     } else {
+        // The cursor is an editor value: one outside the deck starts from the top.
+        if (currentTroopIndex < 0 || currentTroopIndex >= static_cast<int>(deck->size()))
+            currentTroopIndex = 0;
         for (const auto& card : troopsCards) {
             if (!card) continue;
-            if (currentTroopIndex < 0 || currentTroopIndex >= static_cast<int>(deck->size()))
-                currentTroopIndex = 0;
             card->InitializeThis(this, (*deck)[static_cast<std::size_t>(currentTroopIndex)]);
             activeTroopsIndex.push_back(currentTroopIndex);
             if (++currentTroopIndex == static_cast<int>(deck->size())) currentTroopIndex = 0;
