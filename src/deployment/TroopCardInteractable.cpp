@@ -45,9 +45,12 @@ void TroopCardInteractable::CheckIntractablity(int meatCount) {
 }
 
 void TroopCardInteractable::SetIntractable(bool interactable) {
+    const Color tint = interactable ? Color(1, 1, 1, 1) : Color(0.6f, 0.6f, 0.6f, 0.5f);
+    // The troop on it dims with the face, so an unaffordable card reads as one at a glance.
+    if (Icon) Icon->color = tint;
     if (!ThisImage) return;
     ThisImage->raycastTarget = interactable;
-    ThisImage->color = interactable ? Color(1, 1, 1, 1) : Color(0.6f, 0.6f, 0.6f, 0.5f);
+    ThisImage->color = tint;
 }
 
 void TroopCardInteractable::OnPointerDown(const platform::PointerEventData& e) {

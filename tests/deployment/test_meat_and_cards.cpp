@@ -68,6 +68,7 @@ TEST_F(Meat, ACardIsUsableAtExactlyItsCostAndIncreaseMeatLeavesTheCardsAlone) {
     EXPECT_EQ(atCost->ThisImage->color, Usable);
     EXPECT_TRUE(atCost->ThisImage->raycastTarget);
     EXPECT_EQ(above->ThisImage->color, Dimmed);
+    EXPECT_EQ(above->Icon->color, Dimmed);
     EXPECT_FALSE(above->ThisImage->raycastTarget);
 
     // A dimmed card lets the press through: no drag starts.
