@@ -9,11 +9,13 @@
 #include "core/CanvasData.h"
 #include "core/GameManager.h"
 #include "core/TutorialManager.h"
+#include "deployment/TroopLoader.h"
 #include "platform/Format.h"
 #include "platform/SettingsStore.h"
 #include "platform/Time.h"
 #include "units/CannonAnimEvents.h"
 #include "units/CastleHandler.h"
+#include "units/CharacterHandler.h"
 
 using namespace platform;
 
@@ -33,11 +35,17 @@ Vector2 sweepPoint(double t) {
     return {x, ReferenceHeight * 0.35f};
 }
 
+int Meat(game::GameManager* gm) {
+    auto* loader = gm ? dynamic_cast<game::TroopLoader*>(gm->TroopsLoader.get()) : nullptr;
+    return loader ? loader->MeatCount : 0;
+}
+
 // Troops in the battle now: thrown, copied by gates or put down from cards, and not yet fallen.
 int TroopsOnField(const game::GameManager& gm) {
     int n = 0;
     for (const auto& troop : gm.activePlayers)
-        if (troop && troop->IsCharacterAlive()) ++n;
+        if (auto* unit = dynamic_cast<game::CharacterHandler*>(troop.get()); unit && unit->IsCharacterAlive())
+            ++n;
     return n;
 }
 
@@ -88,20 +96,20 @@ void PrintSummary(Engine& engine, const Options& o, double seconds) {
     if (o.demo) return;
     game::GameManager* gm = game::GameManager::Instance();
     const char* result = !gm || gm->battleOutcome == 0 ? "none" : gm->battleOutcome > 0 ? "win" : "fail";
-    auto castle = [](const Ref<game::CastleHandler>& c) {
+    auto castle = [](game::ICastle* held) {
+        auto* c = dynamic_cast<game::CastleHandler*>(held);
         if (!c) return std::string("[0,0]");
         return "[" + FormatFloat(c->Health) + "," + FormatFloat(c->MaxHealth) + "]";
     };
-    std::string line =
-        "{\"level\":" + std::to_string(engine.ActiveSceneIndex()) + ",\"result\":\"" + result +
-        "\",\"seconds\":" + FormatFixed(seconds, 2) +
-        ",\"kills\":" + std::to_string(gm ? gm->netZombiesKilled : 0) +
-        ",\"coins\":" + FormatFloat(SettingsStore::Current().GetFloat("CoinsCurrent", 0)) +
-        ",\"troopsThrown\":" + std::to_string(game::CannonAnimEvents::TotalThrown()) +
-        ",\"meat\":" + std::to_string(gm && gm->TroopsLoader ? gm->TroopsLoader->MeatCount : 0) +
-        ",\"troopsOnField\":" + std::to_string(gm ? TroopsOnField(*gm) : 0) +
-        ",\"playerCastle\":" + (gm ? castle(gm->castleHandler) : "[0,0]") +
-        ",\"enemyCastle\":" + (gm ? castle(gm->enemyCastle) : "[0,0]") + "}";
+    std::string line = "{\"level\":" + std::to_string(engine.ActiveSceneIndex()) + ",\"result\":\"" + result +
+                       "\",\"seconds\":" + FormatFixed(seconds, 2) +
+                       ",\"kills\":" + std::to_string(gm ? gm->netZombiesKilled : 0) +
+                       ",\"coins\":" + FormatFloat(SettingsStore::Current().GetFloat("CoinsCurrent", 0)) +
+                       ",\"troopsThrown\":" + std::to_string(game::CannonAnimEvents::TotalThrown()) +
+                       ",\"meat\":" + std::to_string(Meat(gm)) +
+                       ",\"troopsOnField\":" + std::to_string(gm ? TroopsOnField(*gm) : 0) +
+                       ",\"playerCastle\":" + (gm ? castle(gm->castleHandler) : "[0,0]") +
+                       ",\"enemyCastle\":" + (gm ? castle(gm->enemyCastle) : "[0,0]") + "}";
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 }

@@ -8,6 +8,7 @@
 #include "platform/Physics.h"
 #include "platform/UI.h"
 #include "presentation/audiomanager.h"
+#include "units/CastleHandler.h"
 
 namespace game {
 
@@ -42,7 +43,8 @@ void DragManager::TryStartDrag() {
     if (!item) return;
     isDragging = true;
     // The finger now carries a troop: the castle stays where it is.
-    if (GameManager* gm = GameManager::Instance(); gm && gm->castleHandler) gm->castleHandler->YieldPress();
+    if (GameManager* gm = GameManager::Instance())
+        if (auto* castle = dynamic_cast<CastleHandler*>(gm->castleHandler.get())) castle->YieldPress();
     item->OnStartDrag(at);
     PlayPick();
 }

@@ -20,7 +20,7 @@ namespace {
 
 GridContainer* Grid() {
     GameManager* gm = GameManager::Instance();
-    return gm ? gm->GridContainer.get() : nullptr;
+    return gm ? dynamic_cast<GridContainer*>(gm->GridContainer.get()) : nullptr;
 }
 
 }  // namespace

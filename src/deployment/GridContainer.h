@@ -3,6 +3,7 @@
 // count the grid upgrade raises). Its palette tints the cells under a troop while it is held.
 #include <vector>
 
+#include "core/Interfaces.h"
 #include "deployment/GridData.h"
 #include "platform/Color.h"
 #include "platform/Component.h"
@@ -12,7 +13,7 @@ namespace game {
 
 class DraggableItem;
 
-class GridContainer : public platform::Component {
+class GridContainer : public platform::Component, public IGrid {
     PLATFORM_COMPONENT(GridContainer)
 public:
     std::vector<platform::Ref<GridData>> grids;
@@ -23,7 +24,7 @@ public:
     platform::Color AllFilledColor = platform::Color::White();
 
     // Takes the persisted cell count; the flag does not change the effect.
-    void RefreshGrids(bool upgraded);
+    void RefreshGrids(bool upgraded) override;
 
     // While `item` is held: the cells under its probes say whether it would fit (FilledColor), would
     // merge (AllFilledColor) or would not fit (NotRightFitColor); every other cell is IdleColor.

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Interfaces.h"
 #include "core/TroopsDataHandler.h"
 #include "platform/Component.h"
 #include "platform/Event.h"
@@ -15,7 +16,7 @@ namespace game {
 
 class TroopCardInteractable;
 
-class TroopLoader : public platform::Component {
+class TroopLoader : public platform::Component, public ITroopLoader {
     PLATFORM_COMPONENT(TroopLoader)
 public:
     TroopLoader() = default;
@@ -38,9 +39,9 @@ public:
     // Does not check the count: cards only let a spend start when it is affordable.
     void ConsumeMeat(int amount);
     // Raises no OnMeatModified: cards look again at the next gain or spend.
-    void IncreaseMeat(int a_increasedValue);
+    void IncreaseMeat(int a_increasedValue) override;
     // Takes the game manager's meat rate; the flag does not change the effect.
-    void RefreshMeatRate(bool upgraded);
+    void RefreshMeatRate(bool upgraded) override;
     void UpdateMeatText();
     void UpdateProgressBar();
 

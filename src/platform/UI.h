@@ -1,5 +1,6 @@
 #pragma once
 // The screen interface: pointer routing, drawing, and the types UI components share.
+// UISystem lives here with the handler interfaces and the graphic base it routes and draws through.
 //
 // Draw order (and so hit order, topmost last): canvases by sortingOrder (ties: the canvas made
 // first is below), inside a canvas depth-first in child order, so later siblings cover earlier

@@ -20,7 +20,7 @@ namespace game {
 
 class CharacterCanvas;
 
-class CastleHandler : public platform::Component, public IDamagable {
+class CastleHandler : public platform::Component, public ICastle {
     PLATFORM_COMPONENT(CastleHandler)
 public:
     CastleHandler() = default;
@@ -41,17 +41,18 @@ public:
     // How far from its starting x a drag may take the castle; 0 leaves it unbounded.
     float dragHalfRange = 0;
 
-    // IDamagable
+    // IDamagable, through ICastle
     platform::Transform* Transform() const final;
     void TakeDamage(float damageCount, CharacterHandler* characterHandler) final;
 
     virtual void ReduceHealth(float damageValue);
     void DestroyThis();
     void DelayedInvoke();
-    void RefreshHealth(bool upgraded);
-    virtual void IncreaseHealth(float recoverValue, bool a_isUpgrade);
+    void RefreshHealth(bool upgraded) override;
+    void IncreaseHealth(float recoverValue, bool a_isUpgrade) override;
     virtual void IncreaseMaxHealthByPercent(float recoverPercentValue);
-    virtual void IncreaseMaxHealthByValue(float updatedHealthValue);
+    void IncreaseMaxHealthByValue(float updatedHealthValue) override;
+    float GetMaxHealth() const override { return MaxHealth; }
 
     // Another control took the press in progress (a troop picked up to carry): the castle stays where
     // it is until the next press.

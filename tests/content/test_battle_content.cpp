@@ -69,8 +69,9 @@ TEST_F(BattleFiles, TheShippedContentBuildsEveryTemplate) {
     auto* gunner = t.Find("Gunner")->GetComponent<CharacterHandler>();
     EXPECT_EQ(gunner->objectPoolType, ObjectPoolTypes::Shooter);
     EXPECT_EQ(gunner->combatType, CombatType::Shooter);
-    ASSERT_TRUE(gunner->gunHandler);
-    EXPECT_TRUE(gunner->gunHandler->bulletSpwanPos);
+    auto* gun = dynamic_cast<GunsHandler*>(gunner->gunHandler.get());
+    ASSERT_TRUE(gun);
+    EXPECT_TRUE(gun->bulletSpwanPos);
     EXPECT_EQ(gunner->characterData->characterTemplate.get(), gunner->gameObject());
     EXPECT_TRUE(t.Find("Gunner")->transform()->Find("Body")) << "the clips move the Body";
 

@@ -102,7 +102,8 @@ TEST_F(DeploymentFiles, EveryLevelHasTheGridTheCardBarAndTheMeatClearOfItsPanels
         engine.LoadSceneNow(level);
         GameManager* gm = GameManager::Instance();
         ASSERT_TRUE(gm && gm->GridContainer && gm->TroopsLoader);
-        GridContainer* grid = gm->GridContainer;
+        auto* grid = dynamic_cast<GridContainer*>(gm->GridContainer.get());
+        ASSERT_TRUE(grid);
         EXPECT_EQ(grid->grids.size(), 9u);
         EXPECT_TRUE(grid->GetComponent<GridArranger>());
         EXPECT_TRUE(scene().FindObjectOfType<DragManager>());
@@ -111,13 +112,14 @@ TEST_F(DeploymentFiles, EveryLevelHasTheGridTheCardBarAndTheMeatClearOfItsPanels
         for (const auto& cell : grid->grids) active += cell->gameObject()->activeSelf();
         EXPECT_EQ(active, gm->baseMGridIndex);
         // The grid stands in front of the castle.
-        const float castleY = gm->castleHandler->transform()->Position().y;
+        const float castleY = gm->castleHandler->Transform()->Position().y;
         for (const auto& cell : grid->grids) {
             EXPECT_GT(cell->transform()->Position().y, castleY + 2);
             EXPECT_LT(cell->transform()->Position().y, 0);
         }
 
-        TroopLoader* loader = gm->TroopsLoader;
+        auto* loader = dynamic_cast<TroopLoader*>(gm->TroopsLoader.get());
+        ASSERT_TRUE(loader);
         EXPECT_EQ(loader->MeatCount, gm->gameData()->DefaultMeat);
         EXPECT_EQ(loader->MeatText->text, std::to_string(loader->MeatCount));
         ASSERT_GE(loader->troopsCards.size(), 3u);

@@ -68,8 +68,8 @@ protected:
         engine.LoadSceneNow(level);
         Step();
         gm = GameManager::Instance();
-        loader = gm->TroopsLoader;
-        grid = gm->GridContainer;
+        loader = dynamic_cast<TroopLoader*>(gm->TroopsLoader.get());
+        grid = dynamic_cast<GridContainer*>(gm->GridContainer.get());
         gm->StartBattle();
     }
 
@@ -125,7 +125,7 @@ TEST_F(Deployment, CardsPutKnightsDownAndTwoKnightsOnOneCellMerge) {
     ASSERT_TRUE(gm->gameStarted);
     const int cost = loader->troopsCards[0]->Cost;
     const int meat = loader->MeatCount;
-    const float castleX = gm->castleHandler->transform()->Position().x;
+    const float castleX = gm->castleHandler->Transform()->Position().x;
 
     // A card dragged onto the field: a knight stands there and the meat is paid.
     CharacterHandler* first = Deploy(CellAt(1) + Vector3(0, 0.3f, 0));
@@ -133,7 +133,7 @@ TEST_F(Deployment, CardsPutKnightsDownAndTwoKnightsOnOneCellMerge) {
     EXPECT_EQ(first->gameObject()->name, "Knight");
     EXPECT_TRUE(first->IsCharacterAlive());
     EXPECT_LE(loader->MeatCount, meat - cost + 1);
-    EXPECT_EQ(gm->castleHandler->transform()->Position().x, castleX) << "the card, not the castle";
+    EXPECT_EQ(gm->castleHandler->Transform()->Position().x, castleX) << "the card, not the castle";
 
     // Carried onto a cell, it holds it.
     Swipe(ScreenOf(first->transform()->Position()), ScreenOf(CellAt(1)));
@@ -151,7 +151,7 @@ TEST_F(Deployment, CardsPutKnightsDownAndTwoKnightsOnOneCellMerge) {
     EXPECT_EQ(first->CharacterLevel, 1);
     EXPECT_EQ(first->Health(), first->characterData->TroopParams[1].health);
     EXPECT_EQ(grid->grids[1]->objectOnGrid.get(), firstItem);
-    EXPECT_EQ(gm->castleHandler->transform()->Position().x, castleX) << "carrying troops leaves the castle";
+    EXPECT_EQ(gm->castleHandler->Transform()->Position().x, castleX) << "carrying troops leaves the castle";
     EXPECT_EQ(Log::Count(LogLevel::Error), 0) << Log::Lines().back().text;
 }
 
