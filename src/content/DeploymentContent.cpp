@@ -109,6 +109,7 @@ void ReadDeck(const ContentNode& n, const UnitDefinitions& units, DeploymentSpec
     }
     DraggableTroopSpec& d = into.troops;
     d.pickRadius = n["pickRadius"].Range(0.1f, 5, d.pickRadius);
+    d.pickAt = n["pickAt"].Vec2(d.pickAt);
     ContentNode probes = n["probes"];
     if (probes.Exists()) {
         d.probes.clear();
@@ -148,6 +149,7 @@ void MakeDraggable(GameObject* troop, const DraggableTroopSpec& spec, int cellLa
 
     GameObject* pick = s.CreateObject("PickArea", troop->transform());
     pick->layer = pickLayer;
+    pick->transform()->localPosition = Vector3(spec.pickAt, 0);
     auto* area = pick->AddComponent<platform::CircleCollider2D>(spec.pickRadius);
     area->SetIsTrigger(true);
     item->pickArea = area;

@@ -36,6 +36,7 @@ struct GridSpec {
 // What the deck's troops carry to be picked up and placed.
 struct DraggableTroopSpec {
     float pickRadius = 0.8f;
+    platform::Vector2 pickAt{0, 0};  // from the troop's feet to where a finger catches it
     std::vector<platform::Vector2> probes{{0, 0}};
     std::string rangeSprite;
 };

@@ -104,7 +104,7 @@ TEST_F(DeploymentFiles, EveryLevelHasTheGridTheCardBarAndTheMeatClearOfItsPanels
         ASSERT_TRUE(gm && gm->GridContainer && gm->TroopsLoader);
         auto* grid = dynamic_cast<GridContainer*>(gm->GridContainer.get());
         ASSERT_TRUE(grid);
-        EXPECT_EQ(grid->grids.size(), 9u);
+        EXPECT_EQ(grid->grids.size(), 10u);
         EXPECT_TRUE(grid->GetComponent<GridArranger>());
         EXPECT_TRUE(scene().FindObjectOfType<DragManager>());
         engine.RunFrame(1.f / 60);
@@ -158,14 +158,14 @@ TEST_F(DeploymentFiles, BrokenDeploymentContentIsRefusedWithOneLine) {
         const char* line;
     };
     const Case cases[] = {
-        {"battle.json", R"("rows": 3)", R"("rows": 0)",
+        {"battle.json", R"("rows": 2)", R"("rows": 0)",
          "content/battle.json: grid.rows: expected an integer from 1 to 12, got 0"},
         {"battle.json", R"("unit": "archer")", R"("unit": "wizard")",
          "content/battle.json: troopDeck.cards[1].unit: no troop named \"wizard\""},
         {"battle.json", R"("unit": "knight")", R"("unit": "zombie_walker")",
          "content/battle.json: troopDeck.cards[0].unit: no troop named \"zombie_walker\""},
-        {"battle.json", R"("activationOrder": [1, 0)", R"("activationOrder": [1, 1)",
-         "content/battle.json: grid.activationOrder[1]: names cell 1 twice"},
+        {"battle.json", R"("activationOrder": [2, 1)", R"("activationOrder": [2, 2)",
+         "content/battle.json: grid.activationOrder[1]: names cell 2 twice"},
         {"battle.json", R"("cardBar": { "cards": 3)", R"("cardBar": { "cards": 9)",
          "content/battle.json: cardBar.cards: expected an integer from 1 to 4, got 9"},
         {"levels/level02.json", R"("objectPoolType": "Archer")", R"("objectPoolType": "Arrows")",
