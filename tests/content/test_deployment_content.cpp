@@ -142,8 +142,9 @@ TEST_F(DeploymentFiles, EveryLevelHasTheGridTheCardBarAndTheMeatClearOfItsPanels
         std::vector<RectTransform*> rects;
         hub->StartUI->GetComponentsInChildren(rects, true);
         for (RectTransform* rt : rects)
-            if (rt->gameObject() != hub->StartUI.get())
+            if (rt->gameObject() != hub->StartUI.get()) {
                 EXPECT_GT(rt->Rect().min.y, 300) << rt->gameObject()->name;
+            }
         const Canvas* mine = loader->gameObject()->GetComponentInParent<Canvas>();
         const Canvas* panels = hub->gameObject()->GetComponent<Canvas>();
         EXPECT_LT(mine->sortingOrder, panels->sortingOrder);

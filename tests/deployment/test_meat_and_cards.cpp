@@ -44,8 +44,9 @@ TEST_F(Meat, GrowsAtMostOneUnitAFrameAtTheMeatRate) {
             EXPECT_LT(loader->elapsedTime, 1);
             EXPECT_EQ(loader->MeatProgressBar->fillAmount, loader->elapsedTime)
                 << "the bar shows the progress";
-            if (loader->MeatCount > before)
+            if (loader->MeatCount > before) {
                 EXPECT_EQ(loader->elapsedTime, 0) << "what went past 1 is dropped";
+            }
         }
         EXPECT_EQ(loader->MeatCount - 10, c.gained);
         EXPECT_EQ(raised, c.gained);
