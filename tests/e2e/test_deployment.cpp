@@ -18,6 +18,7 @@
 #include "deployment/GridContainer.h"
 #include "deployment/TroopCardInteractable.h"
 #include "deployment/TroopLoader.h"
+#include "e2e/BattleKit.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/Camera.h"
@@ -40,29 +41,16 @@ namespace {
 using namespace platform;
 using namespace game;
 
-class Deployment : public testing_support::TestWorld {
+// The battle kit's engine and content, with the interface and tweens the cards need, and the
+// shipped levels loaded as the app loads them.
+class Deployment : public Battle {
 protected:
-    Deployment() : input(false) {
-        store.Open(":memory:");
-        SettingsStore::SetCurrent(&store);
-        TutorialManager::SetTutorialIndex(1);
-        for (System* s :
-             std::initializer_list<System*>{&input, &tweens, &nav, &physics, &animators, &render, &ui})
-            engine.AddSystem(s);
-        const std::string content = testing_support::ContentDir();
-        physics.LoadLayers(content + "/physics.json");
-        animators.LoadAnimations(content + "/animations.json");
-        audio.LoadClips(content + "/sounds.json");
-        Audio::SetCurrent(&audio);
-        Resources::Unregister("GameData");
-        loaded = LoadBattleContent(engine, content) && LoadGameContent(engine, content);
+    Deployment() {
+        engine.AddSystem(&tweens);
+        engine.AddSystem(&ui);
+        loaded = loaded && LoadGameContent(engine, testing_support::ContentDir());
     }
-    ~Deployment() override {
-        scene().Clear();
-        Resources::Unregister("GameData");
-        Audio::SetCurrent(nullptr);
-        SettingsStore::SetCurrent(nullptr);
-    }
+    ~Deployment() override { scene().Clear(); }
 
     void StartLevel(int level) {
         engine.LoadSceneNow(level);
@@ -104,17 +92,8 @@ protected:
     }
     Vector3 CellAt(int i) const { return grid->grids[std::size_t(i)]->transform()->Position(); }
 
-    SettingsStore store;
-    InputSystem input;
     TweenSystem tweens;
-    NavSystem nav;
-    PhysicsSystem physics;
-    AnimatorSystem animators;
-    RenderSystem render;
     UISystem ui;
-    Audio audio;
-    bool loaded = false;
-    GameManager* gm = nullptr;
     TroopLoader* loader = nullptr;
     GridContainer* grid = nullptr;
 };
