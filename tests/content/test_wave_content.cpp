@@ -107,10 +107,15 @@ TEST_F(WaveFiles, TheSharedSectionsOfTheBattleFileAreChecked) {
     const Case cases[] = {
         {"no spawn line", [](nlohmann::ordered_json& j) { j.erase("spawnLine"); },
          "content/battle.json: spawnLine: missing"},
-        {"a flat gate", [](nlohmann::ordered_json& j) { j["gates"]["size"] = {2, 0}; },
+        {"a flat gate",
+         [](nlohmann::ordered_json& j) {
+             j["gates"]["size"] = {2, 0};
+         },
          "content/battle.json: gates.size: expected a positive width and height"},
         {"an area line of no width",
-         [](nlohmann::ordered_json& j) { j["playerAreaLine"]["size"] = {-1, 0.3}; },
+         [](nlohmann::ordered_json& j) {
+             j["playerAreaLine"]["size"] = {-1, 0.3};
+         },
          "content/battle.json: playerAreaLine.size: expected a positive width and height"},
     };
     for (const Case& c : cases) {
@@ -119,7 +124,8 @@ TEST_F(WaveFiles, TheSharedSectionsOfTheBattleFileAreChecked) {
         fs::remove_all(scratch);
         fs::create_directories(scratch);
         for (const char* part : {"units", "skins"})
-            fs::copy(fs::path(testing_support::ContentDir()) / part, scratch / part, fs::copy_options::recursive);
+            fs::copy(fs::path(testing_support::ContentDir()) / part, scratch / part,
+                     fs::copy_options::recursive);
         nlohmann::ordered_json broken = shipped;
         c.breakIt(broken);
         std::ofstream(scratch / "battle.json") << broken.dump(2);

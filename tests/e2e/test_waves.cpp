@@ -2,6 +2,7 @@
 
 #include "content/GameContent.h"
 #include "core/Data.h"
+#include "e2e/BattleKit.h"
 #include "platform/RectTransform.h"
 #include "platform/Services.h"
 #include "platform/TweenSystem.h"
@@ -9,7 +10,6 @@
 #include "units/CastleHandler.h"
 #include "waves/GateMultiplier.h"
 #include "waves/WaveManager.h"
-#include "e2e/BattleKit.h"
 
 namespace e2e {
 namespace {

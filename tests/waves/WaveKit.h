@@ -102,7 +102,8 @@ protected:
 
     // A live troop standing at `at`, as the cannon throws one.
     ShooterHandler* Thrown(Vector2 at, bool canMultiply = true) {
-        auto* t = Unit<ShooterHandler>("Thrown", CharacterTeam::PlayerTeam, at, Data({3}), CombatType::Shooter);
+        auto* t =
+            Unit<ShooterHandler>("Thrown", CharacterTeam::PlayerTeam, at, Data({3}), CombatType::Shooter);
         t->objectPoolType = ObjectPoolTypes::Shooter;
         t->canMultiply = canMultiply;
         return t;

@@ -18,7 +18,8 @@ std::vector<CharacterHandler*> Copies(Scene& s, const CharacterHandler* except) 
     std::vector<CharacterHandler*> all, out;
     s.FindObjectsOfType(all);
     for (CharacterHandler* c : all)
-        if (c->characterTeam == CharacterTeam::PlayerTeam && c != except && c->gameObject()->name == "TroopTemplate")
+        if (c->characterTeam == CharacterTeam::PlayerTeam && c != except &&
+            c->gameObject()->name == "TroopTemplate")
             out.push_back(c);
     return out;
 }

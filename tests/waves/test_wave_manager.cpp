@@ -215,8 +215,8 @@ TEST_F(Waves, InitWaveSetsOnlyTheSpacingWithinATenthAndTheBaseRate) {
         float base, decrease, expected;
     };
     const Case cases[] = {
-        {0, 1, 0.1f, 1},     {3, 1, 0.1f, 0.7f},  {20, 1, 0.1f, 0.1f}, {-5, 1, 0.1f, 1},
-        {2, 2, 0.25f, 1.5f}, {1, 0.05f, 0, 0.05f},
+        {0, 1, 0.1f, 1},  {3, 1, 0.1f, 0.7f},  {20, 1, 0.1f, 0.1f},
+        {-5, 1, 0.1f, 1}, {2, 2, 0.25f, 1.5f}, {1, 0.05f, 0, 0.05f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.waveNumber);
