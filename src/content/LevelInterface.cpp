@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "content/HudScreens.h"
 #include "core/CanvasData.h"
 #include "core/GameManager.h"
-#include "core/init.h"
 #include "platform/Audio.h"
 #include "platform/Button.h"
 #include "platform/Canvas.h"
@@ -12,8 +12,6 @@
 #include "platform/RectTransform.h"
 #include "platform/Text.h"
 #include "platform/UIParticles.h"
-#include "presentation/FailPanel.h"
-#include "presentation/WinPanel.h"
 
 namespace game {
 
@@ -70,35 +68,9 @@ Button* BigButton(Scene& s, const char* name, Transform* parent, const char* cap
     return b;
 }
 
-template <class PanelT>
-PanelT* ResultPanel(Scene& s, Transform* canvas, const char* name, const char* title, Color titleColour,
-                    const char* action, bool advance) {
-    GameObject* root = Panel(s, name, canvas, Veil);
-    auto* panel = root->AddComponent<PanelT>();
-    Label(s, "Title", root->transform(), title, 150, {0, 420}, {1000, 220}, titleColour);
-    Label(s, "CoinsLabel", root->transform(), "Coins collected", 60, {0, 180}, {900, 90});
-    GameObject* coin = s.CreateObject("Coin", root->transform());
-    Rect(coin, {0.5f, 0.5f}, {0.5f, 0.5f}, {-120, 50}, {110, 110});
-    coin->AddComponent<Image>()->sprite = "ui_coin";
-    panel->CoinsCollectedText =
-        Label(s, "Coins", root->transform(), "0", 110, {60, 50}, {300, 140}, Color(1, 0.85f, 0.3f));
-    Button* again = BigButton(s, "Again", root->transform(), action, {0.5f, 0.5f}, {0, -260});
-    again->onClick.AddListener(
-        [advance] {
-            Audio::Current().PlayOneShot("button");
-            if (init* start = init::instance()) {
-                if (advance) start->updatelevel();
-                start->retrylevel();
-            }
-        },
-        again);
-    root->SetActive(false);
-    return panel;
-}
-
 }  // namespace
 
-void BuildLevelInterface(Scene& s, int levelNumber) {
+void BuildLevelInterface(Scene& s, int /*levelNumber*/) {
     GameObject* canvasObj = s.CreateObject("Canvas");
     canvasObj->AddComponent<Canvas>()->sortingOrder = 0;
     auto* hub = canvasObj->AddComponent<CanvasData>();
@@ -113,7 +85,8 @@ void BuildLevelInterface(Scene& s, int levelNumber) {
     cardImage->color = Veil;
     cardImage->cornerRadius = 48;
     cardImage->raycastTarget = false;
-    Label(s, "Level", start->transform(), "Level " + std::to_string(levelNumber), 120, {0, 220}, {1000, 160});
+    Label(s, "Level", start->transform(), "Level " + std::to_string(DisplayedLevelNumber()), 120, {0, 220},
+          {1000, 160});
     Label(s, "Hint", start->transform(),
           "Hold your finger down: the castle follows it and the cannon throws troops.", 50, {0, 40},
           {900, 200});
@@ -146,11 +119,6 @@ void BuildLevelInterface(Scene& s, int levelNumber) {
         ok);
     tutorial->SetActive(false);
     hub->tutorialButton = tutorial;
-
-    hub->WinPanel =
-        ResultPanel<WinPanel>(s, canvas, "WinPanel", "VICTORY!", Color(1, 0.85f, 0.3f), "Next level", true);
-    hub->FailPanel =
-        ResultPanel<FailPanel>(s, canvas, "FailPanel", "DEFEAT", Color(1, 0.45f, 0.4f), "Try again", false);
 
     GameObject* coins = s.CreateObject("CoinBurst", canvas);
     Rect(coins, {0, 0}, {1, 1}, {0, 0}, {0, 0});

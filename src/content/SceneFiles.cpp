@@ -1,6 +1,7 @@
 #include "content/SceneFiles.h"
 
 #include "core/GameManager.h"
+#include "core/ProgressionTracker.h"
 #include "core/TutorialManager.h"
 #include "core/init.h"
 #include "platform/GameObject.h"
@@ -68,7 +69,8 @@ void BuildStartupScene(platform::Scene& scene, const StartupContent& content) {
     platform::GameObject* obj = scene.CreateObject("init");
     init* start = obj->AddComponent<init>();
     start->fadecolor = content.fadecolor;
-    // The progress tracker joins scene 0 here.
+    // It outlives scene 0 and counts game time for the whole run.
+    scene.CreateObject("ProgressionTracker")->AddComponent<ProgressionTracker>();
 }
 
 void BuildLevelScene(platform::Scene& scene, const LevelContent& content) {

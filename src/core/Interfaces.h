@@ -47,3 +47,41 @@ public:
 };
 
 }  // namespace game
+
+namespace platform {
+template <class... Args>
+class Event;
+}  // namespace platform
+
+namespace game {
+
+// The wave manager (WaveManager): started and stopped by the game manager, shown by the wave
+// display, continued by the chosen powerup.
+class IWaves {
+public:
+    virtual ~IWaves() = default;
+    virtual void StartNextWave() = 0;
+    virtual void StopCurrentWave() = 0;
+    virtual int WavesCount() const = 0;
+    virtual int CurrentWave() const = 0;
+    virtual float WaveProgress() const = 0;
+    // Its OnWaveOver and OnWaveProgressed fields.
+    virtual platform::Event<>& GetOnWaveOver() = 0;
+    virtual platform::Event<>& GetOnWaveProgressed() = 0;
+};
+
+// A result panel (FailPanel, WinPanel), opened by BattleOver.
+class IResultPanel {
+public:
+    virtual ~IResultPanel() = default;
+    virtual void Initialize(int zombiesCount) = 0;
+};
+
+// The HUD's wave display (WaveUImanager), bound by the canvas hub at level start.
+class IWaveDisplay {
+public:
+    virtual ~IWaveDisplay() = default;
+    virtual void InitializeUIs(IWaves* k) = 0;
+};
+
+}  // namespace game

@@ -89,8 +89,9 @@ void CastleHandler::TakeDamage(float damageCount, CharacterHandler* /*characterH
 void CastleHandler::ReduceHealth(float damageValue) {
     Health -= damageValue;
     if (characterCanvas) characterCanvas->ChangeHealth(Health);
+    // Signed, so a loss never reads like the "+2$" of a reward.
     if (FloatingTextManager* texts = FloatingTextManager::Instance())
-        texts->SpawnText(transform()->Position(), platform::FormatFloat(damageValue));
+        texts->SpawnText(transform()->Position(), "-" + platform::FormatFloat(damageValue));
     if (anim) anim->SetTrigger("Hit");
 }
 
