@@ -170,6 +170,7 @@ int Run(const Options& o) {
     engine.PersistentScene().Clear();
     Audio::SetCurrent(nullptr);
     audio.Shutdown();
+    Haptics::Shutdown();
     graphics.Shutdown();
     return 0;
 }

@@ -97,7 +97,8 @@ Button* BuildPauseControl(Scene& s, Transform* hud, const HudContent& c) {
         keys->keyCodesDefined[i].keycode = c.pauseKeys[i];
         keys->keyCodesDefined[i].WhatToDo.AddListener(
             [pressed] {
-                if (pressed && pressed->isActiveAndEnabled() && pressed->IsInteractable()) pressed->onClick.Raise();
+                if (pressed && pressed->isActiveAndEnabled() && pressed->IsInteractable())
+                    pressed->onClick.Raise();
             },
             pause);
     }
@@ -108,6 +109,7 @@ Button* BuildPauseControl(Scene& s, Transform* hud, const HudContent& c) {
 void BuildRewardLabels(Scene& s, Transform* hud, GameManager& gm, const HudContent& c) {
     GameObject* root = s.CreateObject("RewardLabels", hud);
     Rect(root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    root->SetActive(false);  // its creation fills the queue: the labels come first
     auto* panel = root->AddComponent<MoneyCountPanel>();
     for (int i = 0; i < c.bonusLabels; ++i) {
         GameObject* o = s.CreateObject("Bonus", root->transform());
@@ -115,19 +117,21 @@ void BuildRewardLabels(Scene& s, Transform* hud, GameManager& gm, const HudConte
         o->AddComponent<CanvasGroup>();
         auto* b = o->AddComponent<Bonus>();
         b->parent = o;
-        b->bonustext = Label(s, "Text", o->transform(), "", c.bonusFontSize, {0, 0}, {260, c.bonusFontSize * 1.5f},
-                             c.bonusColor);
+        b->bonustext = Label(s, "Text", o->transform(), "", c.bonusFontSize, {0, 0},
+                             {260, c.bonusFontSize * 1.5f}, c.bonusColor);
         b->rise = c.bonusRise;
         b->lifetime = c.bonusLifetime;
         o->SetActive(false);
         panel->BonusQueue.bonuses.emplace_back(b);
     }
+    root->SetActive(true);
     Ref<MoneyCountPanel> labels = panel;
     gm.OnZombiesDied.AddListener(
         [labels](CharacterHandler* zombie) {
             // Over the zombie's head, where the coin burst starts.
             if (labels && zombie)
-                labels->BonusQueue.playbonus(CoinsPerKill, zombie->transform()->Position() + Vector3(0, 0.9f, 0));
+                labels->BonusQueue.playbonus(CoinsPerKill,
+                                             zombie->transform()->Position() + Vector3(0, 0.9f, 0));
         },
         root);
 }
@@ -243,8 +247,8 @@ void BuildSettingsButton(Scene& s, CanvasData& hub, SettingsPanel& settings) {
     GameObject* gear = s.CreateObject("SettingsButton", start->transform());
     const Vector2 size{130, 130};
     if (card) {
-        Rect(gear, card->anchorMin, card->anchorMax, card->anchoredPosition + card->sizeDelta * 0.5f - size * 0.5f - 14.f,
-             size);
+        Rect(gear, card->anchorMin, card->anchorMax,
+             card->anchoredPosition + card->sizeDelta * 0.5f - size * 0.5f - 14.f, size);
     } else {
         Rect(gear, {1, 1}, {1, 1}, -size * 0.5f - 14.f, size);
     }
@@ -281,12 +285,13 @@ PanelT* ResultScreen(Scene& s, Transform* screens, const char* name, const char*
 
 void BuildResultPanels(Scene& s, Transform* screens, CanvasData& hub) {
     const int shown = DisplayedLevelNumber();
-    auto* win = ResultScreen<WinPanel>(s, screens, "WinPanel", "VICTORY!", Gold, LevelText(shown) + " cleared");
+    auto* win =
+        ResultScreen<WinPanel>(s, screens, "WinPanel", "VICTORY!", Gold, LevelText(shown) + " cleared");
     Transform* winCard = win->transform()->Find("Card");
-    win->ReloadLevelButton = BigButton(s, "ReplayButton", winCard, "Replay", {-235, -270}, {420, 160},
-                                       "ui_button_blue", 60);
-    win->NextLevelButton = BigButton(s, "NextLevelButton", winCard, "Next level", {235, -270}, {420, 160},
-                                     "demo_button", 60);
+    win->ReloadLevelButton =
+        BigButton(s, "ReplayButton", winCard, "Replay", {-235, -270}, {420, 160}, "ui_button_blue", 60);
+    win->NextLevelButton =
+        BigButton(s, "NextLevelButton", winCard, "Next level", {235, -270}, {420, 160}, "demo_button", 60);
     hub.WinPanel = win;
 
     auto* fail = ResultScreen<FailPanel>(s, screens, "FailPanel", "DEFEAT", Color(1, 0.45f, 0.4f, 1),
@@ -303,7 +308,8 @@ int DisplayedLevelNumber() {
 }
 
 std::optional<HudContent> ReadHudContent(const std::string& contentDir) {
-    auto file = ContentFile::Load((std::filesystem::path(contentDir) / "hud.json").string(), "content/hud.json");
+    auto file =
+        ContentFile::Load((std::filesystem::path(contentDir) / "hud.json").string(), "content/hud.json");
     if (!file) return std::nullopt;
     HudContent c;
     ContentNode root = file->Root();

@@ -47,8 +47,8 @@ Text* Label(Scene& s, const char* name, Transform* parent, const std::string& te
     return t;
 }
 
-Button* BigButton(Scene& s, const char* name, Transform* parent, const char* caption, Vector2 pos, Vector2 size,
-                  const char* sprite, float captionSize) {
+Button* BigButton(Scene& s, const char* name, Transform* parent, const char* caption, Vector2 pos,
+                  Vector2 size, const char* sprite, float captionSize) {
     GameObject* o = s.CreateObject(name, parent);
     Rect(o, {0.5f, 0.5f}, {0.5f, 0.5f}, pos, size);
     o->AddComponent<Image>()->sprite = sprite;

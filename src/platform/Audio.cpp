@@ -385,6 +385,7 @@ void Audio::PlayOneShot(std::string_view clip, float volume) {
     }
     ++_playCount;
     ++c->plays;
+    if (!_muted && _masterVolume > 0 && volume > 0.0f) ++_audibleCount;
     if (!_deviceOpen || _muted || !c->chunk || !(volume > 0.0f)) return;
 
     int voices = 0;

@@ -61,6 +61,9 @@ public:
 
     // One-shot requests of known clips this run, heard or not (muted, no device, voice cap).
     int PlayCount() const { return _playCount; }
+    // Those of them made with the sound up (master volume above 0, not muted): what a player with a
+    // device would have heard, the voice cap aside.
+    int AudibleCount() const { return _audibleCount; }
     int PlayCount(std::string_view clip) const;
 
     // The instance game code plays through. Never null: without SetCurrent it is a silent
@@ -100,6 +103,7 @@ private:
     bool _deviceOpen = false;
     bool _ownsSdlAudio = false;
     int _playCount = 0;
+    int _audibleCount = 0;
 };
 
 }  // namespace platform

@@ -50,7 +50,8 @@ void Bonus::playbonus(const platform::Vector3& worldpos, float value, bool /*nor
     _tween = tweens.Float(
         0, 1, lifetime,
         [r, g, start, up](float t) {
-            r->anchoredPosition = start + platform::Vector2(0, up * platform::EaseValue(platform::Ease::OutQuad, t));
+            r->anchoredPosition =
+                start + platform::Vector2(0, up * platform::EaseValue(platform::Ease::OutQuad, t));
             // Fully readable for most of its life, then gone quickly.
             if (g) g->alpha = 1 - t * t * t;
         },

@@ -3,8 +3,8 @@
 // its parent's width and its size offset is eased to minus the width inset of the fraction.
 #include "platform/Component.h"
 #include "platform/Image.h"
-#include "platform/Ref.h"
 #include "platform/RectTransform.h"
+#include "platform/Ref.h"
 #include "platform/Tweens.h"
 
 namespace game {

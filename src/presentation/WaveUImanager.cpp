@@ -17,7 +17,8 @@ void WaveUImanager::RefreshUIs() {
     if (CustomImageSlider) CustomImageSlider->setfillamount(0);
     IWaves* waves = wavemanager.get();
     if (WavesText && waves)
-        WavesText->text = std::to_string(waves->CurrentWave() + 1) + "/" + std::to_string(waves->WavesCount());
+        WavesText->text =
+            std::to_string(waves->CurrentWave() + 1) + "/" + std::to_string(waves->WavesCount());
 }
 
 void WaveUImanager::OnWavesOver() {

@@ -50,7 +50,8 @@ void cameraController::OnLateUpdate() {
     }
 }
 
-void cameraController::Follow(const Vector3& targetPosition, const Vector3& off, const Vector3& euler, float turn) {
+void cameraController::Follow(const Vector3& targetPosition, const Vector3& off, const Vector3& euler,
+                              float turn) {
     platform::Transform* t = transform();
     const float dt = platform::Time::deltaTime();
     const Vector3 here = t->Position();
@@ -111,8 +112,8 @@ void cameraController::FreeMove() {
     t->SetPosition(p);
 
     // The view follows the wanted zoom, eased.
-    cam->orthographicSize =
-        SmoothDamp(cam->orthographicSize, _targetZoom, _zoomVelocity, zoomSmoothTime, platform::Time::deltaTime());
+    cam->orthographicSize = SmoothDamp(cam->orthographicSize, _targetZoom, _zoomVelocity, zoomSmoothTime,
+                                       platform::Time::deltaTime());
 }
 
 void cameraController::SwitchCameraEditor() {

@@ -379,6 +379,11 @@ TEST_F(AudioTest, PlayCountsWhetherHeardOrNot) {
         EXPECT_EQ(audio.PlayCount("coin"), 2 * Audio::OneShotChannels);
         EXPECT_EQ(audio.PlayCount("hit"), 2);
         EXPECT_EQ(audio.PlayCount("nope"), 0);
+        EXPECT_EQ(audio.AudibleCount(), 2 * Audio::OneShotChannels) << "the muted and silent ones are not";
+        audio.SetMuted(false);
+        audio.SetMasterVolume(0);
+        audio.PlayOneShot("hit");
+        EXPECT_EQ(audio.AudibleCount(), 2 * Audio::OneShotChannels) << "nor one at master volume 0";
     }
 }
 

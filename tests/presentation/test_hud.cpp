@@ -141,8 +141,8 @@ using Panels = testing_support::TestWorld;
 TEST_F(Panels, ShowTwoCoinsPerKillAndWireTheirControlsOnce) {
     GameObject* failObj = Make("Fail");
     GameObject* winObj = Make("Win");
-    for (ResultPanel* panel :
-         std::initializer_list<ResultPanel*>{failObj->AddComponent<FailPanel>(), winObj->AddComponent<WinPanel>()}) {
+    for (ResultPanel* panel : std::initializer_list<ResultPanel*>{failObj->AddComponent<FailPanel>(),
+                                                                  winObj->AddComponent<WinPanel>()}) {
         SCOPED_TRACE(panel->TypeName());
         panel->CoinsCollectedText = Make("Coins")->AddComponent<Text>();
         panel->ReloadLevelButton = Make("Reload")->AddComponent<Button>();
@@ -153,7 +153,8 @@ TEST_F(Panels, ShowTwoCoinsPerKillAndWireTheirControlsOnce) {
         EXPECT_TRUE(panel->gameObject()->activeSelf());
         panel->Initialize(0);
         EXPECT_EQ(panel->CoinsCollectedText->text, "0");
-        EXPECT_EQ(panel->ReloadLevelButton->onClick.ListenerCount(), 1) << "a second call does not wire twice";
+        EXPECT_EQ(panel->ReloadLevelButton->onClick.ListenerCount(), 1)
+            << "a second call does not wire twice";
     }
 }
 
