@@ -13,9 +13,9 @@
 #include "GameHooks.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
-#include "platform/CoreSystems.h"
 #include "platform/Engine.h"
 #include "platform/Graphics.h"
+#include "platform/InputSystem.h"
 #include "platform/Log.h"
 #include "platform/NavAgent.h"
 #include "platform/Physics.h"
@@ -25,6 +25,7 @@
 #include "platform/Services.h"
 #include "platform/SettingsStore.h"
 #include "platform/Time.h"
+#include "platform/TweenSystem.h"
 #include "platform/UI.h"
 
 namespace fs = std::filesystem;
@@ -89,6 +90,10 @@ int Run(const Options& o) {
         return 1;
     }
     Graphics::SetCurrent(&graphics);
+    // The rumble device closes before SDL goes down with the graphics.
+    struct HapticsTeardown {
+        ~HapticsTeardown() { Haptics::Shutdown(); }
+    } haptics;
 
     InputSystem input(true);
     input.UseGraphicsMapping(&graphics);
@@ -109,12 +114,18 @@ int Run(const Options& o) {
     audio.Init();
     audio.LoadClips((fs::path(content) / "sounds.json").string());
     Audio::SetCurrent(&audio);
+    // Scenes go before the services their hooks may still use, on every way out from here on; the
+    // services then take themselves down in reverse order.
+    struct SceneTeardown {
+        Engine& engine;
+        ~SceneTeardown() {
+            engine.ActiveScene().Clear();
+            engine.PersistentScene().Clear();
+        }
+    } teardown{engine};
 
     bool ok = o.demo ? BuildDemo(engine, content) : LoadGame(engine, content, o);
-    if (!ok) {
-        Audio::SetCurrent(nullptr);
-        return 1;
-    }
+    if (!ok) return 1;
     engine.LoadSceneNow(0);
     // The hold driver's finger lands after the frame's real events, in the same frame.
     input.injector = [&](Input& in) { GameFrameBegin(engine, o, in); };
@@ -165,13 +176,6 @@ int Run(const Options& o) {
     }
 
     PrintSummary(engine, o, elapsed);
-    // Scenes go before the services their hooks may still use.
-    engine.ActiveScene().Clear();
-    engine.PersistentScene().Clear();
-    Audio::SetCurrent(nullptr);
-    audio.Shutdown();
-    Haptics::Shutdown();
-    graphics.Shutdown();
     return 0;
 }
 

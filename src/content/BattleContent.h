@@ -11,11 +11,12 @@
 #include "content/CastleTemplates.h"
 #include "content/SkinContent.h"
 #include "content/UnitTemplates.h"
-#include "core/Types.h"
+#include "core/Enums.h"
+#include "platform/Color.h"
 #include "platform/ContentFile.h"
 #include "platform/Engine.h"
 #include "platform/Ref.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 namespace game {
 
@@ -52,7 +53,6 @@ struct BattleAssets {
     platform::Color background{0.35f, 0.62f, 0.25f};
     std::string fieldSprite;
     platform::Vector2 fieldSize{14, 26};
-    float spawnLineY = 5;
     UnitDataTable units;
     std::vector<LevelSkinRef> chapters;
     AudioSettings audio;

@@ -368,7 +368,8 @@ bool BuildHudScreens(Scene& s, const HudContent& c) {
     GameObject* hudObj = s.CreateObject("HUD");
     hudObj->AddComponent<Canvas>()->sortingOrder = HudCanvasOrder;
     Transform* hud = hudObj->transform();
-    BuildWaveDisplay(s, hud);
+    // The canvas hub binds it to the wave manager at the level's first run.
+    hub->WavesUI = BuildWaveDisplay(s, hud);
     BuildPauseControl(s, hud, c);
     BuildRewardLabels(s, hud, *gm, c);
 

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/Color.h"
 #include "platform/Scene.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 #include "presentation/cameraController.h"
 
 namespace game {

@@ -4,11 +4,12 @@
 #include <string>
 
 #include "platform/Button.h"
+#include "platform/Color.h"
 #include "platform/GameObject.h"
 #include "platform/RectTransform.h"
 #include "platform/Scene.h"
 #include "platform/Text.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 namespace game::ui {
 

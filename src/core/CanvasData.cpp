@@ -7,11 +7,35 @@
 namespace game {
 
 void CanvasData::InitializeCanvas() {
+    if (IWaveDisplay* display = WavesUI.get()) {
+        const GameManager* gm = GameManager::Instance();
+        display->InitializeUIs(gm ? gm->waveManager.get() : nullptr);
+    }
     if (StartUI) StartUI->SetActive(true);
 }
 
 void CanvasData::OnGameStart() {
     if (StartUI) StartUI->SetActive(false);
+}
+
+void CanvasData::InitializePowerupContainer() {
+    IPowerupOffer* offer = powerupContainer.get();
+    if (!offer) {
+        // Deaths past the wave's size call again: one pending start is enough.
+        if (!IsInvoking("StartNextWave")) Invoke("StartNextWave", NextWavePause);
+        return;
+    }
+    offer->Init();
+    if (auto* c = dynamic_cast<platform::Component*>(offer)) c->gameObject()->SetActive(true);
+}
+
+bool CanvasData::CallMethod(std::string_view name) {
+    if (name == "StartNextWave") {
+        GameManager* gm = GameManager::Instance();
+        if (gm && gm->gameStarted && gm->waveManager) gm->waveManager->StartNextWave();
+        return true;
+    }
+    return Singleton::CallMethod(name);
 }
 
 void CanvasData::ActivateTutorial(std::function<void()> k) {

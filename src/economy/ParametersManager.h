@@ -1,13 +1,14 @@
 #pragma once
+#include "core/Interfaces.h"
 #include "core/Singleton.h"
 
 namespace game {
 
 // Completed by the powerup parameters work.
-class ParametersManager : public Singleton<ParametersManager> {
+class ParametersManager : public Singleton<ParametersManager>, public IParameters {
     PLATFORM_COMPONENT(ParametersManager)
 public:
-    void InitializeParameters();
+    void InitializeParameters() override;
 };
 
 }  // namespace game

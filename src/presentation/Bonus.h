@@ -11,7 +11,7 @@
 #include "platform/Ref.h"
 #include "platform/Text.h"
 #include "platform/Tweens.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 namespace game {
 

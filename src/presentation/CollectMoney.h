@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/Component.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 namespace game {
 

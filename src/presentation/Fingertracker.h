@@ -8,7 +8,7 @@
 #include "platform/Image.h"
 #include "platform/Ref.h"
 #include "platform/Transform.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 namespace game {
 

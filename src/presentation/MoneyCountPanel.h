@@ -6,7 +6,7 @@
 
 #include "platform/Component.h"
 #include "platform/Ref.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 #include "presentation/Bonus.h"
 
 namespace game {

@@ -8,7 +8,7 @@
 #include "platform/Component.h"
 #include "platform/GameObject.h"
 #include "platform/Ref.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Spins its object in its own space: `eulerAngles` degrees per second on each axis, times `speed`.
 #include "platform/Component.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 namespace game {
 

@@ -12,7 +12,7 @@
 #include "platform/Camera.h"
 #include "platform/Ref.h"
 #include "platform/Transform.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 namespace game {
 

@@ -7,10 +7,10 @@
 #include "platform/Time.h"
 #include "platform/Trail.h"
 #include "platform/Transform.h"
+#include "pooling/PoolManager.h"
 #include "presentation/audiomanager.h"
 #include "units/CharacterHandler.h"
 #include "weapons/BulletBaseClass.h"
-#include "weapons/PoolManager.h"
 
 namespace game {
 
@@ -51,8 +51,9 @@ void GunsHandler::OnUpdate() {
     if (!target || !hand) return;
     const Vector3 dir = Direction(transform()->Position(), target->Position());
     float wanted = std::atan2(dir.y, dir.x) * RadToDeg;
-    // Mirrored art points the other way. The unit mirrors its root, so the gun's world scale is
-    // what tells; for a gun mirrored on its own object it reads the same as its local scale.
+    // Mirrored gun art points the other way. A sprite is flipped by its world scale, so the gun is
+    // mirrored whether its own object or its unit (which turns by mirroring its root) does it; the
+    // gun's local scale alone would aim a left-facing unit's gun away from its target.
     if (transform()->LossyScale().x < 0) wanted += 180.f;
     const float current = hand->EulerAngles().z;
     hand->SetRotation(AboutZ(StepAngle(current, wanted, platform::Time::deltaTime())));
@@ -64,11 +65,12 @@ void GunsHandler::Fire() {
     PoolManager* pools = PoolManager::Instance();
     platform::Transform* target = _t.get();
     if (!owner || !muzzle || !pools || !target) return;
-    Poolable<BulletBaseClass*>* pool = pools->PoolFor(owner->shootableType);
+    Poolable<IProjectile*>* pool = pools->PoolFor(owner->shootableType);
     if (!pool) return;
 
     const Vector3 from = muzzle->Position();
-    BulletBaseClass* bullet = pool->Get(from);
+    // Every projectile template is a BulletBaseClass; the pool only knows the interface.
+    auto* bullet = dynamic_cast<BulletBaseClass*>(pool->Get(from));
     if (!bullet) return;
     bullet->transform()->SetPosition(from);
     if (bullet->trailRenderer) bullet->trailRenderer->Clear();

@@ -14,7 +14,7 @@
 #include "core/GameManager.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
-#include "platform/CoreSystems.h"
+#include "platform/InputSystem.h"
 #include "platform/NavAgent.h"
 #include "platform/Physics.h"
 #include "platform/RectTransform.h"
@@ -26,6 +26,7 @@
 #include "platform/Text.h"
 #include "platform/Time.h"
 #include "platform/Toggle.h"
+#include "platform/TweenSystem.h"
 #include "platform/UI.h"
 #include "presentation/Bonus.h"
 #include "presentation/SettingsPanel.h"
@@ -49,8 +50,8 @@ protected:
         Services::SetEventsPath((dir / "events.jsonl").string());
         Services::SetBrowserEnabled(false);
         Haptics::ResetCount();
-        for (System* s : std::initializer_list<System*>{&input, &tweens, &nav, &physics, &animators, &render, &ui,
-                                                        &fade})
+        for (System* s :
+             std::initializer_list<System*>{&input, &tweens, &nav, &physics, &animators, &render, &ui, &fade})
             engine.AddSystem(s);
         const std::string content = testing_support::ContentDir();
         physics.LoadLayers(content + "/physics.json");
@@ -120,8 +121,10 @@ protected:
     void Hold() {
         input.injector = [this](Input& in) {
             const Vector2 at(540 + 220 * std::sin(Time::time() * 0.6f), 500);
-            if (!held) in.InjectPointerDown(at);
-            else in.InjectPointerMove(at);
+            if (!held)
+                in.InjectPointerDown(at);
+            else
+                in.InjectPointerMove(at);
             held = true;
         };
     }

@@ -5,8 +5,9 @@
 #include <functional>
 
 #include "platform/Camera.h"
-#include "platform/CoreSystems.h"
 #include "platform/GameObject.h"
+#include "platform/InputSystem.h"
+#include "platform/TweenSystem.h"
 #include "presentation/cameraController.h"
 #include "support/TestWorld.h"
 
@@ -59,7 +60,9 @@ TEST_F(CameraControl, GameCamSettlesOnTheTargetPlusOffsetWithoutOvershoot) {
         EXPECT_GE(p.y, goal.y) << "frame " << frame;
         EXPECT_LE(glm::length(p - goal), last + 1e-6f) << "frame " << frame << ": always closer";
         last = glm::length(p - goal);
-        if (frame == 30) EXPECT_LT(last, start * 0.5f) << "most of the way in half a second";
+        if (frame == 30) {
+            EXPECT_LT(last, start * 0.5f) << "most of the way in half a second";
+        }
     }
     EXPECT_LT(last, 0.01f);
     const Vector3 euler = cam->transform()->EulerAngles();

@@ -6,12 +6,13 @@
 #include "core/GameManager.h"
 #include "economy/CoinsManager.h"
 #include "platform/Camera.h"
-#include "platform/CoreSystems.h"
+#include "platform/InputSystem.h"
 #include "platform/RectTransform.h"
 #include "platform/Resources.h"
 #include "platform/SettingsStore.h"
 #include "platform/Text.h"
 #include "platform/Time.h"
+#include "platform/TweenSystem.h"
 #include "presentation/CollectMoney.h"
 #include "presentation/MoneyCountPanel.h"
 #include "presentation/PlayMoney.h"
@@ -72,7 +73,8 @@ TEST_F(Feedback, BonusLabelsShowTheAmountAtTheWorldPointAndAreUsedInTurn) {
     panel->BonusQueue.playbonus(2, world, true);
     EXPECT_EQ(first->bonustext->text, "+2$");
     const Vector3 screen = cam->WorldToScreenPoint(world);
-    EXPECT_NEAR(glm::length(At(first->gameObject()) - Vector2(screen.x, screen.y)), 0, 1e-3) << "exactly there";
+    EXPECT_NEAR(glm::length(At(first->gameObject()) - Vector2(screen.x, screen.y)), 0, 1e-3)
+        << "exactly there";
 
     panel->BonusQueue.playbonus(2.5f, world);
     EXPECT_EQ(second->bonustext->text, "+2.5$");

@@ -1,12 +1,13 @@
 // The wave display, its bar, and the result panels.
 #include <gtest/gtest.h>
 
-#include "platform/CoreSystems.h"
 #include "platform/Event.h"
 #include "platform/GameObject.h"
 #include "platform/Image.h"
+#include "platform/InputSystem.h"
 #include "platform/RectTransform.h"
 #include "platform/Text.h"
+#include "platform/TweenSystem.h"
 #include "presentation/CustomImageSlider.h"
 #include "presentation/FailPanel.h"
 #include "presentation/WaveUImanager.h"

@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "platform/Animator.h"
-#include "platform/CoreSystems.h"
 #include "platform/GameObject.h"
+#include "platform/InputSystem.h"
 #include "platform/RectTransform.h"
+#include "platform/TweenSystem.h"
 #include "presentation/Fingertracker.h"
 #include "presentation/KeyCodeCommands.h"
 #include "presentation/MobileInputManager.h"
