@@ -37,7 +37,7 @@ namespace {
 constexpr int HudCanvasOrder = -1;
 constexpr int ScreensCanvasOrder = 10;
 constexpr float CoinsPerKill = 2;
-const Color Card{0.23f, 0.21f, 0.28f, 0.96f};
+const Color Card{0.23f, 0.21f, 0.28f, 1};
 const Color Track{0.10f, 0.09f, 0.13f, 0.85f};
 const Color WaveFill{1.0f, 0.42f, 0.33f, 1};
 

@@ -15,6 +15,7 @@
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/InputSystem.h"
+#include "platform/Log.h"
 #include "platform/NavAgent.h"
 #include "platform/Physics.h"
 #include "platform/RectTransform.h"
@@ -29,8 +30,10 @@
 #include "platform/TweenSystem.h"
 #include "platform/UI.h"
 #include "presentation/Bonus.h"
+#include "presentation/CustomImageSlider.h"
 #include "presentation/SettingsPanel.h"
 #include "support/TestWorld.h"
+#include "waves/WaveManager.h"
 
 namespace e2e {
 namespace {
@@ -266,6 +269,35 @@ TEST_F(GameFlow, PAndSpacePressThePauseControl) {
     EXPECT_EQ(pressed, 3);
 }
 
+TEST_F(GameFlow, TheWaveDisplayFollowsTheLevelsWaves) {
+    ASSERT_TRUE(loaded);
+    Launch();
+    auto* waves = dynamic_cast<WaveManager*>(gm->waveManager.get());
+    ASSERT_NE(waves, nullptr);
+    auto* slider = Find("HUD/WaveDisplay/WaveBar")->GetComponent<CustomImageSlider>();
+    const std::string count = "/" + std::to_string(waves->WavesCount());
+    EXPECT_EQ(Text("HUD/WaveDisplay/WavesText"), "1" + count) << "bound at level start";
+
+    // Heard after the display's own listeners, so they see what it has just shown.
+    std::vector<float> fills;
+    std::vector<std::string> labels;
+    waves->OnWaveProgressed.AddListener([&] { fills.push_back(slider->val); });
+    waves->OnWaveOver.AddListener([&] {
+        labels.push_back(Text("HUD/WaveDisplay/WavesText"));
+        EXPECT_EQ(slider->val, 0) << "empty again once the wave has spawned";
+    });
+    StartBattle();
+    Hold();
+    for (int i = 0; i < 60 * 60 && labels.size() < 2 && gm->battleOutcome == 0; ++i) Step();
+    ASSERT_EQ(labels.size(), 2u) << "two waves spawned";
+    EXPECT_EQ(labels[0], "1" + count) << "the label keeps the wave that has just spawned";
+    EXPECT_EQ(labels[1], "2" + count);
+    const int first = waves->waves[0].numberOfZombies;
+    ASSERT_GE(fills.size(), std::size_t(first));
+    EXPECT_EQ(fills[0], 0) << "the first zombie leaves the bar empty";
+    EXPECT_FLOAT_EQ(fills[first - 1], float(first - 1) / float(first)) << "the last one at (n - 1)/n";
+}
+
 TEST_F(GameFlow, AFallenZombieShowsItsCoinsInGold) {
     ASSERT_TRUE(loaded);
     Launch();
@@ -282,6 +314,41 @@ TEST_F(GameFlow, AFallenZombieShowsItsCoinsInGold) {
             EXPECT_EQ(b->bonustext->text, "+2$");
         }
     EXPECT_GE(showing, 1);
+}
+
+// Every screen drawn once with its art: a missing or misnamed picture is an error line.
+TEST_F(GameFlow, TheScreensDrawWithAllTheirArt) {
+    ASSERT_TRUE(loaded);
+    Graphics graphics;
+    GraphicsConfig config;
+    config.headless = true;
+    config.artDir = testing_support::ContentDir() + "/art";
+    ASSERT_TRUE(graphics.Init(config));
+    Graphics::SetCurrent(&graphics);
+    engine.renderEnabled = false;
+    auto shot = [&](const char* name) {
+        graphics.BeginFrame(Color::Black());
+        engine.RenderNow();
+        EXPECT_GT(ui.LastDrawCount(), 5) << name;
+        EXPECT_TRUE(graphics.SaveScreenshot(::testing::TempDir() + name + ".png"));
+    };
+    Launch();
+    Tap(Find("Canvas/StartUI/SettingsButton"));
+    Tap(Find("Screens/Settings/SettingsScreen/Card/Sound/Switch"));
+    shot("settings");
+    Tap(Find("Screens/Settings/SettingsScreen/Card/DoneButton"));
+    StartBattle();
+    Hold();
+    StepSeconds(8);
+    shot("hud");
+    gm->BattleOver(false);
+    StepSeconds(0.5f);
+    shot("win");
+    EXPECT_EQ(Log::Count(LogLevel::Error), 0) << Log::Lines().back().text;
+    engine.ActiveScene().Clear();
+    engine.PersistentScene().Clear();
+    Graphics::SetCurrent(nullptr);
+    graphics.Shutdown();
 }
 
 }  // namespace
