@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/BattleContent.h"
+#include "content/DeploymentContent.h"
 #include "content/HudScreens.h"
 #include "content/LevelInterface.h"
 #include "content/SceneFiles.h"
@@ -118,6 +119,7 @@ bool LoadGameContent(platform::Engine& engine, const std::string& contentDir) {
             if (LoadedBattle()) {
                 battle = ReadLevelBattleContent(file->Root()["battle"]);
                 if (!battle || !file->Ok()) return false;
+                if (!CheckDeckPools(file->Root()["pools"], *level)) return false;
                 battle->playerCastle = level->playerCastle;
                 battle->enemyCastle = level->enemyCastle;
                 waves = ReadLevelWaveContent(file->Root());
@@ -128,6 +130,7 @@ bool LoadGameContent(platform::Engine& engine, const std::string& contentDir) {
                                    BuildLevelScene(scene, *shared);
                                    if (battle && BuildBattle(scene, *battle) && BuildWaves(scene, *waves)) {
                                        BuildLevelInterface(scene, scene.buildIndex());
+                                       BuildDeployment(scene);
                                        BuildHudScreens(scene, *hud);
                                    }
                                }});
