@@ -1,0 +1,91 @@
+#include "economy/PowerupCard.h"
+
+#include "core/GameManager.h"
+#include "economy/CoinsManager.h"
+#include "economy/ParametersManager.h"
+#include "economy/PowerUpContainer.h"
+
+namespace game {
+
+namespace {
+
+void Show(const platform::Ref<platform::Text>& t, bool shown) {
+    if (t) t->gameObject()->SetActive(shown);
+}
+
+}  // namespace
+
+void PowerupCard::OnStart() {
+    if (buyButton) buyButton->onClick.Add<&PowerupCard::OnPowerupSelected>(this);
+}
+
+void PowerupCard::InitializeThis(PowerupsManager& a_catalogue, int a_upgradeData) {
+    catalogue = &a_catalogue;
+    upgradeData = a_upgradeData;
+    const PowerupUpDefinations* d = Definition();
+    if (!d) return;
+    if (TitleText) TitleText->text = d->name;
+    if (IconImage) {
+        GameManager* gm = GameManager::Instance();
+        auto* params = gm ? dynamic_cast<ParametersManager*>(gm->playerParams.get()) : nullptr;
+        if (const PowerupParameter* p = params ? params->GetParameterByType(d->upgradeType) : nullptr)
+            IconImage->sprite = p->icon;
+    }
+
+    // A powerup that raises nothing countable (the one-wave flags) says what it does in its title.
+    bool showIncrease = true;
+    switch (d->powertype) {
+        case PowerupType::PercentIncrement:
+            percentIncrease = d->percentIncrease;
+            if (PercentIncreaseText) PercentIncreaseText->text = "+" + std::to_string(percentIncrease) + "%";
+            showIncrease = percentIncrease != 0;
+            break;
+        case PowerupType::ValueIncrement:
+            percentIncrease = d->valueIncrease;
+            if (PercentIncreaseText) PercentIncreaseText->text = "+" + std::to_string(percentIncrease);
+            showIncrease = percentIncrease != 0;
+            break;
+        case PowerupType::Temproary:
+            // Both increases apply, one after the other.
+            percentIncrease = d->valueIncrease;
+            if (PercentIncreaseText)
+                PercentIncreaseText->text =
+                    "+" + std::to_string(d->valueIncrease) + " +" + std::to_string(d->percentIncrease) + "%";
+            showIncrease = d->valueIncrease != 0 || d->percentIncrease != 0;
+            break;
+    }
+
+    price = d->price;
+    if (PriceText) PriceText->text = price == 0 ? "Free" : std::to_string(price);
+    if (PriceIcon) PriceIcon->SetActive(price != 0);
+    const CoinsManager* coins = CoinsManager::Instance();
+    if (buyButton) buyButton->interactable = coins ? coins->coins() >= static_cast<float>(price) : price <= 0;
+
+    // Level stars take the increase's place.
+    if (d->maxLevel >= 2) {
+        Show(PercentIncreaseText, false);
+        if (StarsData) StarsData->SetActive(true);
+        for (std::size_t i = 0; i < inactiveStars.size(); ++i) {
+            platform::Toggle* star = inactiveStars[i].get();
+            if (!star) continue;
+            const bool used = static_cast<int>(i) < d->maxLevel;
+            star->gameObject()->SetActive(used);
+            star->SetIsOnWithoutNotify(used && static_cast<int>(i) < d->level);
+        }
+    } else {
+        Show(PercentIncreaseText, showIncrease);
+        if (StarsData) StarsData->SetActive(false);
+    }
+}
+
+void PowerupCard::OnPowerupSelected() {
+    PowerupUpDefinations* d = Definition();
+    if (!d) return;
+    if (CoinsManager* coins = CoinsManager::Instance()) coins->removeCoins(price);
+    d->Claim();
+    ++_totalBought;
+    if (powerUpContainer) powerUpContainer->CloseAndStartWave();
+    if (GameManager* gm = GameManager::Instance(); gm && gm->waveManager) gm->waveManager->StartNextWave();
+}
+
+}  // namespace game
