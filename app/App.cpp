@@ -13,9 +13,9 @@
 #include "GameHooks.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
-#include "platform/CoreSystems.h"
 #include "platform/Engine.h"
 #include "platform/Graphics.h"
+#include "platform/InputSystem.h"
 #include "platform/Log.h"
 #include "platform/NavAgent.h"
 #include "platform/Physics.h"
@@ -25,6 +25,7 @@
 #include "platform/Services.h"
 #include "platform/SettingsStore.h"
 #include "platform/Time.h"
+#include "platform/TweenSystem.h"
 #include "platform/UI.h"
 
 namespace fs = std::filesystem;

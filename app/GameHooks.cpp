@@ -77,7 +77,8 @@ void PrintSummary(Engine& engine, const Options& o, double seconds) {
     if (o.demo) return;
     game::GameManager* gm = game::GameManager::Instance();
     const char* result = !gm || gm->battleOutcome == 0 ? "none" : gm->battleOutcome > 0 ? "win" : "fail";
-    auto castle = [](const Ref<game::CastleHandler>& c) {
+    auto castle = [](game::ICastle* held) {
+        auto* c = dynamic_cast<game::CastleHandler*>(held);
         if (!c) return std::string("[0,0]");
         return "[" + FormatFloat(c->Health) + "," + FormatFloat(c->MaxHealth) + "]";
     };

@@ -12,6 +12,7 @@
 #include "platform/Physics.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/TextLabel.h"
+#include "pooling/PoolManager.h"
 #include "presentation/DepthSorter.h"
 #include "presentation/FloatingTet.h"
 #include "presentation/FloatingTextManager.h"
@@ -20,7 +21,6 @@
 #include "units/CastleHandler.h"
 #include "units/CharacterHandler.h"
 #include "weapons/BulletBaseClass.h"
-#include "weapons/PoolManager.h"
 
 namespace game {
 

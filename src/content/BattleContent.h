@@ -11,11 +11,12 @@
 #include "content/CastleTemplates.h"
 #include "content/SkinContent.h"
 #include "content/UnitTemplates.h"
-#include "core/Types.h"
+#include "core/Enums.h"
+#include "platform/Color.h"
 #include "platform/ContentFile.h"
 #include "platform/Engine.h"
 #include "platform/Ref.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 namespace game {
 

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core/Types.h"
+#include "core/Enums.h"
 #include "economy/PowerupParameter.h"
 #include "economy/PowerupsManager.h"
 #include "platform/ContentFile.h"
-#include "platform/Types.h"
+#include "platform/Color.h"
+#include "platform/Vector.h"
 
 namespace game {
 

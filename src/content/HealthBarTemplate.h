@@ -1,8 +1,9 @@
 #pragma once
 // The health bar units and castles wear: a panel of back, fill and frame drawn over the field.
+#include "platform/Color.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 namespace game {
 

@@ -4,10 +4,11 @@
 #include <string>
 
 #include "content/BattleLayers.h"
-#include "core/Types.h"
+#include "core/Enums.h"
+#include "platform/Color.h"
 #include "platform/ContentFile.h"
 #include "platform/Scene.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 namespace game {
 

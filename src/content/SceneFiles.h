@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "core/Types.h"
+#include "core/Enums.h"
+#include "platform/Color.h"
 #include "platform/ContentFile.h"
 #include "platform/Ref.h"
 #include "platform/Scene.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 namespace game {
 

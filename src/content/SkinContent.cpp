@@ -1,6 +1,6 @@
 #include "content/SkinContent.h"
 
-#include "core/Types.h"
+#include "core/Enums.h"
 #include "platform/SpriteCache.h"
 
 namespace game {

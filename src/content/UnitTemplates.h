@@ -8,10 +8,10 @@
 
 #include "content/BattleLayers.h"
 #include "core/Data.h"
-#include "core/Types.h"
+#include "core/Enums.h"
 #include "platform/ContentFile.h"
 #include "platform/Scene.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 #include "presentation/SkinData.h"
 
 namespace game {

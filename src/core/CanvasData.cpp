@@ -7,11 +7,22 @@
 namespace game {
 
 void CanvasData::InitializeCanvas() {
+    if (IWaveDisplay* display = WavesUI.get()) {
+        const GameManager* gm = GameManager::Instance();
+        display->InitializeUIs(gm ? gm->waveManager.get() : nullptr);
+    }
     if (StartUI) StartUI->SetActive(true);
 }
 
 void CanvasData::OnGameStart() {
     if (StartUI) StartUI->SetActive(false);
+}
+
+void CanvasData::InitializePowerupContainer() {
+    IPowerupOffer* offer = powerupContainer.get();
+    if (!offer) return;
+    offer->Init();
+    if (auto* c = dynamic_cast<platform::Component*>(offer)) c->gameObject()->SetActive(true);
 }
 
 void CanvasData::ActivateTutorial(std::function<void()> k) {

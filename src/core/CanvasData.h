@@ -2,35 +2,31 @@
 #include <functional>
 #include <vector>
 
+#include "core/Interfaces.h"
 #include "core/Singleton.h"
 #include "platform/GameObject.h"
-#include "platform/Types.h"
 #include "platform/UIParticles.h"
-#include "presentation/FailPanel.h"
-#include "presentation/WinPanel.h"
+#include "platform/Vector.h"
 
 namespace game {
 
-// Completed by the canvas and tutorial work.
+// The battle's screen hub. The panels of higher folders are held through their interfaces
+// (core/Interfaces.h); the concrete class is named beside each.
 class CanvasData : public Singleton<CanvasData> {
     PLATFORM_COMPONENT(CanvasData)
 public:
-    CanvasData() = default;
-    CanvasData(const CanvasData& o)
-        : Singleton(o),
-          StartUI(o.StartUI),
-          FailPanel(o.FailPanel),
-          WinPanel(o.WinPanel),
-          tutorialButton(o.tutorialButton),
-          CoinParticle(o.CoinParticle) {}
-
+    platform::Ref<IPowerupOffer> powerupContainer;  // PowerUpContainer
     platform::Ref<platform::GameObject> StartUI;
-    platform::Ref<game::FailPanel> FailPanel;
-    platform::Ref<game::WinPanel> WinPanel;
+    platform::Ref<IResultPanel> FailPanel;  // game::FailPanel
+    platform::Ref<IResultPanel> WinPanel;   // game::WinPanel
+    platform::Ref<IWaveDisplay> WavesUI;    // WaveUImanager
     platform::Ref<platform::GameObject> tutorialButton;
 
-    void InitializeCanvas();  // shows the start panel
-    void OnGameStart();       // hides it
+    // Binds the wave display to the game manager's wave manager, then shows the start panel.
+    void InitializeCanvas();
+    void OnGameStart();  // hides the start panel
+    // Fills the offer, then shows its object.
+    void InitializePowerupContainer();
     // Shows the tutorial control; its press runs `k`. The tutorial index rises at once.
     void ActivateTutorial(std::function<void()> k);
     // The tutorial control's press.
@@ -43,7 +39,7 @@ public:
     void PlayCoin(const platform::Vector3& worldpos);
 
 private:
-    std::vector<std::function<void()>> _tutorialListeners;  // a copy starts unwired
+    std::vector<std::function<void()>> _tutorialListeners;
 };
 
 }  // namespace game

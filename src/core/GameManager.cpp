@@ -14,35 +14,19 @@ using platform::SettingsStore;
 
 namespace {
 
-void AddOnce(std::vector<platform::Ref<CharacterHandler>>& list, CharacterHandler* c) {
+void AddOnce(std::vector<platform::Ref<IUnit>>& list, IUnit* c) {
     if (!c) return;
     for (const auto& r : list)
         if (r.get() == c) return;
     list.emplace_back(c);
 }
 
-void RemoveOne(std::vector<platform::Ref<CharacterHandler>>& list, CharacterHandler* c) {
+void RemoveOne(std::vector<platform::Ref<IUnit>>& list, IUnit* c) {
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& r) { return r.get() == c; });
     if (it != list.end()) list.erase(it);
 }
 
 }  // namespace
-
-GameManager::GameManager(const GameManager& o)
-    : Singleton(o),
-      baseCastle(o.baseCastle),
-      enemyCastle(o.enemyCastle),
-      mainCam(o.mainCam),
-      waveManager(o.waveManager),
-      powerupHandler(o.powerupHandler),
-      castleHandler(o.castleHandler),
-      GridContainer(o.GridContainer),
-      TroopsLoader(o.TroopsLoader),
-      playerParams(o.playerParams),
-      baseCastleHealth(o.baseCastleHealth),
-      baseMeatRate(o.baseMeatRate),
-      baseMGridIndex(o.baseMGridIndex),
-      _gameData(o._gameData) {}
 
 GameData* GameManager::gameData() {
     if (!_gameData) _gameData = platform::Resources::Load<GameData>("GameData");
@@ -118,16 +102,16 @@ void GameManager::ZombiesCountTracker(CharacterHandler* /*k*/) {
     ++netZombiesKilled;
 }
 
-void GameManager::AddItemToActivePlayerList(CharacterHandler* player) {
+void GameManager::AddItemToActivePlayerList(IUnit* player) {
     AddOnce(activePlayers, player);
 }
-void GameManager::AddItemToActiveEnemyList(CharacterHandler* player) {
+void GameManager::AddItemToActiveEnemyList(IUnit* player) {
     AddOnce(activeEnemies, player);
 }
-void GameManager::RemoveItemFromActivePlayerList(CharacterHandler* player) {
+void GameManager::RemoveItemFromActivePlayerList(IUnit* player) {
     RemoveOne(activePlayers, player);
 }
-void GameManager::RemoveItemFromActiveEnemyList(CharacterHandler* player) {
+void GameManager::RemoveItemFromActiveEnemyList(IUnit* player) {
     RemoveOne(activeEnemies, player);
 }
 

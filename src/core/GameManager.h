@@ -1,51 +1,42 @@
 #pragma once
 // The level's battle controller: scene-wide references, the live-unit registries, the battle
-// lifecycle and the three persisted upgrade values.
+// lifecycle and the three persisted upgrade values. The components it reaches in higher folders are
+// held through their interfaces (core/Interfaces.h); the concrete class is named beside each.
 #include <string_view>
 #include <vector>
 
+#include "core/CharacterEvent.h"
 #include "core/Data.h"
+#include "core/Interfaces.h"
 #include "core/Singleton.h"
-#include "core/Types.h"
-#include "deployment/GridContainer.h"
-#include "deployment/TroopLoader.h"
-#include "economy/ParametersManager.h"
-#include "economy/PowerUpHandler.h"
 #include "platform/Camera.h"
 #include "platform/Event.h"
-#include "units/CastleHandler.h"
-#include "units/CharacterHandler.h"
-#include "waves/WaveManager.h"
 
 namespace game {
 
 class GameManager : public Singleton<GameManager> {
     PLATFORM_COMPONENT(GameManager)
 public:
-    GameManager() = default;
-    // A copy carries the designer-set fields only; lists, counts and listeners start fresh.
-    GameManager(const GameManager& o);
-
-    std::vector<platform::Ref<CharacterHandler>> activePlayers;
-    std::vector<platform::Ref<CharacterHandler>> activeEnemies;
-    platform::Ref<CastleHandler> baseCastle;
-    platform::Ref<CastleHandler> enemyCastle;
+    std::vector<platform::Ref<IUnit>> activePlayers;
+    std::vector<platform::Ref<IUnit>> activeEnemies;
+    platform::Ref<ICastle> baseCastle;
+    platform::Ref<ICastle> enemyCastle;
     platform::Ref<platform::Camera> mainCam;
-    platform::Ref<WaveManager> waveManager;
-    platform::Ref<PowerUpHandler> powerupHandler;
+    platform::Ref<IWaves> waveManager;
+    platform::Ref<IPowerUpBonuses> powerupHandler;
     bool gameStarted = false;
     // How the last battle of this scene ended, for the run summary: 0 still going, 1 won, -1 lost.
     int battleOutcome = 0;
     int netZombiesKilled = 0;
     CharacterEvent OnZombiesDied;
     platform::Event<> OnGameOver;
-    platform::Ref<CastleHandler> castleHandler;
-    platform::Ref<game::GridContainer> GridContainer;
-    platform::Ref<TroopLoader> TroopsLoader;
+    platform::Ref<ICastle> castleHandler;
+    platform::Ref<IGrid> GridContainer;
+    platform::Ref<ITroopLoader> TroopsLoader;
     bool doubleDamagePowerup = false;
     bool doubleCoinPowerup = false;
     platform::Event<> OnGameStarted;
-    platform::Ref<ParametersManager> playerParams;
+    platform::Ref<IParameters> playerParams;
     int baseCastleHealth = 0;
     float baseMeatRate = 0;
     int baseMGridIndex = 0;
@@ -67,10 +58,10 @@ public:
     void BattleOver(bool isPlayerCastleDestroyed);
     void ZombiesCountTracker(CharacterHandler* k);
 
-    void AddItemToActivePlayerList(CharacterHandler* player);
-    void AddItemToActiveEnemyList(CharacterHandler* player);
-    void RemoveItemFromActivePlayerList(CharacterHandler* player);
-    void RemoveItemFromActiveEnemyList(CharacterHandler* player);
+    void AddItemToActivePlayerList(IUnit* player);
+    void AddItemToActiveEnemyList(IUnit* player);
+    void RemoveItemFromActivePlayerList(IUnit* player);
+    void RemoveItemFromActiveEnemyList(IUnit* player);
 
     void UpgradeCastle(int health);
     void UpgradeMeatRate(float upgradeValue);

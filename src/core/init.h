@@ -3,9 +3,9 @@
 // the level progression the result panels and level controls use.
 #include <string_view>
 
+#include "platform/Color.h"
 #include "platform/Component.h"
 #include "platform/Ref.h"
-#include "platform/Types.h"
 
 namespace game {
 

@@ -33,8 +33,12 @@ void CoinsManager::OnStart() {
 }
 
 void CoinsManager::addCoins(float value, platform::Vector3 /*positionWorld*/, bool noinvoke) {
-    SetCoins(coins() + value);
-    if (value > 0) SettingsStore::Current().SetFloat(MoneyMadeKey, MoneyMadeTillnow() + value);
+    {
+        // Balance and lifetime total land together, so a crash between them cannot part them.
+        SettingsStore::Batch together(SettingsStore::Current());
+        SetCoins(coins() + value);
+        if (value > 0) SettingsStore::Current().SetFloat(MoneyMadeKey, MoneyMadeTillnow() + value);
+    }
     if (!noinvoke) OnmoneyValueChanged.Raise();
 }
 

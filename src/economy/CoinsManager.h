@@ -8,7 +8,7 @@
 #include "platform/Event.h"
 #include "platform/Ref.h"
 #include "platform/Text.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 #include "platform/UIParticles.h"
 
 namespace game {

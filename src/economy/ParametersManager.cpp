@@ -97,23 +97,20 @@ void ParametersManager::HandleCastleMaxHealth(float currentval, float /*lastval*
 void ParametersManager::HandleCastleHeal(float currentval, float /*lastval*/) {
     GameManager* gm = GameManager::Instance();
     if (!gm || !gm->baseCastle) return;
-    const float heal = std::trunc(gm->baseCastle->MaxHealth / 100.f * currentval);
+    const float heal = std::trunc(gm->baseCastle->GetMaxHealth() / 100.f * currentval);
     gm->baseCastle->IncreaseHealth(heal, true);
 }
 
 void ParametersManager::HealPlayers(float currentval, float /*lastval*/) {
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
-    // A heal may end a troop's life-cycle callbacks that edit the list: walk a copy.
-    const auto players = gm->activePlayers;
-    for (const auto& unit : players)
+    for (const auto& unit : gm->activePlayers)
         if (unit) unit->IncreaseHealth(currentval);
 }
 
 void ParametersManager::StartWithMoreMeat(float currentval, float /*lastval*/) {
-    GameManager* gm = GameManager::Instance();
-    (void)currentval;
-    (void)gm;
+    if (GameManager* gm = GameManager::Instance(); gm && gm->TroopsLoader)
+        gm->TroopsLoader->IncreaseMeat(Truncated(currentval));
 }
 
 void ParametersManager::HandleDoubleDamageHealth(float /*currentval*/, float /*lastval*/) {

@@ -4,19 +4,20 @@
 // one battle only (a reload of the level starts again from the defaults).
 #include <vector>
 
+#include "core/Interfaces.h"
 #include "core/Singleton.h"
-#include "core/Types.h"
+#include "core/Enums.h"
 #include "economy/PowerupParameter.h"
 
 namespace game {
 
-class ParametersManager : public Singleton<ParametersManager> {
+class ParametersManager : public Singleton<ParametersManager>, public IParameters {
     PLATFORM_COMPONENT(ParametersManager)
 public:
     // Entry i is the record of the kind numbered i; entries 0 to 5 are required.
     std::vector<PowerupParameter> powerupParameters;
 
-    void InitializeParameters();
+    void InitializeParameters() override;
 
     // nullptr, after a warning, for a kind the array has no entry for.
     PowerupParameter* GetParameterByType(UpgradeType type);

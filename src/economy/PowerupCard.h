@@ -3,7 +3,7 @@
 // price; its buy control applies the powerup, closes the offer and starts the next wave.
 #include <vector>
 
-#include "core/Types.h"
+#include "core/Enums.h"
 #include "economy/PowerupsManager.h"
 #include "platform/Button.h"
 #include "platform/CanvasGroup.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "core/Types.h"
+#include "core/Enums.h"
 #include "platform/Event.h"
 
 namespace game {

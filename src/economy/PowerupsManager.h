@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/Singleton.h"
-#include "core/Types.h"
+#include "core/Enums.h"
 #include "economy/ParametersManager.h"
 #include "platform/Ref.h"
 

@@ -4,7 +4,7 @@
 // from `index`, so they survive levels and runs.
 #include <string>
 
-#include "core/Types.h"
+#include "core/Enums.h"
 #include "platform/Component.h"
 #include "platform/Ref.h"
 #include "platform/Text.h"

@@ -5,8 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Color.h"
 #include "platform/Tweens.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 namespace platform {
 

@@ -1,5 +1,6 @@
 #pragma once
 // Animator: plays an AnimatorController (AnimatorController.h) on its object.
+// AnimatorSystem lives here with Animator: it is the animators' registry and steps only them.
 //
 // Once a frame, after the late updates (AnimatorSystem::OnAnimate), every enabled animator:
 //   1. takes the first transition, in file order, out of its state whose conditions hold (one per

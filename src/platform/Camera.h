@@ -4,8 +4,9 @@
 // canvas units, y up, origin bottom-left.
 #include <vector>
 
+#include "platform/Color.h"
 #include "platform/Component.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 namespace platform {
 

@@ -10,7 +10,7 @@
 
 #include "platform/Component.h"
 #include "platform/Ref.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 class b2Body;
 class b2Fixture;

@@ -22,7 +22,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Types.h"
+#include "platform/Color.h"
+#include "platform/Vector.h"
 
 namespace platform {
 

@@ -8,9 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Color.h"
 #include "platform/SpriteCache.h"
 #include "platform/TextCache.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 namespace platform {
 

@@ -2,12 +2,13 @@
 // Navigation on the open field: no obstacles, so an agent heads straight for its destination. With a
 // Rigidbody2D on its object it drives the body's velocity (collisions still push it about); without
 // one it moves its transform. Agents run in the fixed step before physics (see PhysicsSystem).
+// NavSystem lives here with NavAgent: it is the agents' registry and steps only them.
 #include <vector>
 
 #include "platform/Component.h"
 #include "platform/Ref.h"
 #include "platform/System.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 namespace platform {
 

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/Color.h"
 #include "platform/RenderSystem.h"
 #include "platform/SpriteCache.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 namespace platform {
 

@@ -1,6 +1,7 @@
 #pragma once
 // 2D physics on Box2D 2.4: a zero-gravity world (the field is seen from above), 32 named layers with a
 // collision matrix, contact and trigger events, and point, ray and circle queries.
+// PhysicsSystem is the world; the components (Rigidbody2D, Collider2D) are in their own files.
 //
 // Hazards worth knowing:
 // - Contacts and triggers are recorded during the step and delivered after it, so every hook may
@@ -26,7 +27,7 @@
 
 #include "platform/Object.h"
 #include "platform/System.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 class b2World;
 class b2Body;

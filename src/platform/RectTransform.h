@@ -11,7 +11,7 @@
 // position and rotation are ignored by the interface. An object under a canvas without a
 // RectTransform covers its parent's rect.
 #include "platform/Component.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 namespace platform {
 

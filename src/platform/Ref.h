@@ -100,7 +100,12 @@ private:
     static void Fix(void* self, const CloneContext& ctx) {
         auto* r = static_cast<Ref*>(self);
         if (Object* copy = ctx.Find(r->_h)) {
-            T* typed = dynamic_cast<T*>(copy);
+            // A copy has the type of its source, which was a T.
+            T* typed;
+            if constexpr (std::is_base_of_v<Object, T>)
+                typed = static_cast<T*>(copy);
+            else
+                typed = dynamic_cast<T*>(copy);
             r->_ptr = typed;
             r->_h = typed ? copy->handle() : Handle{};
         }

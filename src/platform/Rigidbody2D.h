@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/Component.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 class b2Body;
 

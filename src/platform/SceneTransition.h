@@ -2,8 +2,8 @@
 // Loading a scene behind a colour fade: the screen fades to the colour over `seconds`, the scene
 // loads, then the colour fades away over `seconds` again. Runs on unscaled time, so a paused game
 // still changes scene.
+#include "platform/Color.h"
 #include "platform/System.h"
-#include "platform/Types.h"
 
 namespace platform {
 

@@ -1,9 +1,13 @@
 #include "platform/SettingsStore.h"
 
 #include <sqlite3.h>
+#include <stdlib.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -47,72 +51,192 @@ std::string jsonString(std::string_view text) {
     return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-enum class Verdict { Valid, Blank, Invalid };
+// Corrupt is damage in the bytes themselves; Unreadable is the machine's doing (rights, a full or
+// failing disk, no memory) and leaves the file where it is.
+enum class Verdict { Valid, Blank, Corrupt, Unreadable };
 
-bool pragmaInt(sqlite3* db, const char* sql, long long& out, std::string& problem) {
+struct Inspection {
+    Verdict verdict = Verdict::Corrupt;
+    std::string problem;
+    int code = SQLITE_OK;  // the extended SQLite code when a call failed
+};
+
+// Runs `sql`, reading column 0 of its first row as a number, or of every row as text joined by
+// `joiner`. Returns SQLITE_ROW when there was a row and nothing failed.
+int firstRow(sqlite3* db, const char* sql, long long* number, std::string* text, const char* joiner = "") {
     sqlite3_stmt* s = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_step(s);
-    bool ok = rc == SQLITE_ROW;
-    if (ok)
-        out = sqlite3_column_int64(s, 0);
-    else
-        problem = errorText(db, rc);
+    bool any = false;
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            if (number && !any) *number = sqlite3_column_int64(s, 0);
+            if (text) {
+                auto t = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+                if (any) *text += joiner;
+                *text += t ? t : "";
+            }
+            any = true;
+            if (!text) break;
+        }
+    }
+    if (any && (rc == SQLITE_ROW || rc == SQLITE_DONE)) rc = SQLITE_ROW;
     sqlite3_finalize(s);
-    return ok;
+    return rc;
+}
+
+Inspection failed(sqlite3* db, int rc) {
+    Inspection look;
+    look.code = sqlite3_extended_errcode(db);
+    look.problem = errorText(db, rc);
+    switch (look.code & 0xff) {
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            look.verdict = Verdict::Corrupt;
+            break;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            // Another copy of the game holds it: a live store is never moved away.
+            look.verdict = Verdict::Valid;
+            break;
+        default:
+            look.verdict = Verdict::Unreadable;
+            break;
+    }
+    return look;
+}
+
+Inspection examine(sqlite3* db) {
+    long long appId = 0, version = 0, objects = 0;
+    int rc = firstRow(db, "PRAGMA application_id", &appId, nullptr);
+    if (rc == SQLITE_ROW) rc = firstRow(db, "PRAGMA user_version", &version, nullptr);
+    if (rc == SQLITE_ROW) rc = firstRow(db, "SELECT count(*) FROM sqlite_schema", &objects, nullptr);
+    if (rc != SQLITE_ROW) return failed(db, rc);
+    Inspection look;
+    if (appId == 0 && version == 0 && objects == 0) {
+        look.verdict = Verdict::Blank;  // an empty file, or one created just before a crash
+        return look;
+    }
+    if (appId != ApplicationId) {
+        look.problem = "not a settings database";
+        return look;
+    }
+    if (version != SchemaVersion) {
+        look.problem =
+            "schema version " + std::to_string(version) + ", expected " + std::to_string(SchemaVersion);
+        return look;
+    }
+    std::string check;
+    rc = firstRow(db, "PRAGMA quick_check(3)", nullptr, &check, "; ");
+    if (rc != SQLITE_ROW) return failed(db, rc);
+    if (check != "ok") {
+        // Its findings come one to a row, some over several lines: the log keeps one line.
+        std::replace(check.begin(), check.end(), '\n', ' ');
+        look.problem = check.empty() ? "integrity check failed" : check;
+        return look;
+    }
+    sqlite3_stmt* s = nullptr;
+    rc = sqlite3_prepare_v2(db, StatementSql[0], -1, &s, nullptr);
+    sqlite3_finalize(s);
+    if (rc == SQLITE_ERROR) {
+        look.problem = sqlite3_errmsg(db);  // no prefs table, or one of another shape
+        return look;
+    }
+    if (rc != SQLITE_OK) return failed(db, rc);
+    look.verdict = Verdict::Valid;
+    return look;
+}
+
+std::string systemReason(sqlite3* db, int rc) {
+    int err = db ? sqlite3_system_errno(db) : 0;
+    return err ? std::strerror(err) : errorText(db, rc);
+}
+
+// A copy of a store's files in a folder of its own, removed when it goes. Reading some stores
+// needs a write first (a hot journal to roll back, a log whose index must be built), which the
+// real files must not get before they are known to be sound, nor can get in a read-only folder.
+class ScratchCopy {
+public:
+    ScratchCopy() = default;
+    ScratchCopy(const ScratchCopy&) = delete;
+    ScratchCopy& operator=(const ScratchCopy&) = delete;
+    ~ScratchCopy() {
+        std::error_code ec;
+        if (!_dir.empty()) fs::remove_all(_dir, ec);
+    }
+
+    bool Make(const std::string& path, std::string& error) {
+        if (!_file.empty()) return true;
+        std::error_code ec;
+        fs::path tmp = fs::temp_directory_path(ec);
+        std::string pattern = ((ec ? fs::path("/tmp") : tmp) / "cd-settings-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            error = std::string("cannot make a scratch copy: ") + std::strerror(errno);
+            return false;
+        }
+        _dir = pattern;
+        std::string file = (fs::path(_dir) / "settings.db").string();
+        fs::copy_file(path, file, ec);
+        for (const char* suffix : {"-wal", "-journal"}) {
+            std::error_code missing;  // set for a file that is not there
+            if (!ec && fs::exists(fs::symlink_status(path + suffix, missing)))
+                fs::copy_file(path + suffix, file + suffix, ec);
+        }
+        if (ec) {
+            error = "cannot make a scratch copy: " + ec.message();
+            return false;
+        }
+        _file = file;
+        return true;
+    }
+    const std::string& File() const { return _file; }
+
+private:
+    std::string _dir, _file;
+};
+
+bool needsWriteToRead(int code) {
+    return code == SQLITE_READONLY_ROLLBACK || code == SQLITE_READONLY_RECOVERY ||
+           code == SQLITE_READONLY_CANTINIT || code == SQLITE_READONLY_DIRECTORY || code == SQLITE_CANTOPEN;
 }
 
 // Looks at an existing file on a read-only connection, so a bad file is moved aside byte for byte
-// (a writable connection would checkpoint its WAL on close).
-Verdict inspect(const std::string& path, std::string& problem) {
+// (a writable connection would checkpoint its WAL on close). When it cannot be read that way it
+// looks at a scratch copy instead, on a writable connection that rolls back or recovers the copy.
+Inspection inspect(const std::string& path, ScratchCopy& scratch) {
+    Inspection look;
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        look.problem = "a folder, not a file";
+        return look;
+    }
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK) {
-        problem = errorText(db, rc);
+        look.verdict = Verdict::Unreadable;
+        look.problem = systemReason(db, rc);
         sqlite3_close(db);
-        return Verdict::Invalid;
+        return look;
     }
     sqlite3_busy_timeout(db, 2000);
-    Verdict verdict = Verdict::Invalid;
-    long long appId = 0, version = 0, objects = 0;
-    if (pragmaInt(db, "PRAGMA application_id", appId, problem) &&
-        pragmaInt(db, "PRAGMA user_version", version, problem) &&
-        pragmaInt(db, "SELECT count(*) FROM sqlite_schema", objects, problem)) {
-        if (appId == 0 && version == 0 && objects == 0) {
-            verdict = Verdict::Blank;  // an empty file, or one created just before a crash
-        } else if (appId != ApplicationId) {
-            problem = "not a settings database";
-        } else if (version != SchemaVersion) {
-            problem =
-                "schema version " + std::to_string(version) + ", expected " + std::to_string(SchemaVersion);
-        } else {
-            sqlite3_stmt* s = nullptr;
-            rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &s, nullptr);
-            if (rc == SQLITE_OK) rc = sqlite3_step(s);
-            if (rc != SQLITE_ROW) {
-                problem = errorText(db, rc);
-            } else {
-                auto text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-                if (text && std::string_view(text) == "ok")
-                    verdict = Verdict::Valid;
-                else
-                    problem = text ? text : "integrity check failed";
-            }
-            sqlite3_finalize(s);
-            if (verdict == Verdict::Valid &&
-                sqlite3_prepare_v2(db, StatementSql[0], -1, &s, nullptr) != SQLITE_OK) {
-                problem = sqlite3_errmsg(db);
-                verdict = Verdict::Invalid;
-            }
-            sqlite3_finalize(s);
-        }
-    }
-    // Another copy of the game holding a lock is not damage: never move a live store away.
-    int code = sqlite3_errcode(db) & 0xff;
-    if (verdict == Verdict::Invalid && (code == SQLITE_BUSY || code == SQLITE_LOCKED))
-        verdict = Verdict::Valid;
+    look = examine(db);
     sqlite3_close(db);
-    return verdict;
+    if (look.verdict != Verdict::Unreadable || !needsWriteToRead(look.code)) return look;
+
+    std::string error;
+    if (!scratch.Make(path, error)) {
+        look.problem += "; " + error;
+        return look;
+    }
+    db = nullptr;
+    rc = sqlite3_open_v2(scratch.File().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        look = examine(db);
+    } else {
+        look.verdict = Verdict::Unreadable;
+        look.problem = systemReason(db, rc);
+    }
+    sqlite3_close(db);
+    return look;
 }
 
 std::string utcStamp() {
@@ -156,17 +280,16 @@ void SettingsStore::Close() {
         sqlite3_finalize(s);
         s = nullptr;
     }
-    if (_db) sqlite3_close(_db);
+    if (_db) sqlite3_close(_db);  // rolls back a batch still open
     _db = nullptr;
     _inMemory = false;
     _failing = false;
+    _batchOpen = false;
 }
 
 bool SettingsStore::Open(const std::string& path) {
     Close();
     _path = path;
-    std::string problem;
-    bool blank = true;
     if (path.empty() || path == MemoryPath) {
         OpenMemory();
         return IsOpen();
@@ -176,40 +299,56 @@ bool SettingsStore::Open(const std::string& path) {
     fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);  // a failure shows when the file is made
 
-    std::string movedTo;
-    std::string damage;
-    if (fs::exists(fs::symlink_status(path, ec))) {
-        Verdict verdict = inspect(path, damage);
-        blank = verdict == Verdict::Blank;
-        if (verdict == Verdict::Invalid) {
-            std::string moveError;
-            movedTo = moveAside(path, moveError);
-            if (movedTo.empty()) {
-                Log::Error("settings: " + path + " is not a valid settings store (" + damage +
-                           ") and cannot be moved aside (" + moveError +
-                           "); settings live in memory this run");
-                OpenMemory();
-                return false;
-            }
-            blank = true;
-        }
-    }
-
-    if (!OpenFile(path, blank, problem)) {
-        if (movedTo.empty())
-            Log::Error("settings: cannot create " + path + " (" + problem +
-                       "); settings live in memory this run");
-        else
-            Log::Error("settings: " + path + " is not a valid settings store (" + damage + "); moved it to " +
-                       movedTo + " but cannot create a new one (" + problem +
-                       "); settings live in memory this run");
+    std::string problem;
+    if (!fs::exists(fs::symlink_status(path, ec))) {
+        if (OpenFile(path, true, problem)) return true;
+        Log::Error("settings: cannot create " + path + " (" + problem +
+                   "); settings live in memory this run");
         OpenMemory();
         return false;
     }
-    if (!movedTo.empty())
-        Log::Error("settings: " + path + " is not a valid settings store (" + damage + "); moved it to " +
-                   movedTo + " and started with empty settings");
-    return true;
+
+    ScratchCopy scratch;
+    const Inspection look = inspect(path, scratch);
+    if (look.verdict == Verdict::Unreadable) {
+        Log::Error("settings: cannot read " + path + " (" + look.problem +
+                   "); the file is left as it is and settings live in memory this run");
+        OpenMemory();
+        return false;
+    }
+    if (look.verdict == Verdict::Corrupt) {
+        std::string moveError;
+        const std::string movedTo = moveAside(path, moveError);
+        const std::string damage =
+            "settings: " + path + " is not a valid settings store (" + look.problem + ")";
+        if (movedTo.empty()) {
+            Log::Error(damage + " and cannot be moved aside (" + moveError +
+                       "); settings live in memory this run");
+            OpenMemory();
+            return false;
+        }
+        if (!OpenFile(path, true, problem)) {
+            Log::Error(damage + "; moved it to " + movedTo + " but cannot create a new one (" + problem +
+                       "); settings live in memory this run");
+            OpenMemory();
+            return false;
+        }
+        Log::Error(damage + "; moved it to " + movedTo + " and started with empty settings");
+        return true;
+    }
+
+    if (OpenFile(path, look.verdict == Verdict::Blank, problem)) return true;
+    // Sound but not writable (a read-only folder or file): play on with what it holds.
+    std::string copyError;
+    if (look.verdict == Verdict::Valid && scratch.Make(path, copyError) && OpenMemory(scratch.File())) {
+        Log::Error("settings: cannot write " + path + " (" + problem +
+                   "); playing with its settings in memory, changes this run are not kept");
+        return false;
+    }
+    Log::Error("settings: cannot open " + path + " for writing (" + problem +
+               "); the file is left as it is and settings live in memory this run");
+    OpenMemory();
+    return false;
 }
 
 bool SettingsStore::OpenFile(const std::string& file, bool blank, std::string& problem) {
@@ -219,7 +358,17 @@ bool SettingsStore::OpenFile(const std::string& file, bool blank, std::string& p
         rc = sqlite3_exec(_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
                           nullptr);
     }
-    if (rc == SQLITE_OK && blank) {
+    if (rc != SQLITE_OK) {
+        problem = errorText(_db, rc);
+        Close();
+        return false;
+    }
+    return Prepare(blank, problem);
+}
+
+bool SettingsStore::Prepare(bool blank, std::string& problem) {
+    int rc = SQLITE_OK;
+    if (blank) {
         std::string sql =
             "BEGIN IMMEDIATE;"
             "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL,"
@@ -233,10 +382,8 @@ bool SettingsStore::OpenFile(const std::string& file, bool blank, std::string& p
             sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
         }
     }
-    if (rc == SQLITE_OK) {
-        for (int i = 0; i < StatementCount && rc == SQLITE_OK; ++i)
-            rc = sqlite3_prepare_v3(_db, StatementSql[i], -1, SQLITE_PREPARE_PERSISTENT, &_stmt[i], nullptr);
-    }
+    for (int i = 0; i < StatementCount && rc == SQLITE_OK; ++i)
+        rc = sqlite3_prepare_v3(_db, StatementSql[i], -1, SQLITE_PREPARE_PERSISTENT, &_stmt[i], nullptr);
     if (rc != SQLITE_OK) {
         if (problem.empty()) problem = errorText(_db, rc);
         Close();
@@ -245,11 +392,34 @@ bool SettingsStore::OpenFile(const std::string& file, bool blank, std::string& p
     return true;
 }
 
-void SettingsStore::OpenMemory() {
+bool SettingsStore::OpenMemory(const std::string& copyOf) {
     std::string problem;
-    if (!OpenFile(MemoryPath, true, problem))
-        Log::Error("settings: cannot open an in-memory store (" + problem + ")");
-    _inMemory = true;
+    int rc = sqlite3_open_v2(MemoryPath, &_db, SQLITE_OPEN_READWRITE, nullptr);
+    bool copied = false;
+    if (rc == SQLITE_OK && !copyOf.empty()) {
+        // `copyOf` is a scratch copy: a writable connection may recover it.
+        sqlite3* source = nullptr;
+        if (sqlite3_open_v2(copyOf.c_str(), &source, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            if (sqlite3_backup* b = sqlite3_backup_init(_db, "main", source, "main")) {
+                sqlite3_backup_step(b, -1);
+                copied = sqlite3_backup_finish(b) == SQLITE_OK;
+            }
+        }
+        sqlite3_close(source);
+        if (!copied) {
+            Close();
+            return false;
+        }
+    }
+    if (rc != SQLITE_OK) {
+        problem = errorText(_db, rc);
+        Close();
+    } else if (Prepare(!copied, problem)) {
+        _inMemory = true;
+        return true;
+    }
+    Log::Error("settings: cannot open an in-memory store (" + problem + ")");
+    return false;
 }
 
 void SettingsStore::ReportFailure(bool ok, std::string_view what) const {
@@ -316,12 +486,43 @@ bool SettingsStore::HasKey(std::string_view key) const {
     return true;
 }
 
+void SettingsStore::Write(sqlite3_stmt* s) {
+    const bool ok = Run(s);
+    if (!ok && _batchOpen) _batchFailed = true;
+    ReportFailure(ok, "write");
+}
+
+SettingsStore::Batch::Batch(SettingsStore& store) : _store(store) {
+    _store.BeginBatch();
+}
+SettingsStore::Batch::~Batch() {
+    _store.EndBatch();
+}
+
+void SettingsStore::BeginBatch() {
+    if (_batchDepth++ > 0 || !_db) return;
+    _batchFailed = false;
+    // IMMEDIATE takes the write lock now, so a busy store fails here rather than halfway through.
+    _batchOpen = sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    // Without a transaction the writes still go one by one: a lost total beats lost coins.
+    ReportFailure(_batchOpen, "write");
+}
+
+void SettingsStore::EndBatch() {
+    if (_batchDepth == 0 || --_batchDepth > 0 || !_batchOpen) return;
+    _batchOpen = false;
+    if (!_db) return;
+    if (!_batchFailed && sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return;
+    ReportFailure(false, "write");
+    sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 void SettingsStore::SetInt(std::string_view key, int v) {
     if (!_db) return;
     sqlite3_stmt* s = _stmt[SetI];
     bindKey(s, key);
     sqlite3_bind_int64(s, 2, v);
-    ReportFailure(Run(s), "write");
+    Write(s);
 }
 
 void SettingsStore::SetFloat(std::string_view key, float v) {
@@ -333,18 +534,18 @@ void SettingsStore::SetFloat(std::string_view key, float v) {
     sqlite3_stmt* s = _stmt[SetF];
     bindKey(s, key);
     sqlite3_bind_double(s, 2, v);
-    ReportFailure(Run(s), "write");
+    Write(s);
 }
 
 void SettingsStore::DeleteKey(std::string_view key) {
     if (!_db) return;
     bindKey(_stmt[Delete], key);
-    ReportFailure(Run(_stmt[Delete]), "write");
+    Write(_stmt[Delete]);
 }
 
 void SettingsStore::DeleteAll() {
     if (!_db) return;
-    ReportFailure(Run(_stmt[DeleteEverything]), "write");
+    Write(_stmt[DeleteEverything]);
 }
 
 std::string SettingsStore::DumpJson() const {

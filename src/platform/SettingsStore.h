@@ -1,7 +1,7 @@
 #pragma once
 // The player's preferences: integers and floats under string keys, in a SQLite file.
-// Every Set/Delete is its own committed transaction (WAL, synchronous=NORMAL: an app crash
-// loses nothing, a power cut at most the last writes, and the file stays consistent).
+// Every Set/Delete is its own committed transaction, or one of a Batch's (WAL, synchronous=NORMAL:
+// an app crash loses nothing, a power cut at most the last writes, and the file stays consistent).
 #include <string>
 #include <string_view>
 
@@ -18,10 +18,13 @@ public:
     SettingsStore& operator=(const SettingsStore&) = delete;
 
     // Opens or creates the store at `path` (":memory:" for none), creating missing folders.
-    // A file that is not a valid store (not SQLite, damaged, another schema, unreadable) is moved
-    // to PATH.corrupt-<UTC time> with its -wal/-shm/-journal files, one error line names both,
-    // and an empty store takes its place. If no file can be made, one error line and the store
-    // lives in memory for this run. Returns false only in that last case.
+    // A write cut off by a crash is rolled back (a hot journal) or recovered (a torn log) first.
+    // A file whose content is damaged (not SQLite, bad pages, another schema) is moved to
+    // PATH.corrupt-<UTC time> with its -wal/-shm/-journal files, one error line names both, and an
+    // empty store takes its place. A file the game may not read or write (rights, a read-only
+    // folder, a failing disk) stays where it is: one error line, and the store lives in memory for
+    // this run, holding the file's settings when they could be read. Returns false whenever the
+    // store lives in memory instead of the file.
     bool Open(const std::string& path);
     void Close();
     bool IsOpen() const { return _db != nullptr; }
@@ -38,6 +41,20 @@ public:
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
+    // Writes that belong together. While a Batch lives, every Set/Delete on its store goes into
+    // one transaction, committed when the outermost Batch ends; if any of them failed, none lands.
+    //   { SettingsStore::Batch together(store); store.SetFloat("a", 1); store.SetFloat("b", 2); }
+    class Batch {
+    public:
+        explicit Batch(SettingsStore& store);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        SettingsStore& _store;
+    };
+
     // {"key":value,...} sorted by key; ints as integers, floats in shortest form; "{}" when empty.
     std::string DumpJson() const;
 
@@ -51,8 +68,13 @@ private:
     enum Statement { Get, SetI, SetF, Delete, DeleteEverything, Dump, StatementCount };
 
     bool OpenFile(const std::string& file, bool blank, std::string& problem);
-    void OpenMemory();
+    bool Prepare(bool blank, std::string& problem);
+    // Empty, or holding what the store file `copyOf` holds (a scratch copy: it may be recovered).
+    bool OpenMemory(const std::string& copyOf = {});
     bool Run(sqlite3_stmt* stmt) const;
+    void Write(sqlite3_stmt* stmt);
+    void BeginBatch();
+    void EndBatch();
     bool Find(std::string_view key, int& kind) const;
     void EndFind() const;
     void ReportFailure(bool ok, std::string_view what) const;
@@ -62,6 +84,9 @@ private:
     std::string _path;
     bool _inMemory = false;
     mutable bool _failing = false;  // a failing disk reports once, not on every call
+    int _batchDepth = 0;
+    bool _batchOpen = false;    // the outermost Batch's transaction began
+    bool _batchFailed = false;  // a write inside it failed: roll it all back
 };
 
 }  // namespace platform

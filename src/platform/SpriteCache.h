@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;

@@ -5,10 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Color.h"
 #include "platform/RenderSystem.h"
 #include "platform/SpriteCache.h"
 #include "platform/Tintable.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 namespace platform {
 

@@ -1,7 +1,6 @@
 #pragma once
 // An engine subsystem (physics, navigation, rendering, UI, ...) that hooks into the frame.
 // Systems run in ascending `order` within each phase.
-#include "platform/Types.h"
 
 namespace platform {
 

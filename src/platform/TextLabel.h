@@ -3,9 +3,9 @@
 // units and scaled by the transform's y scale, so a pop tween on the scale grows the text.
 #include <string>
 
+#include "platform/Color.h"
 #include "platform/Graphics.h"
 #include "platform/RenderSystem.h"
-#include "platform/Types.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the animator's tint and fade tracks drive. The multiply is a channel of its own, on top of
 // whatever colour the component already has; white (1, 1, 1, 1) means "no animation tint".
-#include "platform/Types.h"
+#include "platform/Color.h"
 
 namespace platform {
 

@@ -5,8 +5,9 @@
 // the field; enabling the component clears it too.
 #include <vector>
 
+#include "platform/Color.h"
 #include "platform/RenderSystem.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/Component.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 namespace platform {
 

@@ -16,7 +16,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/Types.h"
+#include "platform/Color.h"
+#include "platform/Vector.h"
 
 namespace platform {
 

@@ -1,5 +1,6 @@
 #pragma once
 // The screen interface: pointer routing, drawing, and the types UI components share.
+// UISystem lives here with the handler interfaces and the graphic base it routes and draws through.
 //
 // Draw order (and so hit order, topmost last): canvases by sortingOrder (ties: the canvas made
 // first is below), inside a canvas depth-first in child order, so later siblings cover earlier
@@ -18,11 +19,12 @@
 #include <array>
 #include <vector>
 
+#include "platform/Color.h"
 #include "platform/Component.h"
 #include "platform/RectTransform.h"
 #include "platform/Ref.h"
 #include "platform/System.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Types.h"
+#include "core/Enums.h"
 #include "platform/GameObject.h"
 #include "platform/Ref.h"
 #include "platform/Transform.h"

@@ -21,7 +21,7 @@
 #include "platform/Object.h"
 #include "platform/Routine.h"
 #include "platform/Transform.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 #include "pooling/RoutineRunner.h"
 
 namespace game {

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Interfaces.h"
 #include "platform/Component.h"
 #include "platform/Ref.h"
 #include "platform/Text.h"
@@ -6,13 +7,13 @@
 namespace game {
 
 // Completed by the result panels work.
-class FailPanel : public platform::Component {
+class FailPanel : public platform::Component, public IResultPanel {
     PLATFORM_COMPONENT(FailPanel)
 public:
     platform::Ref<platform::Text> CoinsCollectedText;
 
     // Shows the coins earned in the battle (two per kill) and opens the panel.
-    void Initialize(int zombiesCount);
+    void Initialize(int zombiesCount) override;
 };
 
 }  // namespace game

@@ -7,7 +7,7 @@
 #include "platform/Component.h"
 #include "platform/Ref.h"
 #include "platform/TextLabel.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 namespace game {
 

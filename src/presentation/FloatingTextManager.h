@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "core/CharacterEvent.h"
+#include "core/Enums.h"
 #include "core/Singleton.h"
-#include "core/Types.h"
 #include "platform/Ref.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 #include "presentation/FloatingTet.h"
 
 namespace game {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "core/Types.h"
+#include "core/Enums.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Types.h"
+#include "core/Enums.h"
 #include "platform/Component.h"
 #include "platform/Ref.h"
 #include "platform/SpriteRenderer.h"

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Enums.h"
 #include "core/Singleton.h"
-#include "core/Types.h"
 
 namespace game {
 

@@ -23,7 +23,7 @@ using platform::Vector3;
 
 CastleHandler::CastleHandler(const CastleHandler& o)
     : Component(o),
-      IDamagable(o),
+      ICastle(o),
       Health(o.Health),
       MaxHealth(o.MaxHealth),
       castleTeam(o.castleTeam),

@@ -4,8 +4,8 @@
 // sideways while its cannon throws troops.
 #include <string_view>
 
+#include "core/Enums.h"
 #include "core/Interfaces.h"
-#include "core/Types.h"
 #include "platform/Animator.h"
 #include "platform/Collider2D.h"
 #include "platform/Component.h"
@@ -13,13 +13,13 @@
 #include "platform/ParticleEffect.h"
 #include "platform/Ref.h"
 #include "platform/Transform.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 namespace game {
 
 class CharacterCanvas;
 
-class CastleHandler : public platform::Component, public IDamagable {
+class CastleHandler : public platform::Component, public ICastle {
     PLATFORM_COMPONENT(CastleHandler)
 public:
     CastleHandler() = default;
@@ -40,17 +40,18 @@ public:
     // How far from its starting x a drag may take the castle; 0 leaves it unbounded.
     float dragHalfRange = 0;
 
-    // IDamagable
+    // IDamagable, through ICastle
     platform::Transform* Transform() const final;
     void TakeDamage(float damageCount, CharacterHandler* characterHandler) final;
 
     virtual void ReduceHealth(float damageValue);
     void DestroyThis();
     void DelayedInvoke();
-    void RefreshHealth(bool upgraded);
-    virtual void IncreaseHealth(float recoverValue, bool a_isUpgrade);
+    void RefreshHealth(bool upgraded) override;
+    void IncreaseHealth(float recoverValue, bool a_isUpgrade) override;
     virtual void IncreaseMaxHealthByPercent(float recoverPercentValue);
-    virtual void IncreaseMaxHealthByValue(float updatedHealthValue);
+    void IncreaseMaxHealthByValue(float updatedHealthValue) override;
+    float GetMaxHealth() const override { return MaxHealth; }
 
     bool isAlive() const { return _isalive; }
     bool isDragging() const { return _isDragging; }

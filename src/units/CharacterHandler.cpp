@@ -7,7 +7,6 @@
 #include "core/CanvasData.h"
 #include "core/GameManager.h"
 #include "economy/CoinsManager.h"
-#include "economy/PowerUpHandler.h"
 #include "platform/Animator.h"
 #include "platform/Collider2D.h"
 #include "platform/GameObject.h"
@@ -21,7 +20,6 @@
 #include "presentation/audiomanager.h"
 #include "units/CharacterCanvas.h"
 #include "units/DetectionSensor.h"
-#include "weapons/GunsHandler.h"
 
 namespace game {
 
@@ -43,16 +41,16 @@ void RemoveFirst(std::vector<platform::Ref<T>>& list, const T* item) {
 }
 
 // The player's powerup bonuses to reach and damage.
-const PowerUpHandler* Bonuses() {
+const IPowerUpBonuses* Bonuses() {
     const GameManager* gm = GameManager::Instance();
     return gm ? gm->powerupHandler.get() : nullptr;
 }
 float SightBonus() {
-    const PowerUpHandler* b = Bonuses();
+    const IPowerUpBonuses* b = Bonuses();
     return b ? static_cast<float>(b->eyesightValue()) : 0.f;
 }
 float StrengthBonus() {
-    const PowerUpHandler* b = Bonuses();
+    const IPowerUpBonuses* b = Bonuses();
     return b ? static_cast<float>(b->strengthValue()) : 0.f;
 }
 
@@ -60,7 +58,7 @@ float StrengthBonus() {
 
 CharacterHandler::CharacterHandler(const CharacterHandler& o)
     : Component(o),
-      IDamagable(o),
+      IUnit(o),
       IPoolable(o),
       CharacterLevel(o.CharacterLevel),
       UpgradePS(o.UpgradePS),
@@ -127,7 +125,7 @@ void CharacterHandler::InitCharacter(int level) {
     InitilaizationParams();
     if (detectionSensor) detectionSensor->Init(this);
     if (characterCanvas) characterCanvas->InitCanvas(_health);
-    if (gunHandler) gunHandler->characterHandler = this;
+    if (gunHandler) gunHandler->SetCharacterHandler(this);
     if (animator) animator->SetEnabled(true);
 
     GameManager* gm = GameManager::Instance();
@@ -137,7 +135,7 @@ void CharacterHandler::InitCharacter(int level) {
         else
             gm->AddItemToActivePlayerList(this);
         if (!currentTargetTransform) {
-            CastleHandler* castle =
+            ICastle* castle =
                 characterTeam == CharacterTeam::PlayerTeam ? gm->enemyCastle.get() : gm->castleHandler.get();
             currentTargetTransform = castle;
         }

@@ -7,9 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/CharacterEvent.h"
 #include "core/Data.h"
+#include "core/Enums.h"
 #include "core/Interfaces.h"
-#include "core/Types.h"
 #include "platform/Animator.h"
 #include "platform/Collider2D.h"
 #include "platform/Component.h"
@@ -23,10 +24,9 @@ namespace game {
 
 class CharacterCanvas;
 class DetectionSensor;
-class GunsHandler;
 class SkinManager;
 
-class CharacterHandler : public platform::Component, public IDamagable, public IPoolable {
+class CharacterHandler : public platform::Component, public IUnit, public IPoolable {
     PLATFORM_COMPONENT(CharacterHandler)
 public:
     CharacterHandler() = default;
@@ -48,7 +48,7 @@ public:
     platform::Ref<game::DetectionSensor> detectionSensor;
     platform::Ref<SkinManager> SkinsManager;
     WeaponType shootableType = WeaponType::Pistol;
-    platform::Ref<GunsHandler> gunHandler;
+    platform::Ref<IGun> gunHandler;  // GunsHandler
     platform::Ref<game::CharacterCanvas> characterCanvas;
     platform::Ref<platform::Transform> opponentTransform;
     platform::Ref<IDamagable> currentTargetTransform;
@@ -64,8 +64,8 @@ public:
     platform::Ref<platform::Transform> refZombie;
     bool canAttack = true;
 
-    float Health() const { return _health; }
-    float TotalHealth() const { return _totalHealth; }
+    float Health() const override { return _health; }
+    float TotalHealth() const override { return _totalHealth; }
     bool IsCharacterAlive() const { return _isCharacterAlive; }
     bool IsAttacking() const { return _isAttacking; }
     bool Initialized() const { return _initialized; }
@@ -73,7 +73,7 @@ public:
     float AttackDistance() const;
     float AttackDamage() const;
 
-    // IDamagable
+    // IDamagable, through IUnit
     platform::Transform* Transform() const final;
     void TakeDamage(float damageCount, CharacterHandler* characterHandler) final;
 
@@ -108,9 +108,9 @@ public:
 
     // Damage, healing and death.
     virtual void ReduceHealth(float damageValue);
-    virtual void IncreaseHealth(float increaseValue);
-    void ChangeCurrentHealth(float a_percentToHeal);
-    void ChangeTotalHealth(float value);
+    void IncreaseHealth(float increaseValue) override;
+    void ChangeCurrentHealth(float a_percentToHeal) override;
+    void ChangeTotalHealth(float value) override;
     void SwitchHitEffects(bool canShowEffect);
     virtual void CharacterDied();
     void DisableCharacter();

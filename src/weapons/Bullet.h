@@ -2,7 +2,7 @@
 // A self-moving straight projectile outside the pools: flies along its direction, hurts what it
 // touches and destroys itself.
 #include "platform/Component.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 
 namespace game {
 

@@ -16,7 +16,7 @@ namespace game {
 class CharacterHandler;
 class GunsHandler;
 
-class BulletBaseClass : public platform::Component, public IPoolable {
+class BulletBaseClass : public platform::Component, public IProjectile {
     PLATFORM_ABSTRACT_COMPONENT(BulletBaseClass)
 public:
     static constexpr float Lifetime = 10.f;
@@ -34,7 +34,7 @@ public:
     virtual void OnKill();
     virtual void DisableBulletAfterTime();
     void OnContactBegin(const platform::Collision2D& collision) override;
-    void OnPooled() {}
+    void OnPooled() override {}
 
     bool CallMethod(std::string_view name) override;
 
@@ -42,7 +42,7 @@ protected:
     BulletBaseClass() = default;
     // A copy carries the designer-set fields; launch state starts afresh.
     BulletBaseClass(const BulletBaseClass& o)
-        : Component(o), IPoolable(o), rb(o.rb), trailRenderer(o.trailRenderer) {}
+        : Component(o), IProjectile(o), rb(o.rb), trailRenderer(o.trailRenderer) {}
 
     // The base hit: damage what was touched (with the firer as attacker), then end the flight.
     void ContactHit(const platform::Collision2D& collision);

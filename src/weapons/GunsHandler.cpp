@@ -7,10 +7,10 @@
 #include "platform/Time.h"
 #include "platform/Trail.h"
 #include "platform/Transform.h"
+#include "pooling/PoolManager.h"
 #include "presentation/audiomanager.h"
 #include "units/CharacterHandler.h"
 #include "weapons/BulletBaseClass.h"
-#include "weapons/PoolManager.h"
 
 namespace game {
 
@@ -64,11 +64,12 @@ void GunsHandler::Fire() {
     PoolManager* pools = PoolManager::Instance();
     platform::Transform* target = _t.get();
     if (!owner || !muzzle || !pools || !target) return;
-    Poolable<BulletBaseClass*>* pool = pools->PoolFor(owner->shootableType);
+    Poolable<IProjectile*>* pool = pools->PoolFor(owner->shootableType);
     if (!pool) return;
 
     const Vector3 from = muzzle->Position();
-    BulletBaseClass* bullet = pool->Get(from);
+    // Every projectile template is a BulletBaseClass; the pool only knows the interface.
+    auto* bullet = dynamic_cast<BulletBaseClass*>(pool->Get(from));
     if (!bullet) return;
     bullet->transform()->SetPosition(from);
     if (bullet->trailRenderer) bullet->trailRenderer->Clear();

@@ -4,17 +4,17 @@
 // projectile from the PoolManager, aims and launches it.
 #include <string_view>
 
-#include "core/Types.h"
+#include "core/Enums.h"
+#include "core/Interfaces.h"
 #include "platform/Component.h"
 #include "platform/Ref.h"
 #include "platform/Transform.h"
-#include "platform/Types.h"
 
 namespace game {
 
 class CharacterHandler;
 
-class GunsHandler : public platform::Component {
+class GunsHandler : public platform::Component, public IGun {
     PLATFORM_COMPONENT(GunsHandler)
 public:
     GunsHandler() = default;
@@ -31,8 +31,9 @@ public:
     WeaponType gunType = WeaponType::Pistol;
     platform::Ref<platform::Transform> HandRotatable;
 
-    virtual void FireWeapon(platform::Transform* a_targetPos, float damageCount);
-    void Fire();
+    void SetCharacterHandler(CharacterHandler* owner) override { characterHandler = owner; }
+    void FireWeapon(platform::Transform* a_targetPos, float damageCount) override;
+    void Fire() override;
     void PlayAudio();
 
     platform::Transform* target() const { return _t.get(); }

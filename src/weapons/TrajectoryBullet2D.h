@@ -6,7 +6,7 @@
 #include "platform/ParticleEffect.h"
 #include "platform/Ref.h"
 #include "platform/SpriteRenderer.h"
-#include "platform/Types.h"
+#include "platform/Vector.h"
 #include "weapons/BulletBaseClass.h"
 
 namespace game {

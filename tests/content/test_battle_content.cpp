@@ -9,13 +9,13 @@
 #include "platform/ContentFile.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
+#include "pooling/PoolManager.h"
 #include "presentation/SkinManager.h"
 #include "support/TestWorld.h"
 #include "units/CannonAnimEvents.h"
 #include "units/CastleHandler.h"
 #include "units/CharacterHandler.h"
 #include "weapons/GunsHandler.h"
-#include "weapons/PoolManager.h"
 #include "weapons/TrajectoryBullet2D.h"
 
 namespace {
@@ -69,8 +69,9 @@ TEST_F(BattleFiles, TheShippedContentBuildsEveryTemplate) {
     auto* gunner = t.Find("Gunner")->GetComponent<CharacterHandler>();
     EXPECT_EQ(gunner->objectPoolType, ObjectPoolTypes::Shooter);
     EXPECT_EQ(gunner->combatType, CombatType::Shooter);
-    ASSERT_TRUE(gunner->gunHandler);
-    EXPECT_TRUE(gunner->gunHandler->bulletSpwanPos);
+    auto* gun = dynamic_cast<GunsHandler*>(gunner->gunHandler.get());
+    ASSERT_TRUE(gun);
+    EXPECT_TRUE(gun->bulletSpwanPos);
     EXPECT_EQ(gunner->characterData->characterTemplate.get(), gunner->gameObject());
     EXPECT_TRUE(t.Find("Gunner")->transform()->Find("Body")) << "the clips move the Body";
 

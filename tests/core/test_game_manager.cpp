@@ -2,53 +2,134 @@
 
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "CoreFixture.h"
 #include "core/CanvasData.h"
 #include "core/GameManager.h"
 #include "core/TutorialManager.h"
+#include "platform/Format.h"
 #include "platform/Resources.h"
-#include "platform/Text.h"
 
 using namespace platform;
 using namespace game;
 
 namespace {
 
-// Sits on a result panel and notes what had happened by the time the panel opened.
-class PanelProbe : public Component {
-    PLATFORM_COMPONENT(PanelProbe)
-public:
-    bool waveStoppedFirst = false;
-    int opened = 0;
+// The game manager's partners from higher folders, reduced to what it calls: each notes its calls,
+// with what the game manager showed at that moment, in one list the test reads.
+std::vector<std::string>* g_calls = nullptr;
+void Note(const std::string& call) {
+    if (g_calls) g_calls->push_back(call);
+}
+const GameManager& Gm() {
+    return *GameManager::Instance();
+}
+std::string Flag(bool b) {
+    return b ? "true" : "false";
+}
 
-protected:
-    void OnEnable() override {
-        ++opened;
-        waveStoppedFirst = Log::Contains("Wave stopped abruptly.");
+class FakeCastle : public Component, public ICastle {
+    PLATFORM_COMPONENT(FakeCastle)
+public:
+    platform::Transform* Transform() const override { return transform(); }
+    void TakeDamage(float, CharacterHandler*) override {}
+    void RefreshHealth(bool upgraded) override {
+        Note("castle.RefreshHealth(" + Flag(upgraded) + ") at " + std::to_string(Gm().CastleHealth()));
     }
+    void IncreaseHealth(float, bool) override {}
+    void IncreaseMaxHealthByValue(float) override {}
+    float GetMaxHealth() const override { return 0; }
+};
+
+class FakeLoader : public Component, public ITroopLoader {
+    PLATFORM_COMPONENT(FakeLoader)
+public:
+    void RefreshMeatRate(bool upgraded) override {
+        Note("loader.RefreshMeatRate(" + Flag(upgraded) + ") at " + FormatFloat(Gm().MeatRate()));
+    }
+    void IncreaseMeat(int) override {}
+};
+
+class FakeGrid : public Component, public IGrid {
+    PLATFORM_COMPONENT(FakeGrid)
+public:
+    void RefreshGrids(bool upgraded) override {
+        Note("grid.RefreshGrids(" + Flag(upgraded) + ") at " + std::to_string(Gm().GridIndex()));
+    }
+};
+
+class FakeWaves : public Component, public IWaves {
+    PLATFORM_COMPONENT(FakeWaves)
+public:
+    void StartNextWave() override { Note("waves.StartNextWave, gameStarted " + Flag(Gm().gameStarted)); }
+    void StopCurrentWave() override { Note("waves.StopCurrentWave, gameStarted " + Flag(Gm().gameStarted)); }
+    int WavesCount() const override { return 3; }
+    int CurrentWave() const override { return 0; }
+    float WaveProgress() const override { return 0; }
+    Event<>& GetOnWaveOver() override { return over; }
+    Event<>& GetOnWaveProgressed() override { return progressed; }
+    Event<> over, progressed;
+};
+
+class FakePanel : public Component, public IResultPanel {
+    PLATFORM_COMPONENT(FakePanel)
+public:
+    void Initialize(int zombiesCount) override {
+        Note(gameObject()->name + ".Initialize(" + std::to_string(zombiesCount) + ")");
+    }
+};
+
+class FakeParams : public Component, public IParameters {
+    PLATFORM_COMPONENT(FakeParams)
+public:
+    void InitializeParameters() override { Note("params.InitializeParameters"); }
+};
+
+class FakeDisplay : public Component, public IWaveDisplay {
+    PLATFORM_COMPONENT(FakeDisplay)
+public:
+    void InitializeUIs(IWaves* k) override {
+        const GameObject* start = CanvasData::Instance()->StartUI.get();
+        Note(std::string("display.InitializeUIs(") + (k ? "waves" : "none") + "), start panel " +
+             (start && start->activeSelf() ? "shown" : "hidden"));
+    }
+};
+
+class FakeOffer : public Component, public IPowerupOffer {
+    PLATFORM_COMPONENT(FakeOffer)
+public:
+    void Init() override { Note(std::string("offer.Init, shown ") + Flag(gameObject()->activeSelf())); }
+};
+
+class FakeUnit : public Component, public IUnit {
+    PLATFORM_COMPONENT(FakeUnit)
+public:
+    platform::Transform* Transform() const override { return transform(); }
+    void TakeDamage(float, CharacterHandler*) override {}
+    float Health() const override { return 0; }
+    float TotalHealth() const override { return 0; }
+    void IncreaseHealth(float) override {}
+    void ChangeCurrentHealth(float) override {}
+    void ChangeTotalHealth(float) override {}
 };
 
 class GameManagerTest : public core_tests::CoreWorld {
 protected:
     GameManagerTest() {
+        g_calls = &calls;
         gm = Make("GameManager")->AddComponent<GameManager>();
         gm->baseCastleHealth = 100;
         gm->baseMeatRate = 1;
         gm->baseMGridIndex = 4;
     }
+    ~GameManagerTest() override { g_calls = nullptr; }
 
     // The three components the upgrades refresh, pointed at by the game manager.
-    std::tuple<CastleHandler*, TroopLoader*, GridContainer*> WireUpgradeOwners() {
-        auto* castle = Make("PlayerCastle")->AddComponent<CastleHandler>();
-        auto* loader = Make("TroopLoader")->AddComponent<TroopLoader>();
-        auto* grid = Make("Grid")->AddComponent<GridContainer>();
-        gm->castleHandler = castle;
-        gm->TroopsLoader = loader;
-        gm->GridContainer = grid;
-        return {castle, loader, grid};
+    void WireUpgradeOwners() {
+        gm->castleHandler = Make("PlayerCastle")->AddComponent<FakeCastle>();
+        gm->TroopsLoader = Make("TroopLoader")->AddComponent<FakeLoader>();
+        gm->GridContainer = Make("Grid")->AddComponent<FakeGrid>();
     }
 
     // The canvas with its start panel, tutorial control and two result panels, all hidden.
@@ -56,8 +137,8 @@ protected:
         canvas = Make("Canvas")->AddComponent<CanvasData>();
         canvas->StartUI = Hidden("StartUI");
         canvas->tutorialButton = Hidden("TutorialButton");
-        canvas->FailPanel = MakePanel<FailPanel>("FailPanel", failProbe);
-        canvas->WinPanel = MakePanel<WinPanel>("WinPanel", winProbe);
+        canvas->FailPanel = Hidden("FailPanel")->AddComponent<FakePanel>();
+        canvas->WinPanel = Hidden("WinPanel")->AddComponent<FakePanel>();
         return canvas;
     }
     GameObject* Hidden(const char* name) {
@@ -65,25 +146,30 @@ protected:
         o->SetActive(false);
         return o;
     }
-    template <class P>
-    P* MakePanel(const char* name, PanelProbe*& probe) {
-        GameObject* o = Hidden(name);
-        auto* panel = o->AddComponent<P>();
-        panel->CoinsCollectedText = Make("Coins", o->transform())->AddComponent<Text>();
-        probe = o->AddComponent<PanelProbe>();
-        return panel;
-    }
 
+    std::vector<std::string> calls;
     GameManager* gm = nullptr;
     CanvasData* canvas = nullptr;
-    PanelProbe* failProbe = nullptr;
-    PanelProbe* winProbe = nullptr;
 };
 
-TEST_F(GameManagerTest, FirstRunShowsTheStartPanel) {
+TEST_F(GameManagerTest, FirstRunBindsTheWaveDisplayShowsTheStartPanelThenSetsUpTheParameters) {
     MakeCanvas();
+    canvas->WavesUI = Make("WavesUI")->AddComponent<FakeDisplay>();
+    gm->waveManager = Make("Waves")->AddComponent<FakeWaves>();
+    gm->playerParams = Make("Params")->AddComponent<FakeParams>();
     Step();
     EXPECT_TRUE(canvas->StartUI->activeSelf());
+    EXPECT_EQ(calls, (std::vector<std::string>{"display.InitializeUIs(waves), start panel hidden",
+                                               "params.InitializeParameters"}));
+}
+
+TEST_F(GameManagerTest, TheOfferIsFilledBeforeItIsShown) {
+    MakeCanvas();
+    GameObject* offer = Hidden("Offer");
+    canvas->powerupContainer = offer->AddComponent<FakeOffer>();
+    canvas->InitializePowerupContainer();
+    EXPECT_EQ(calls, std::vector<std::string>{"offer.Init, shown false"});
+    EXPECT_TRUE(offer->activeSelf());
 }
 
 TEST_F(GameManagerTest, FirstBattleWaitsForTheTutorialControl) {
@@ -115,95 +201,81 @@ TEST_F(GameManagerTest, LaterBattlesStartAtOnce) {
     EXPECT_EQ(store.GetInt("TutorialIndex", -1), 1);
 }
 
-TEST_F(GameManagerTest, StartWaveRaisesBeforeTheBattleCountsAsStartedAndCountsKills) {
+TEST_F(GameManagerTest, StartWaveRaisesThenStartsTheWaveThenCountsAsStartedAndCountsKills) {
     MakeCanvas();
-    gm->waveManager = Make("Waves")->AddComponent<WaveManager>();
+    gm->waveManager = Make("Waves")->AddComponent<FakeWaves>();
     Step();
-    std::vector<bool> seen;
-    gm->OnGameStarted.AddListener([&] { seen.push_back(gm->gameStarted); });
+    gm->OnGameStarted.AddListener([&] { Note("OnGameStarted, gameStarted " + Flag(gm->gameStarted)); });
     gm->StartWave();
-    EXPECT_EQ(seen, std::vector<bool>{false});
+    EXPECT_EQ(calls, (std::vector<std::string>{"OnGameStarted, gameStarted false",
+                                               "waves.StartNextWave, gameStarted false"}));
     EXPECT_TRUE(gm->gameStarted);
+    EXPECT_FALSE(canvas->StartUI->activeSelf());
 
     gm->OnZombiesDied.Raise(nullptr);
     gm->OnZombiesDied.Raise(nullptr);
     EXPECT_EQ(gm->netZombiesKilled, 2);
 }
 
-struct BattleEnd {
-    bool playerCastleDestroyed;
-    const char* panel;
-};
-
 TEST_F(GameManagerTest, BattleOverStopsTheWaveThenOpensThePanelThenRaisesGameOver) {
-    for (BattleEnd c : {BattleEnd{true, "FailPanel"}, BattleEnd{false, "WinPanel"}}) {
-        SCOPED_TRACE(c.panel);
-        Log::Clear();
+    for (bool playerCastleDestroyed : {true, false}) {
+        const std::string panel = playerCastleDestroyed ? "FailPanel" : "WinPanel";
+        SCOPED_TRACE(panel);
         store.SetInt("TutorialIndex", 1);
         gm = Make("GameManager")->AddComponent<GameManager>();
         MakeCanvas();
-        gm->waveManager = Make("Waves")->AddComponent<WaveManager>();
+        gm->waveManager = Make("Waves")->AddComponent<FakeWaves>();
         Step();
         gm->StartBattle();
         for (int i = 0; i < 7; ++i) gm->OnZombiesDied.Raise(nullptr);
+        gm->OnGameOver.AddListener([&] { Note("OnGameOver"); });
+        calls.clear();
 
-        PanelProbe* shown = c.playerCastleDestroyed ? failProbe : winProbe;
-        PanelProbe* other = c.playerCastleDestroyed ? winProbe : failProbe;
-        bool panelOpenAtGameOver = false;
-        gm->OnGameOver.AddListener([&] { panelOpenAtGameOver = shown->opened == 1; });
-
-        gm->BattleOver(c.playerCastleDestroyed);
-        EXPECT_FALSE(gm->gameStarted);
-        EXPECT_TRUE(shown->waveStoppedFirst);
-        EXPECT_TRUE(panelOpenAtGameOver);
-        EXPECT_EQ(other->opened, 0);
-        Text* coins = shown->gameObject()->transform()->GetChild(0)->gameObject()->GetComponent<Text>();
-        EXPECT_EQ(coins->text, "14");
+        gm->BattleOver(playerCastleDestroyed);
+        EXPECT_EQ(calls, (std::vector<std::string>{"waves.StopCurrentWave, gameStarted false",
+                                                   panel + ".Initialize(7)", "OnGameOver"}));
+        EXPECT_EQ(gm->battleOutcome, playerCastleDestroyed ? -1 : 1);
 
         // Kills after the end still count; the panel has already taken its value.
         gm->OnZombiesDied.Raise(nullptr);
         EXPECT_EQ(gm->netZombiesKilled, 8);
-        EXPECT_EQ(coins->text, "14");
     }
 }
 
-TEST_F(GameManagerTest, PersistedUpgradesAccumulateAndRefreshTheirOwners) {
-    auto [castle, loader, grid] = WireUpgradeOwners();
-
+TEST_F(GameManagerTest, UpgradesStoreTheSumThenRefreshTheirOwner) {
+    WireUpgradeOwners();
     store.SetInt("CastleHealth", 150);
     gm->UpgradeCastle(25);
     EXPECT_EQ(store.GetInt("CastleHealth", -1), 175);
-    EXPECT_EQ(castle->Health, 175.f);
-    EXPECT_EQ(castle->MaxHealth, 175.f);
 
     gm->UpgradeMeatRate(0.5f);
-    EXPECT_FLOAT_EQ(store.GetFloat("MeatRate", -1), 1.5f);
     gm->UpgradeMeatRate(0.5f);
     EXPECT_FLOAT_EQ(store.GetFloat("MeatRate", -1), 2.f);
-    EXPECT_FLOAT_EQ(loader->meatrate, 2.f);
 
     gm->UpgradeGrids();
     EXPECT_EQ(store.GetInt("GridIndex", -1), 5);
-    EXPECT_EQ(grid->LastGridIndex, 5);
+    EXPECT_EQ(calls, (std::vector<std::string>{
+                         "castle.RefreshHealth(true) at 175", "loader.RefreshMeatRate(true) at 1.5",
+                         "loader.RefreshMeatRate(true) at 2", "grid.RefreshGrids(false) at 5"}));
 }
 
-TEST_F(GameManagerTest, PersistedValuesFallBackToTheBaseValues) {
+TEST_F(GameManagerTest, PersistedValuesFallBackToTheBaseValuesAndRefreshInOrder) {
     EXPECT_EQ(gm->CastleHealth(), 100);
     EXPECT_FLOAT_EQ(gm->MeatRate(), 1.f);
     EXPECT_EQ(gm->GridIndex(), 4);
     EXPECT_FALSE(store.HasKey("CastleHealth"));
 
-    auto [castle, loader, grid] = WireUpgradeOwners();
+    WireUpgradeOwners();
     store.SetInt("CastleHealth", 300);
     gm->ChacheSettingsValues();
-    EXPECT_EQ(castle->MaxHealth, 300.f);
-    EXPECT_FLOAT_EQ(loader->meatrate, 1.f);
-    EXPECT_EQ(grid->LastGridIndex, 4);
+    EXPECT_EQ(calls, (std::vector<std::string>{"loader.RefreshMeatRate(false) at 1",
+                                               "castle.RefreshHealth(false) at 300",
+                                               "grid.RefreshGrids(false) at 4"}));
 }
 
 TEST_F(GameManagerTest, RegistriesIgnoreDuplicatesAndStrangers) {
-    auto* a = Make("a")->AddComponent<CharacterHandler>();
-    auto* b = Make("b")->AddComponent<CharacterHandler>();
+    IUnit* a = Make("a")->AddComponent<FakeUnit>();
+    IUnit* b = Make("b")->AddComponent<FakeUnit>();
     gm->AddItemToActivePlayerList(a);
     gm->AddItemToActivePlayerList(a);
     gm->AddItemToActivePlayerList(b);

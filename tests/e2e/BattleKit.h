@@ -13,8 +13,8 @@
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/Camera.h"
-#include "platform/CoreSystems.h"
 #include "platform/Graphics.h"
+#include "platform/InputSystem.h"
 #include "platform/NavAgent.h"
 #include "platform/Physics.h"
 #include "platform/RenderSystem.h"
@@ -86,8 +86,8 @@ protected:
         engine.LoadSceneNow(1);
         Step();
         gm = GameManager::Instance();
-        player = gm ? gm->castleHandler.get() : nullptr;
-        enemy = gm ? gm->enemyCastle.get() : nullptr;
+        player = gm ? dynamic_cast<CastleHandler*>(gm->castleHandler.get()) : nullptr;
+        enemy = gm ? dynamic_cast<CastleHandler*>(gm->enemyCastle.get()) : nullptr;
         if (gm)
             gm->OnGameOver.AddListener([this] {
                 ++gameOvers;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "core/GameManager.h"
@@ -105,6 +108,36 @@ TEST_F(Coins, TheLabelCountsUpAsTheBurstLandsAndDropsAtOnce) {
     account->addCoins(1, {}, false);
     account->removeCoins(5);
     EXPECT_EQ(label, "10") << "spending shows at once";
+}
+
+TEST_F(Coins, BalanceAndLifetimeTotalLandTogether) {
+    // A file store whose lifetime total cannot be written: the balance must not move alone.
+    const std::string path = testing::TempDir() + "coins-" + std::to_string(::getpid()) + ".db";
+    std::remove(path.c_str());
+    SettingsStore file;
+    ASSERT_TRUE(file.Open(path));
+    SettingsStore::SetCurrent(&file);
+    coins->SetCoins(650);
+    coins->addCoins(2, {}, true);
+    EXPECT_FLOAT_EQ(coins->coins(), 652);
+    EXPECT_FLOAT_EQ(CoinsManager::MoneyMadeTillnow(), 2);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER full BEFORE INSERT ON prefs WHEN NEW.key = 'MoneyMadeTillnow'"
+                           " BEGIN SELECT RAISE(ABORT, 'disk full'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    Log::Clear();
+    coins->addCoins(2, {}, true);
+    EXPECT_FLOAT_EQ(coins->coins(), 652);
+    EXPECT_FLOAT_EQ(CoinsManager::MoneyMadeTillnow(), 2);
+    EXPECT_EQ(Log::Count(LogLevel::Error, "settings: cannot write"), 1);
+    SettingsStore::SetCurrent(&store);
+    file.Close();
+    for (const char* suffix : {"", "-wal", "-shm"}) std::remove((path + suffix).c_str());
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "economy/PowerUpContainer.h"
 #include "economy/PowerupCard.h"
 #include "economy/PowerupsManager.h"
-#include "platform/CoreSystems.h"
+#include "platform/TweenSystem.h"
 #include "platform/Random.h"
 #include "platform/UIElements.h"
 

@@ -1,10 +1,15 @@
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -149,6 +154,41 @@ TEST_F(StoreTest, DefaultsKindsOverwriteAndDelete) {
     EXPECT_EQ(s.DumpJson(), "{}");
 }
 
+TEST_F(StoreTest, ABatchLandsWholeOrNotAtAll) {
+    SettingsStore s;
+    ASSERT_TRUE(s.Open(_path.string()));
+    SettingsStore reader;
+    ASSERT_TRUE(reader.Open(_path.string()));
+    {
+        SettingsStore::Batch outer(s);
+        s.SetFloat("CoinsCurrent", 652);
+        {
+            SettingsStore::Batch inner(s);
+            s.SetFloat("MoneyMadeTillnow", 652);
+        }
+        EXPECT_FALSE(reader.HasKey("CoinsCurrent")) << "only the outermost batch commits";
+        EXPECT_EQ(s.GetFloat("CoinsCurrent"), 652) << "the batch reads its own writes";
+    }
+    EXPECT_EQ(reader.GetFloat("CoinsCurrent"), 652);
+    EXPECT_EQ(reader.GetFloat("MoneyMadeTillnow"), 652);
+
+    // A write the file refuses takes the batch's other writes with it.
+    reader.Close();
+    Sql(_path,
+        "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'MoneyMadeTillnow'"
+        " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    {
+        SettingsStore::Batch together(s);
+        s.SetFloat("CoinsCurrent", 654);
+        s.SetFloat("MoneyMadeTillnow", 654);
+    }
+    EXPECT_EQ(s.GetFloat("CoinsCurrent"), 652);
+    EXPECT_EQ(s.GetFloat("MoneyMadeTillnow"), 652);
+    EXPECT_EQ(Log::Count(LogLevel::Error, "settings: cannot write"), 1);
+    s.SetInt("Level", 2);  // and the store carries on
+    EXPECT_EQ(s.GetInt("Level"), 2);
+}
+
 TEST_F(StoreTest, NonFiniteFloatsAreRefused) {
     SettingsStore s;
     ASSERT_TRUE(s.Open(_path.string()));
@@ -269,6 +309,198 @@ TEST_F(StoreTest, DamagedFilesAreMovedAsideAndReplaced) {
         EXPECT_EQ(CorruptCopies().size(), 1u);
         EXPECT_EQ(Log::Lines().size(), 1u);
     }
+}
+
+// The same store as a crash leaves it: the files copied while `s` is still open and writing.
+void CopyLiveStore(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to.parent_path());
+    fs::copy_file(from, to);
+    for (const char* side : {"-wal", "-shm", "-journal"})
+        if (fs::exists(from.string() + side)) fs::copy_file(from.string() + side, to.string() + side);
+}
+
+TEST_F(StoreTest, ADamagedPageIsMovedAsideByteForByte) {
+    // The header stays valid; a b-tree page in the middle is overwritten.
+    fs::create_directories(_path.parent_path());
+    MakeRealStore(_path);
+    std::string bytes = ReadBytes(_path);
+    ASSERT_GE(bytes.size(), 4u * 4096);
+    for (std::size_t i = 2 * 4096; i < 2 * 4096 + 64; ++i) bytes[i] = '\xa5';
+    WriteBytes(_path, bytes);
+
+    SettingsStore s;
+    EXPECT_TRUE(s.Open(_path.string()));
+    EXPECT_FALSE(s.InMemory());
+    ASSERT_EQ(CorruptCopies().size(), 1u);
+    EXPECT_EQ(ReadBytes(CorruptCopies()[0]), bytes);
+    EXPECT_EQ(Log::Count(LogLevel::Error, "is not a valid settings store"), 1);
+    EXPECT_EQ(Log::Lines().size(), 1u);
+    EXPECT_EQ(s.DumpJson(), "{}");
+}
+
+TEST_F(StoreTest, ATornLogKeepsEveryWholeWrite) {
+    // A power cut in the middle of the last write: the log ends inside its frame.
+    fs::path crashed = _dir / "crashed" / "settings.db";
+    SettingsStore s;
+    ASSERT_TRUE(s.Open(_path.string()));
+    for (int i = 0; i < 20; ++i) s.SetInt("key" + std::to_string(i), i * 10);
+    CopyLiveStore(_path, crashed);
+    const std::string wal = crashed.string() + "-wal";
+    std::string log = ReadBytes(wal);
+    ASSERT_GT(log.size(), 4096u);
+    WriteBytes(wal, log.substr(0, log.size() - 1000));
+    const std::string before = ReadBytes(crashed);
+
+    SettingsStore after;
+    EXPECT_TRUE(after.Open(crashed.string()));
+    EXPECT_FALSE(after.InMemory());
+    for (int i = 0; i < 19; ++i) EXPECT_EQ(after.GetInt("key" + std::to_string(i), -1), i * 10) << i;
+    EXPECT_EQ(after.GetInt("key19", -1), -1);  // the torn write itself is gone, nothing else
+    EXPECT_EQ(Log::Lines().size(), 0u);
+    for (const auto& e : fs::directory_iterator(crashed.parent_path()))
+        EXPECT_EQ(e.path().filename().string().find(".corrupt-"), std::string::npos) << e.path();
+    after.Close();
+    EXPECT_NE(ReadBytes(crashed), before);  // the whole writes reached the file
+}
+
+TEST_F(StoreTest, AHotJournalIsRolledBackNotCalledInvalid) {
+    // A rollback-journal write cut off after it had already changed pages in the file.
+    fs::create_directories(_path.parent_path());
+    MakeRealStore(_path);
+    const fs::path crashed = _dir / "crashed" / "settings.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(_path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode=DELETE; PRAGMA cache_size=1; BEGIN;"
+                           "UPDATE prefs SET ivalue = ivalue + 1000000;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db);
+    ASSERT_TRUE(fs::exists(_path.string() + "-journal"));
+    CopyLiveStore(_path, crashed);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_NE(ReadBytes(crashed), ReadBytes(_path)) << "the cut write must have reached the file";
+
+    SettingsStore s;
+    EXPECT_TRUE(s.Open(crashed.string()));
+    EXPECT_FALSE(s.InMemory());
+    EXPECT_EQ(s.GetInt("level_7_stars_with_a_long_key", -1), 7);
+    EXPECT_EQ(s.GetInt("level_399_stars_with_a_long_key", -1), 399);
+    EXPECT_EQ(Log::Lines().size(), 0u);
+    EXPECT_FALSE(fs::exists(crashed.string() + "-journal"));
+    for (const auto& e : fs::directory_iterator(crashed.parent_path()))
+        EXPECT_EQ(e.path().filename().string().find(".corrupt-"), std::string::npos) << e.path();
+}
+
+// File rights do not bind root, so as root the body runs as "nobody" in a child process; its
+// failed expectations print there and fail this test through its exit code. False (with the
+// reason) when no unprivileged child can be had here.
+constexpr uid_t Nobody = 65534;
+bool RunWithoutPrivileges(const std::function<void()>& body, std::string& why) {
+    int out[2];
+    if (::pipe(out) != 0) return why = std::strerror(errno), false;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(out[0]);
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)) {
+            std::string reason = std::string("cannot drop root: ") + std::strerror(errno);
+            ssize_t ignored = ::write(out[1], reason.data(), reason.size());
+            (void)ignored;
+            ::_exit(77);
+        }
+        body();
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    ::close(out[1]);
+    char buf[256];
+    ssize_t n = ::read(out[0], buf, sizeof buf);
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return why = std::string(buf, n > 0 ? n : 0), false;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the unprivileged part failed (above)";
+    return true;
+}
+
+// Hands a fixture file or folder to the unprivileged child (a no-op when not root).
+void GiveAway(const fs::path& p) {
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(p.c_str(), Nobody, Nobody), 0) << std::strerror(errno);
+    }
+}
+
+std::vector<std::string> Listing(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(StoreTest, AFileTheGameMayNotReadStaysWhereItIs) {
+    fs::create_directories(_path.parent_path());
+    MakeRealStore(_path);
+    const std::string bytes = ReadBytes(_path);
+    GiveAway(_path.parent_path());  // the child could move the file, and must not
+    ASSERT_EQ(::chmod(_path.c_str(), 0), 0);
+    std::string why;
+    const std::string path = _path.string();
+    bool ran = RunWithoutPrivileges(
+        [&] {
+            SettingsStore s;
+            EXPECT_FALSE(s.Open(path));
+            EXPECT_TRUE(s.InMemory());
+            std::vector<LogLine> lines = Log::Lines();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(
+                lines[0].text,
+                "settings: cannot read " + path +
+                    " (Permission denied); the file is left as it is and settings live in memory this run");
+            s.SetInt("coins", 3);
+            EXPECT_EQ(s.GetInt("coins"), 3);
+        },
+        why);
+    if (!ran) GTEST_SKIP() << why;
+    ASSERT_EQ(::chmod(_path.c_str(), 0600), 0);
+    EXPECT_EQ(ReadBytes(_path), bytes);
+    EXPECT_EQ(Listing(_path.parent_path()), std::vector<std::string>{"settings.db"});
+}
+
+TEST_F(StoreTest, AStoreInAReadOnlyFolderIsPlayedFromMemory) {
+    fs::create_directories(_path.parent_path());
+    {
+        SettingsStore s;
+        ASSERT_TRUE(s.Open(_path.string()));
+        s.SetInt("Level", 4);
+        s.SetFloat("CoinsCurrent", 650);
+    }
+    const std::string bytes = ReadBytes(_path);
+    GiveAway(_path);
+    GiveAway(_path.parent_path());
+    ASSERT_EQ(::chmod(_path.parent_path().c_str(), 0555), 0);
+    std::string why;
+    const std::string path = _path.string();
+    bool ran = RunWithoutPrivileges(
+        [&] {
+            SettingsStore s;
+            EXPECT_FALSE(s.Open(path));
+            EXPECT_TRUE(s.InMemory());
+            EXPECT_EQ(s.GetInt("Level"), 4);
+            EXPECT_EQ(s.GetFloat("CoinsCurrent"), 650);
+            std::vector<LogLine> lines = Log::Lines();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0].level, LogLevel::Error);
+            EXPECT_EQ(lines[0].text.rfind("settings: cannot write " + path + " (", 0), 0u) << lines[0].text;
+            EXPECT_NE(lines[0].text.find("playing with its settings in memory"), std::string::npos);
+            s.SetInt("Level", 5);
+            EXPECT_EQ(s.GetInt("Level"), 5);
+        },
+        why);
+    ASSERT_EQ(::chmod(_path.parent_path().c_str(), 0755), 0);
+    if (!ran) GTEST_SKIP() << why;
+    EXPECT_EQ(ReadBytes(_path), bytes);
+    EXPECT_EQ(Listing(_path.parent_path()), std::vector<std::string>{"settings.db"});
 }
 
 TEST_F(StoreTest, SecondDamageInTheSameSecondGetsItsOwnName) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/CoreSystems.h"
 #include "platform/Graphics.h"
+#include "platform/InputSystem.h"
 #include "platform/UIElements.h"
 #include "support/TestWorld.h"
 

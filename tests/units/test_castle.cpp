@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Camera.h"
-#include "platform/CoreSystems.h"
+#include "platform/InputSystem.h"
 #include "platform/Log.h"
 #include "units/UnitKit.h"
 

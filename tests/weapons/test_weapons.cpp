@@ -7,12 +7,12 @@
 #include "platform/Time.h"
 #include "platform/Trail.h"
 #include "pooling/ObjectPoolHandler.h"
+#include "pooling/PoolManager.h"
 #include "units/RangedAttackPacer.h"
 #include "units/UnitKit.h"
 #include "weapons/Bullet.h"
 #include "weapons/GunBullet.h"
 #include "weapons/GunsHandler.h"
-#include "weapons/PoolManager.h"
 #include "weapons/TrajectoryBullet2D.h"
 #include "weapons/WeaponManager.h"
 

@@ -6,11 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/Event.h"
-
 namespace game {
-
-class CharacterHandler;
 
 enum class CharacterTeam : std::int32_t { PlayerTeam = 0, EnemyTeam = 1 };
 
@@ -129,8 +125,5 @@ inline constexpr std::pair<std::string_view, WeaponType> WeaponTypeNames[] = {
 enum class GateType : std::int32_t { SubtractGate = 0, MultiplyGate = 1 };
 
 enum class CardRarity : std::int32_t { Normal = 0, Rare = 1 };
-
-// A unit's death event; listeners are added and removed by value.
-using CharacterEvent = platform::Event<CharacterHandler*>;
 
 }  // namespace game

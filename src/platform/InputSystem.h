@@ -1,11 +1,10 @@
 #pragma once
-// The small systems that wrap engine services into the frame: input first of all, tweens after
-// the routines.
+// Wraps the frame's input into the engine: first of all the systems, it reads SDL's events and then
+// lets tests and the hold driver inject theirs.
 #include <functional>
 
 #include "platform/Input.h"
 #include "platform/System.h"
-#include "platform/Tweens.h"
 
 namespace platform {
 
@@ -27,15 +26,6 @@ public:
 
 private:
     bool _pollSdl;
-};
-
-class TweenSystem final : public System {
-public:
-    TweenSystem();
-    ~TweenSystem() override;
-    Tweens tweens;
-    void OnTweens(float dt, float unscaledDt) override;
-    void OnSceneUnloading(Scene&) override;
 };
 
 }  // namespace platform

@@ -1,12 +1,10 @@
-#include "weapons/PoolManager.h"
+#include "pooling/PoolManager.h"
 
 #include <string>
 #include <type_traits>
 
 #include "platform/Log.h"
 #include "platform/Scene.h"
-#include "units/CharacterHandler.h"
-#include "weapons/BulletBaseClass.h"
 
 namespace game {
 
@@ -29,7 +27,10 @@ namespace {
 platform::GameObject* ObjectOf(platform::GameObject* go) {
     return go;
 }
-platform::GameObject* ObjectOf(platform::Component* c) {
+// The templates are held by interface; each is a component.
+template <class I>
+platform::GameObject* ObjectOf(I* item) {
+    auto* c = dynamic_cast<platform::Component*>(item);
     return c ? c->gameObject() : nullptr;
 }
 
@@ -53,7 +54,7 @@ std::unique_ptr<Poolable<T*>> PoolManager::Build(const platform::Ref<T>& templ, 
             return copy ? copy->GetComponent<T>() : nullptr;
     };
     typename Poolable<T*>::Action deinit;
-    if constexpr (std::is_base_of_v<BulletBaseClass, T>)
+    if constexpr (std::is_base_of_v<IProjectile, T>)
         if (projectile)
             deinit = [](T* b) {
                 if (b) b->OnPooled();
@@ -75,8 +76,8 @@ void PoolManager::OnCreate() {
     rocketLauncherCharacterPool = Build(rocketLauncherCharacter, CharacterPoolSize, false);
 }
 
-Poolable<BulletBaseClass*>* PoolManager::PoolFor(WeaponType shootableType) {
-    Poolable<BulletBaseClass*>* pool = nullptr;
+Poolable<IProjectile*>* PoolManager::PoolFor(WeaponType shootableType) {
+    Poolable<IProjectile*>* pool = nullptr;
     const char* name = "BulletPool";
     switch (shootableType) {
         case WeaponType::RocketLauncher:

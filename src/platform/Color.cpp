@@ -1,4 +1,4 @@
-#include "platform/Types.h"
+#include "platform/Color.h"
 
 namespace platform {
 

@@ -1,20 +1,10 @@
 #pragma once
-// Small value types shared by the engine and the game.
-#include <cstdint>
-#include <string>
+// A colour as a designer picks it.
 #include <string_view>
-
-#define GLM_ENABLE_EXPERIMENTAL
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 namespace platform {
 
-using Vector2 = glm::vec2;
-using Vector3 = glm::vec3;
-using Quaternion = glm::quat;
-
-// Linear 0..1 channels, as a designer picks them.
+// Linear 0..1 channels.
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;
 
@@ -35,9 +25,5 @@ struct Color {
 inline Color Lerp(const Color& x, const Color& y, float t) {
     return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
 }
-
-// The screen is always the 1080x1920 reference canvas, y up, origin bottom-left; windows letterbox it.
-constexpr int ReferenceWidth = 1080;
-constexpr int ReferenceHeight = 1920;
 
 }  // namespace platform
