@@ -10,8 +10,8 @@
 #include "core/Enums.h"
 #include "economy/PowerupParameter.h"
 #include "economy/PowerupsManager.h"
-#include "platform/ContentFile.h"
 #include "platform/Color.h"
+#include "platform/ContentFile.h"
 #include "platform/Vector.h"
 
 namespace game {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "content/BattleContent.h"
+#include "content/EconomyContent.h"
+#include "content/EconomyScreens.h"
 #include "content/LevelInterface.h"
 #include "content/SceneFiles.h"
 #include "core/Data.h"
@@ -55,6 +57,8 @@ std::shared_ptr<GameData> ReadGameData(const std::string& contentDir) {
 bool LoadGameContent(platform::Engine& engine, const std::string& contentDir) {
     std::shared_ptr<GameData> gameData = ReadGameData(contentDir);
     if (!gameData) return false;
+    std::shared_ptr<const EconomyContent> economy = LoadEconomyContent(contentDir);
+    if (!economy) return false;
 
     auto list = Open(contentDir, "scenes.json");
     if (!list) return false;
@@ -98,10 +102,12 @@ bool LoadGameContent(platform::Engine& engine, const std::string& contentDir) {
                 battle->enemyCastle = level->enemyCastle;
             }
             auto shared = std::make_shared<const LevelContent>(std::move(*level));
-            entries.push_back({name, [shared, battle](platform::Scene& scene) {
+            entries.push_back({name, [shared, battle, economy](platform::Scene& scene) {
                                    BuildLevelScene(scene, *shared);
-                                   if (battle && BuildBattle(scene, *battle))
+                                   if (battle && BuildBattle(scene, *battle)) {
                                        BuildLevelInterface(scene, scene.buildIndex());
+                                       BuildEconomyScreens(scene, *economy);
+                                   }
                                }});
         }
     }

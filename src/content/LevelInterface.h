@@ -1,6 +1,6 @@
 #pragma once
-// The level's screen interface: the start panel, the first-battle tutorial control, the result
-// panels and the coin burst, wired into the level's CanvasData.
+// The level's screen canvas with its CanvasData hub and the result panels. The start panel, the
+// tutorial control, the offer and the coin balance join it from BuildEconomyScreens.
 #include "platform/Scene.h"
 
 namespace game {

@@ -8,8 +8,8 @@
 #include "platform/Event.h"
 #include "platform/Ref.h"
 #include "platform/Text.h"
-#include "platform/Vector.h"
 #include "platform/UIParticles.h"
+#include "platform/Vector.h"
 
 namespace game {
 

@@ -4,9 +4,9 @@
 // one battle only (a reload of the level starts again from the defaults).
 #include <vector>
 
+#include "core/Enums.h"
 #include "core/Interfaces.h"
 #include "core/Singleton.h"
-#include "core/Enums.h"
 #include "economy/PowerupParameter.h"
 
 namespace game {

@@ -4,6 +4,7 @@
 // until a card is bought. Card slots an offer cannot fill are hidden.
 #include <vector>
 
+#include "core/Interfaces.h"
 #include "economy/PowerupCard.h"
 #include "economy/PowerupsManager.h"
 #include "platform/Button.h"
@@ -13,7 +14,7 @@
 
 namespace game {
 
-class PowerUpContainer : public platform::Component {
+class PowerUpContainer : public platform::Component, public IPowerupOffer {
     PLATFORM_COMPONENT(PowerUpContainer)
 public:
     static constexpr int ShuffleStartPrice = 50;
@@ -30,7 +31,8 @@ public:
     int initialPrice = ShuffleStartPrice;  // the current shuffle price
 
     // Prepares and fills the panel; the canvas hub shows it right after.
-    void Init();
+    void Init() override;
+    int OfferSize() const override { return static_cast<int>(selectedIndices.size()); }
     void OnShuffleButtonPressed();
     void ShufflePowerups();
     void RefreshShuffleButton();

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Singleton.h"
 #include "core/Enums.h"
+#include "core/Singleton.h"
 #include "economy/ParametersManager.h"
 #include "platform/Ref.h"
 

@@ -49,7 +49,8 @@ protected:
         _copy = fs::path(::testing::TempDir()) / ("content_" + std::to_string(::getpid()));
         fs::remove_all(_copy);
         fs::create_directories(_copy / "levels");
-        for (const char* f : {"game.json", "scenes.json"})
+        for (const char* f :
+             {"game.json", "scenes.json", "upgrades.json", "powerups.json", "economy_screens.json"})
             fs::copy_file(fs::path(testing_support::ContentDir()) / f, _copy / f);
         for (const auto& e : fs::directory_iterator(fs::path(testing_support::ContentDir()) / "levels"))
             fs::copy_file(e.path(), _copy / "levels" / e.path().filename());

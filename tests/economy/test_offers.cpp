@@ -9,8 +9,8 @@
 #include "economy/PowerUpContainer.h"
 #include "economy/PowerupCard.h"
 #include "economy/PowerupsManager.h"
-#include "platform/TweenSystem.h"
 #include "platform/Random.h"
+#include "platform/TweenSystem.h"
 #include "platform/UIElements.h"
 
 namespace {
