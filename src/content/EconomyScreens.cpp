@@ -253,6 +253,7 @@ PowerupCard* BuildCard(Scene& s, Transform* slot, const EconomyContent& content,
         card->inactiveStars.emplace_back(star);
     }
     card->StarsData = stars;
+    card->starSpacing = 54;
 
     Button* buy =
         ui::SpriteButton(s, "Buy", o->transform(), look.buttonSprite, "", {0, -222}, {262, 110}, 58);
@@ -279,7 +280,7 @@ void BuildOffer(Scene& s, Transform* canvas, const EconomyContent& content, Canv
         container->powerupCards.emplace_back(BuildCard(s, slot->transform(), content, container));
     }
     Button* shuffle =
-        ui::SpriteButton(s, "Shuffle", c, look.shuffleSprite, "", {0, -top + 130}, {480, 150}, 56);
+        ui::SpriteButton(s, "Shuffle", c, look.shuffleSprite, "", {0, -top + 150}, {480, 150}, 56);
     Text* caption = ui::Caption(shuffle);
     caption->text = look.shuffleButton;
     caption->gameObject()->GetComponent<RectTransform>()->sizeDelta = {-200, 0};

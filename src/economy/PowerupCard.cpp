@@ -1,9 +1,12 @@
 #include "economy/PowerupCard.h"
 
+#include <algorithm>
+
 #include "core/GameManager.h"
 #include "economy/CoinsManager.h"
 #include "economy/ParametersManager.h"
 #include "economy/PowerUpContainer.h"
+#include "platform/RectTransform.h"
 
 namespace game {
 
@@ -65,12 +68,16 @@ void PowerupCard::InitializeThis(PowerupsManager& a_catalogue, int a_upgradeData
     if (d->maxLevel >= 2) {
         Show(PercentIncreaseText, false);
         if (StarsData) StarsData->SetActive(true);
-        for (std::size_t i = 0; i < inactiveStars.size(); ++i) {
-            platform::Toggle* star = inactiveStars[i].get();
+        const int used = std::min(d->maxLevel, static_cast<int>(inactiveStars.size()));
+        for (int i = 0; i < static_cast<int>(inactiveStars.size()); ++i) {
+            platform::Toggle* star = inactiveStars[static_cast<std::size_t>(i)].get();
             if (!star) continue;
-            const bool used = static_cast<int>(i) < d->maxLevel;
-            star->gameObject()->SetActive(used);
-            star->SetIsOnWithoutNotify(used && static_cast<int>(i) < d->level);
+            star->gameObject()->SetActive(i < used);
+            star->SetIsOnWithoutNotify(i < used && i < d->level);
+            auto* rt = star->GetComponent<platform::RectTransform>();
+            if (rt && starSpacing > 0)
+                rt->anchoredPosition.x =
+                    (static_cast<float>(i) - static_cast<float>(used - 1) * 0.5f) * starSpacing;
         }
     } else {
         Show(PercentIncreaseText, showIncrease);

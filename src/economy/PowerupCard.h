@@ -30,6 +30,7 @@ public:
     platform::Ref<platform::Button> buyButton;
     std::vector<platform::Ref<platform::Toggle>> inactiveStars;
     platform::Ref<platform::GameObject> StarsData;
+    float starSpacing = 0;  // when set, the stars in use are centred in StarsData this far apart
     // The definition shown: a position in the catalogue's powerupDataArray (-1 before the first fill).
     platform::Ref<PowerupsManager> catalogue;
     int upgradeData = -1;

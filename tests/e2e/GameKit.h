@@ -22,6 +22,7 @@
 #include "platform/InputSystem.h"
 #include "platform/NavAgent.h"
 #include "platform/Physics.h"
+#include "platform/Random.h"
 #include "platform/RectTransform.h"
 #include "platform/RenderSystem.h"
 #include "platform/Resources.h"
@@ -47,6 +48,7 @@ protected:
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         OpenStore();
+        Random::Seed(1);
         Services::SetEventsPath((dir / "events.jsonl").string());
         for (System* s :
              std::initializer_list<System*>{&input, &tweens, &nav, &physics, &animators, &render, &ui})

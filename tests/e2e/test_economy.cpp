@@ -16,6 +16,7 @@
 #include "economy/UpgradesButton.h"
 #include "platform/Log.h"
 #include "units/CastleHandler.h"
+#include "waves/WaveManager.h"
 
 namespace e2e {
 namespace {
@@ -43,19 +44,24 @@ TEST_F(Game, TheFirstBattleTeachesThenOffersAPowerupBetweenWaves) {
     EXPECT_TRUE(canvas->TutorialShowing());
     EXPECT_FALSE(canvas->StartUI->activeSelf()) << "the tutorial shows alone";
     EXPECT_EQ(store.GetInt("TutorialIndex", -1), 1) << "raised as soon as the control appeared";
-    StepSeconds(3);
+    WaveManager* waves = scene().FindObjectOfType<WaveManager>();
+    ASSERT_NE(waves, nullptr);
+    StepSeconds(5);
     EXPECT_FALSE(gm->gameStarted);
+    EXPECT_EQ(waves->WavesStarted(), 0);
     EXPECT_EQ(LiveUnits(CharacterTeam::EnemyTeam), 0) << "nothing spawns before the press";
 
     ASSERT_TRUE(Tap(canvas->tutorialButton.get()));
     EXPECT_FALSE(canvas->TutorialShowing());
     EXPECT_TRUE(gm->gameStarted);
-    EXPECT_GT(LiveUnits(CharacterTeam::EnemyTeam), 0);
+    EXPECT_EQ(waves->WavesStarted(), 1);
 
-    // The wave manager's call when a wave is cleared.
-    canvas->InitializePowerupContainer();
+    // Holding the finger down clears wave 1, and the offer opens.
     PowerUpContainer* offer = Offer(canvas);
-    ASSERT_TRUE(offer && offer->IsOpen());
+    ASSERT_NE(offer, nullptr);
+    ASSERT_TRUE(Hold(90, [&] { return offer->IsOpen(); })) << "wave 1 was not cleared";
+    EXPECT_EQ(waves->WavesCleared(), 1);
+    EXPECT_EQ(waves->WavesStarted(), 1) << "the next wave waits for a choice";
     ASSERT_EQ(offer->OfferSize(), 3);
     StepSeconds(1);  // the cards fly in
     PowerupCard* first = offer->powerupCards[0].get();
@@ -67,12 +73,63 @@ TEST_F(Game, TheFirstBattleTeachesThenOffersAPowerupBetweenWaves) {
 
     ASSERT_TRUE(Tap(first->buyButton.get()));
     EXPECT_FALSE(offer->IsOpen());
+    EXPECT_EQ(waves->WavesStarted(), 2) << "the purchase started wave 2";
     EXPECT_EQ(bought->level, 1);
     EXPECT_EQ(PowerupCard::TotalBought(), cards + 1);
     const float after = params->GetParameterByType(bought->upgradeType)->currentValue;
     EXPECT_TRUE(after > before || bought->valueIncrease + bought->percentIncrease == 0)
         << bought->name << " raised its parameter from " << before << " to " << after;
     EXPECT_EQ(Log::Count(LogLevel::Error), 0);
+}
+
+TEST_F(Game, DoubleDamageBoughtBetweenWavesLastsUntilTheNextWaveIsCleared) {
+    ASSERT_TRUE(loaded);
+    store.SetInt("TutorialIndex", 1);
+    store.SetFloat("CoinsCurrent", 1000);  // for shuffles
+    LoadLevel(1);
+    WaveManager* waves = scene().FindObjectOfType<WaveManager>();
+    PowerUpContainer* offer = Offer(canvas);
+    ASSERT_TRUE(waves && offer);
+    // A sturdier enemy castle, so the battle outlasts wave 2 even with double damage.
+    auto* enemy = dynamic_cast<CastleHandler*>(gm->enemyCastle.get());
+    ASSERT_NE(enemy, nullptr);
+    enemy->Health = enemy->MaxHealth = 100000;
+    ASSERT_TRUE(Tap(canvas->StartButton.get()));
+    ASSERT_TRUE(Hold(90, [&] { return offer->IsOpen(); }));
+    StepSeconds(1);
+
+    // Shuffle until the offer holds double damage; each shuffle costs 50 more.
+    auto doubleDamage = [&]() -> PowerupCard* {
+        for (const auto& card : offer->powerupCards)
+            if (card->gameObject()->activeSelf() &&
+                card->Definition()->upgradeType == UpgradeType::DoubleDamageNextWave)
+                return card.get();
+        return nullptr;
+    };
+    int shuffles = 0;
+    while (!doubleDamage() && shuffles < 8) {
+        const float coins = CoinsManager::Instance()->coins();
+        const int price = offer->initialPrice;
+        ASSERT_TRUE(Tap(offer->ShuffleButton.get()));
+        EXPECT_FLOAT_EQ(CoinsManager::Instance()->coins(), coins - static_cast<float>(price));
+        StepSeconds(1);
+        ++shuffles;
+    }
+    PowerupCard* card = doubleDamage();
+    ASSERT_NE(card, nullptr) << "never offered in " << shuffles << " shuffles";
+    ASSERT_TRUE(Tap(card->buyButton.get()));
+    EXPECT_TRUE(gm->doubleDamagePowerup);
+    EXPECT_EQ(waves->WavesStarted(), 2);
+    EXPECT_EQ(offer->initialPrice, 50) << "the shuffle price starts again";
+
+    bool heldThroughWave2 = true;
+    ASSERT_TRUE(Hold(90, [&] {
+        if (waves->WavesCleared() < 2) heldThroughWave2 = heldThroughWave2 && gm->doubleDamagePowerup;
+        return waves->WavesCleared() >= 2 || gm->battleOutcome != 0;
+    }));
+    ASSERT_EQ(waves->WavesCleared(), 2) << "the battle ended before wave 2 was cleared";
+    EXPECT_TRUE(heldThroughWave2);
+    EXPECT_FALSE(gm->doubleDamagePowerup) << "gone once wave 2 is cleared";
 }
 
 TEST_F(Game, CoinsFromABattleBuyAnUpgradeThatOutlivesARestart) {
