@@ -142,9 +142,9 @@ UpgradesButton* BuildUpgradeButton(Scene& s, Transform* parent, const EconomyScr
     data->upgradeFactor = u.upgradeFactor;
     Label(s, "Title", o->transform(), u.title, 46, {0, 156}, {276, 64}, look.ink, 0);
     Picture(s, "Icon", o->transform(), u.icon, {0, 58}, {124, 124});
-    data->PerkText = Label(s, "Perk", o->transform(), "", 48, {0, -40}, {280, 66}, Green, 0);
-    Picture(s, "Coin", o->transform(), look.coinSprite, {-80, -134}, {64, 64});
-    data->Pricetxt = Label(s, "Price", o->transform(), "", 58, {28, -132}, {160, 72});
+    data->PerkText = Label(s, "Perk", o->transform(), "", 48, {0, -40}, {290, 66}, Green, 0);
+    Picture(s, "Coin", o->transform(), look.coinSprite, {-84, -134}, {64, 64});
+    data->Pricetxt = Label(s, "Price", o->transform(), "", 58, {46, -132}, {164, 72});
     data->Pricetxt->alignment.h = HAlign::Left;
 
     auto* b = o->AddComponent<UpgradesButton>();

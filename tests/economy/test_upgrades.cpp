@@ -6,12 +6,24 @@
 #include "EconomyWorld.h"
 #include "economy/UpgradeButtonData.h"
 #include "economy/UpgradesButton.h"
+#include "platform/Format.h"
 #include "platform/UIElements.h"
 
 namespace {
 
 using namespace platform;
 using namespace game;
+
+// The meat loader, noting the rate it would copy each time it is refreshed.
+class FakeLoader : public Component, public ITroopLoader {
+    PLATFORM_COMPONENT(FakeLoader)
+public:
+    std::vector<std::string> refreshes;
+    void RefreshMeatRate(bool upgraded) override {
+        refreshes.push_back(FormatFloat(GameManager::Instance()->MeatRate()) + (upgraded ? " upgraded" : ""));
+    }
+    void IncreaseMeat(int) override {}
+};
 
 class Upgrades : public economy_tests::EconomyWorld {
 protected:
@@ -112,8 +124,12 @@ TEST_F(Upgrades, TheLinesShowTheStoredValues) {
     EXPECT_EQ(Data(meat).PerkText->text, "1/s > 1.5/s");
     EXPECT_EQ(Data(grid).PerkText->text, "4 > 6");
 
+    auto* loader = Make("Loader")->AddComponent<FakeLoader>();
+    gm->TroopsLoader = loader;
     meat->OnButtonClicked();
     EXPECT_EQ(Data(meat).PerkText->text, "1.5/s > 2/s");
+    EXPECT_EQ(loader->refreshes, (std::vector<std::string>{"1.5 upgraded", "1.5"}))
+        << "the upgrade, then the refresh after every purchase";
     grid->OnButtonClicked();
     EXPECT_EQ(store.GetInt("GridIndex"), 5) << "one cell, whatever the factor";
     EXPECT_EQ(Data(grid).PerkText->text, "5 > 7");
