@@ -1,6 +1,7 @@
 #pragma once
-// The whole game in-process, headless, as the app builds it from the shipped content: every system,
-// the real scene list, a settings file in a temp folder, and a finger the test moves frame by frame.
+// The whole game in-process, headless, as the app builds it from the shipped content: the battle's
+// systems plus tweens and the screen interface, the real scene list, a settings file in a temp
+// folder (so a restart can reopen it), and taps where the controls are drawn.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,56 +10,33 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <vector>
 
-#include "content/BattleContent.h"
 #include "content/GameContent.h"
 #include "core/CanvasData.h"
-#include "core/GameManager.h"
-#include "core/init.h"
-#include "platform/Animator.h"
-#include "platform/Audio.h"
+#include "e2e/BattleKit.h"
 #include "platform/Button.h"
-#include "platform/InputSystem.h"
-#include "platform/NavAgent.h"
-#include "platform/Physics.h"
 #include "platform/Random.h"
 #include "platform/RectTransform.h"
-#include "platform/RenderSystem.h"
-#include "platform/Resources.h"
 #include "platform/Services.h"
-#include "platform/SettingsStore.h"
 #include "platform/TweenSystem.h"
 #include "platform/UI.h"
-#include "support/TestWorld.h"
-#include "units/CannonAnimEvents.h"
-#include "units/CharacterHandler.h"
 
 namespace e2e {
 
-using namespace platform;
-using namespace game;
-
-class Game : public testing_support::TestWorld {
+class Game : public Battle {
 protected:
-    Game() : input(false) {
+    Game() {
         dir = std::filesystem::path(::testing::TempDir()) /
               ("cd-game-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        OpenStore();
+        Reopen();  // a fresh file in place of the battle's memory store
         Random::Seed(1);
         Services::SetEventsPath((dir / "events.jsonl").string());
-        for (System* s :
-             std::initializer_list<System*>{&input, &tweens, &nav, &physics, &animators, &render, &ui})
-            engine.AddSystem(s);
-        const std::string content = testing_support::ContentDir();
-        physics.LoadLayers(content + "/physics.json");
-        animators.LoadAnimations(content + "/animations.json");
-        audio.LoadClips(content + "/sounds.json");
-        Audio::SetCurrent(&audio);
-        loaded = LoadBattleContent(engine, content) && LoadGameContent(engine, content);
+        engine.AddSystem(&tweens);
+        engine.AddSystem(&ui);
+        loaded = loaded && LoadGameContent(engine, testing_support::ContentDir());
         input.injector = [this](Input& in) {
             if (!fingers.empty()) {
                 fingers.front()(in);
@@ -68,9 +46,6 @@ protected:
     }
     ~Game() override {
         engine.ActiveScene().Clear();
-        Resources::Unregister("GameData");
-        Audio::SetCurrent(nullptr);
-        SettingsStore::SetCurrent(nullptr);
         Services::SetEventsPath({});
         store.Close();
         std::error_code ec;
@@ -78,15 +53,15 @@ protected:
     }
 
     std::string StorePath() const { return (dir / "settings.db").string(); }
-    void OpenStore() {
+    void Reopen() {
+        store.Close();
         ASSERT_TRUE(store.Open(StorePath()));
         SettingsStore::SetCurrent(&store);
     }
     // As quitting the game and starting it again: the scene goes, the file is closed and reopened.
     void Restart(int level) {
         engine.ActiveScene().Clear();
-        store.Close();
-        OpenStore();
+        Reopen();
         LoadLevel(level);
     }
 
@@ -112,12 +87,12 @@ protected:
         return true;
     }
 
-    // A finger held on the field, sweeping slowly, for `seconds` (or until `until` holds).
+    // A finger held on the field, sweeping slowly, until `until` holds or `seconds` pass.
     template <class F>
-    bool Hold(float seconds, F until) {
+    bool HoldUntil(float seconds, F until) {
         const float end = Time::time() + seconds;
         bool down = false;
-        while (Time::time() < end) {
+        while (Time::time() < end && !until()) {
             const float x = 540 + 260 * std::sin(Time::time() * 0.6f);
             fingers.push_back([x, down](Input& in) {
                 if (down)
@@ -127,34 +102,15 @@ protected:
             });
             down = true;
             Step();
-            if (until()) break;
         }
         fingers.push_back([](Input& in) { in.InjectPointerUp({540, 650}); });
         Step();
         return until();
     }
 
-    int LiveUnits(CharacterTeam team) {
-        int n = 0;
-        std::vector<CharacterHandler*> all;
-        engine.ActiveScene().FindObjectsOfType(all);
-        for (CharacterHandler* c : all)
-            if (c->characterTeam == team && c->IsCharacterAlive()) ++n;
-        return n;
-    }
-
     std::filesystem::path dir;
-    SettingsStore store;
-    InputSystem input;
     TweenSystem tweens;
-    NavSystem nav;
-    PhysicsSystem physics;
-    AnimatorSystem animators;
-    RenderSystem render;
     UISystem ui;
-    Audio audio;
-    bool loaded = false;
-    GameManager* gm = nullptr;
     CanvasData* canvas = nullptr;
     std::deque<std::function<void(Input&)>> fingers;
 };

@@ -59,7 +59,7 @@ TEST_F(Game, TheFirstBattleTeachesThenOffersAPowerupBetweenWaves) {
     // Holding the finger down clears wave 1, and the offer opens.
     PowerUpContainer* offer = Offer(canvas);
     ASSERT_NE(offer, nullptr);
-    ASSERT_TRUE(Hold(90, [&] { return offer->IsOpen(); })) << "wave 1 was not cleared";
+    ASSERT_TRUE(HoldUntil(90, [&] { return offer->IsOpen(); })) << "wave 1 was not cleared";
     EXPECT_EQ(waves->WavesCleared(), 1);
     EXPECT_EQ(waves->WavesStarted(), 1) << "the next wave waits for a choice";
     ASSERT_EQ(offer->OfferSize(), 3);
@@ -95,7 +95,7 @@ TEST_F(Game, DoubleDamageBoughtBetweenWavesLastsUntilTheNextWaveIsCleared) {
     ASSERT_NE(enemy, nullptr);
     enemy->Health = enemy->MaxHealth = 100000;
     ASSERT_TRUE(Tap(canvas->StartButton.get()));
-    ASSERT_TRUE(Hold(90, [&] { return offer->IsOpen(); }));
+    ASSERT_TRUE(HoldUntil(90, [&] { return offer->IsOpen(); }));
     StepSeconds(1);
 
     // Shuffle until the offer holds double damage; each shuffle costs 50 more.
@@ -123,7 +123,7 @@ TEST_F(Game, DoubleDamageBoughtBetweenWavesLastsUntilTheNextWaveIsCleared) {
     EXPECT_EQ(offer->initialPrice, 50) << "the shuffle price starts again";
 
     bool heldThroughWave2 = true;
-    ASSERT_TRUE(Hold(90, [&] {
+    ASSERT_TRUE(HoldUntil(90, [&] {
         if (waves->WavesCleared() < 2) heldThroughWave2 = heldThroughWave2 && gm->doubleDamagePowerup;
         return waves->WavesCleared() >= 2 || gm->battleOutcome != 0;
     }));
@@ -146,7 +146,7 @@ TEST_F(Game, CoinsFromABattleBuyAnUpgradeThatOutlivesARestart) {
 
     ASSERT_TRUE(Tap(canvas->StartButton.get()));
     ASSERT_TRUE(gm->gameStarted);
-    ASSERT_TRUE(Hold(90, [&] { return CoinsManager::Instance()->coins() >= 50; }))
+    ASSERT_TRUE(HoldUntil(90, [&] { return CoinsManager::Instance()->coins() >= 50; }))
         << "coins " << CoinsManager::Instance()->coins();
 
     LoadLevel(1);  // the next start screen
