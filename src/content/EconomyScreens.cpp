@@ -10,6 +10,7 @@
 #include "economy/CoinsManager.h"
 #include "economy/ParametersManager.h"
 #include "economy/PowerUpContainer.h"
+#include "economy/PowerUpHandler.h"
 #include "economy/PowerupCard.h"
 #include "economy/PowerupsManager.h"
 #include "economy/UpgradeButtonData.h"
@@ -302,6 +303,10 @@ void BuildPowerups(Scene& s, const EconomyContent& content, GameManager& gm) {
     catalogue->powerupDataArray = content.catalogue;
     catalogue->parametersManager = params;
     gm.playerParams = params;
+    // No control of the battle calls its boosts; the troops read its bonuses, 0 until one does.
+    auto* handler = o->AddComponent<PowerUpHandler>();
+    handler->castleHandler = gm.castleHandler;
+    if (!gm.powerupHandler) gm.powerupHandler = handler;
 }
 
 }  // namespace
