@@ -9,6 +9,7 @@
 #include "core/CanvasData.h"
 #include "core/GameManager.h"
 #include "core/TutorialManager.h"
+#include "deployment/TroopLoader.h"
 #include "economy/PowerUpContainer.h"
 #include "economy/PowerupCard.h"
 #include "economy/UpgradesButton.h"
@@ -20,6 +21,7 @@
 #include "platform/UI.h"
 #include "units/CannonAnimEvents.h"
 #include "units/CastleHandler.h"
+#include "units/CharacterHandler.h"
 #include "waves/GateMultiplier.h"
 #include "waves/WaveManager.h"
 
@@ -65,6 +67,20 @@ const Button* ControlToPress(const game::GameManager& gm) {
     for (const auto& card : offer->powerupCards)
         if (card && card->gameObject()->activeInHierarchy() && card->buyButton) return card->buyButton.get();
     return nullptr;
+}
+
+int Meat(game::GameManager* gm) {
+    auto* loader = gm ? dynamic_cast<game::TroopLoader*>(gm->TroopsLoader.get()) : nullptr;
+    return loader ? loader->MeatCount : 0;
+}
+
+// Troops in the battle now: thrown, copied by gates or put down from cards, and not yet fallen.
+int TroopsOnField(const game::GameManager& gm) {
+    int n = 0;
+    for (const auto& troop : gm.activePlayers)
+        if (auto* unit = dynamic_cast<game::CharacterHandler*>(troop.get()); unit && unit->IsCharacterAlive())
+            ++n;
+    return n;
 }
 
 // True when a press at the control's centre lands on it, not on something drawn over it.
@@ -129,6 +145,9 @@ void GameFrameBegin(Engine&, const Options& o, Input& input) {
         }
     }
 
+    // The finger goes down on the field once the battle runs, not on the start or tutorial panel: a
+    // press on the interface does not move the castle.
+    if (!g_hold.pressed && !gm->gameStarted) return;
     g_hold.sweep += Time::unscaledDeltaTime();
     g_hold.at = sweepPoint(g_hold.sweep);
     // Injected after this frame's events through the input system's hook.
@@ -167,6 +186,8 @@ void PrintSummary(Engine& engine, const Options& o, double seconds) {
                        ",\"gateCopies\":" + std::to_string(game::GateMultiplier::TotalCopies()) +
                        ",\"wave\":" + wave +
                        ",\"wavesCleared\":" + std::to_string(waves ? waves->WavesCleared() : 0) +
+                       ",\"meat\":" + std::to_string(Meat(gm)) +
+                       ",\"troopsOnField\":" + std::to_string(gm ? TroopsOnField(*gm) : 0) +
                        ",\"powerupsBought\":" + std::to_string(game::PowerupCard::TotalBought()) +
                        ",\"upgradesBought\":" + std::to_string(game::UpgradesButton::TotalBought()) +
                        ",\"playerCastle\":" + (gm ? castle(gm->castleHandler) : "[0,0]") +

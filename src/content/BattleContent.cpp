@@ -4,6 +4,7 @@
 #include <map>
 
 #include "content/BattleLayers.h"
+#include "content/DeploymentContent.h"
 #include "content/ProjectileTemplates.h"
 #include "content/WaveContent.h"
 #include "core/GameManager.h"
@@ -201,6 +202,7 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
         assets->texts.outlineColor = texts["outlineColor"].ColorValue(assets->texts.outlineColor);
     }
     ReadSharedWaveContent(*file);
+    const DeploymentSpec deployment = ReadDeploymentContent(root, definitions);
     if (!file->Ok()) return false;
 
     // Everything read: build the templates.
@@ -214,6 +216,7 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
         GameObject* t = BuildUnitTemplate(templates, *def.templ, def.data, layers);
         units[name] = t->GetComponent<CharacterHandler>();
     }
+    if (!BuildDeploymentTemplates(deployment, *physics, definitions)) return false;
     CharacterHandler* zombie = units[zombieName];
     zombie->SkinsManager->chapterSkins = assets->chapters;
     assets->zombie = zombie->gameObject();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/BattleContent.h"
+#include "content/DeploymentContent.h"
 #include "content/EconomyContent.h"
 #include "content/EconomyScreens.h"
 #include "content/LevelInterface.h"
@@ -100,6 +101,7 @@ bool LoadGameContent(platform::Engine& engine, const std::string& contentDir) {
             if (LoadedBattle()) {
                 battle = ReadLevelBattleContent(file->Root()["battle"]);
                 if (!battle || !file->Ok()) return false;
+                if (!CheckDeckPools(file->Root()["pools"], *level)) return false;
                 battle->playerCastle = level->playerCastle;
                 battle->enemyCastle = level->enemyCastle;
                 waves = ReadLevelWaveContent(file->Root());
@@ -110,6 +112,7 @@ bool LoadGameContent(platform::Engine& engine, const std::string& contentDir) {
                                    BuildLevelScene(scene, *shared);
                                    if (battle && BuildBattle(scene, *battle) && BuildWaves(scene, *waves)) {
                                        BuildLevelInterface(scene, scene.buildIndex());
+                                       BuildDeployment(scene);
                                        BuildEconomyScreens(scene, *economy);
                                    }
                                }});

@@ -75,9 +75,9 @@ TEST_F(Levels, APlayerWhoPressesStartAndThenDoesNothingLosesTheFirstAndTheLastLe
 TEST_F(Levels, AHeldFirstLevelClearsAWaveAndItsGatesMultiplyTheThrownTroops) {
     ASSERT_TRUE(ok);
     Open(1);
-    Hold(true);
-    Step();
     gm->StartBattle();
+    // The finger goes down once the start panel has gone: the panel's veil takes presses.
+    Hold(true);
     ASSERT_TRUE(RunUntil(120, [&] { return gameOvers > 0; }));
     EXPECT_EQ(gm->battleOutcome, 1);
     EXPECT_GE(waves->WavesCleared(), 1);

@@ -200,7 +200,9 @@ TEST_F(Offers, CardsShowTheDefinitionTheirIncreaseOrTheirStars) {
             card->IconImage->sprite,
             "icon" + std::to_string(static_cast<int>(catalogue->Definition(c.definition)->upgradeType)));
         EXPECT_EQ(card->PercentIncreaseText->gameObject()->activeSelf(), c.increase != nullptr);
-        if (c.increase) EXPECT_EQ(card->PercentIncreaseText->text, c.increase);
+        if (c.increase) {
+            EXPECT_EQ(card->PercentIncreaseText->text, c.increase);
+        }
         EXPECT_EQ(card->PriceText->text, c.price);
         EXPECT_EQ(card->StarsData->activeSelf(), c.stars);
         EXPECT_EQ(card->buyButton->interactable, c.buyable);
