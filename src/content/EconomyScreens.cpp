@@ -59,7 +59,7 @@ std::string LevelTitle(const std::string& pattern, int level) {
 }
 
 // The coin balance: a dark pill with the coin and the abbreviated amount, on its own canvas above
-// the panels, with the burst whose coins fly into it.
+// the panels, and the burst whose coins fly into it.
 void BuildCoinBalance(Scene& s, const EconomyScreensContent& look, CanvasData& hub, CoinsManager& coins) {
     GameObject* canvasObj = s.CreateObject("CoinCanvas");
     canvasObj->AddComponent<Canvas>()->sortingOrder = look.balanceSortingOrder;
@@ -83,7 +83,10 @@ void BuildCoinBalance(Scene& s, const EconomyScreensContent& look, CanvasData& h
     amount->alignment.h = HAlign::Left;
     amount->wrap = false;
 
-    GameObject* burstObj = s.CreateObject("CoinBurst", canvas);
+    // The coins fly over the field but under the panels, so they never cross a panel's text; they
+    // end under the balance, which sits on top of everything.
+    GameObject* burstObj = s.CreateObject("CoinBurst", hub.transform());
+    burstObj->transform()->SetAsFirstSibling();
     ui::Stretch(burstObj);
     auto* burst = burstObj->AddComponent<UIParticles>();
     burst->sprite = look.coinSprite;
