@@ -37,6 +37,8 @@ void PowerUpContainer::ShufflePowerups() {
 
 void PowerUpContainer::PlayEntrance() {
     platform::Tweens& tweens = platform::Tweens::Current();
+    for (platform::TweenId id : _entrance) tweens.Kill(id);
+    _entrance.clear();
     for (std::size_t i = 0; i < powerupCards.size(); ++i) {
         PowerupCard* card = powerupCards[i].get();
         if (!card) continue;
@@ -46,16 +48,16 @@ void PowerUpContainer::PlayEntrance() {
             rt->anchoredPosition.y = EntranceDrop;
             platform::Ref<platform::RectTransform> target = rt;
             opts.alive = [target] { return static_cast<bool>(target); };
-            tweens.Float(
+            _entrance.push_back(tweens.Float(
                 EntranceDrop, 0, EntranceDuration, [target](float y) { target->anchoredPosition.y = y; },
-                opts);
+                opts));
         }
         if (platform::CanvasGroup* group = card->canvasdata.get()) {
             group->alpha = 0;
             platform::Ref<platform::CanvasGroup> target = group;
             opts.alive = [target] { return static_cast<bool>(target); };
-            tweens.Float(
-                0, 1, EntranceDuration, [target](float a) { target->alpha = a; }, opts);
+            _entrance.push_back(tweens.Float(
+                0, 1, EntranceDuration, [target](float a) { target->alpha = a; }, opts));
         }
     }
 }

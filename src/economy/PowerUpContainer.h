@@ -11,6 +11,7 @@
 #include "platform/Component.h"
 #include "platform/Ref.h"
 #include "platform/Text.h"
+#include "platform/Tweens.h"
 
 namespace game {
 
@@ -48,6 +49,8 @@ protected:
 
 private:
     void PlayEntrance();
+
+    std::vector<platform::TweenId> _entrance;  // a redraw mid-flight restarts the cards' flight
 };
 
 }  // namespace game

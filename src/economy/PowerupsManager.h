@@ -40,9 +40,10 @@ public:
     };
     using PowerupType = PowerupUpDefinations::PowerupType;
 
-    std::vector<PowerupUpDefinations> powerupDataArray;  // in tier order within each tier
-    platform::Ref<ParametersManager>
-        parametersManager;  // nothing reads it: purchases go through the game manager
+    // The catalogue; its order is the order within each tier.
+    std::vector<PowerupUpDefinations> powerupDataArray;
+    // Nothing reads it: purchases reach the registry through the game manager.
+    platform::Ref<ParametersManager> parametersManager;
     // The tiers hold positions in powerupDataArray, so a purchase is seen through every list.
     std::vector<int> freePowerups;          // price 0
     std::vector<int> lowCostPowerups;       // 1..100, and any negative price
