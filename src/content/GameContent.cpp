@@ -8,6 +8,8 @@
 
 #include "content/BattleContent.h"
 #include "content/DeploymentContent.h"
+#include "content/EconomyContent.h"
+#include "content/EconomyScreens.h"
 #include "content/HudScreens.h"
 #include "content/LevelInterface.h"
 #include "content/SceneFiles.h"
@@ -76,6 +78,8 @@ std::shared_ptr<GameData> ReadGameData(const std::string& contentDir) {
 bool LoadGameContent(platform::Engine& engine, const std::string& contentDir) {
     std::shared_ptr<GameData> gameData = ReadGameData(contentDir);
     if (!gameData) return false;
+    std::shared_ptr<const EconomyContent> economy = LoadEconomyContent(contentDir);
+    if (!economy) return false;
 
     std::optional<HudContent> hud = ReadHudContent(contentDir);
     if (!hud) return false;
@@ -126,11 +130,12 @@ bool LoadGameContent(platform::Engine& engine, const std::string& contentDir) {
                 if (!waves || !file->Ok()) return false;
             }
             auto shared = std::make_shared<const LevelContent>(std::move(*level));
-            entries.push_back({name, [shared, battle, waves, hud](platform::Scene& scene) {
+            entries.push_back({name, [shared, battle, waves, economy, hud](platform::Scene& scene) {
                                    BuildLevelScene(scene, *shared);
                                    if (battle && BuildBattle(scene, *battle) && BuildWaves(scene, *waves)) {
                                        BuildLevelInterface(scene, scene.buildIndex());
                                        BuildDeployment(scene);
+                                       BuildEconomyScreens(scene, *economy);
                                        BuildHudScreens(scene, *hud);
                                    }
                                }});

@@ -3,12 +3,14 @@
 #include <SDL_keyboard.h>
 
 #include <filesystem>
+#include <memory>
 
-#include "content/UiKit.h"
+#include "content/EconomyScreens.h"
+#include "content/UIBuilder.h"
 #include "core/CanvasData.h"
 #include "core/Data.h"
 #include "core/GameManager.h"
-#include "core/init.h"
+#include "economy/CoinsManager.h"
 #include "platform/Audio.h"
 #include "platform/Canvas.h"
 #include "platform/CanvasGroup.h"
@@ -28,7 +30,7 @@
 namespace game {
 
 using namespace platform;
-using namespace game::ui;
+using ui::Label;
 
 namespace {
 
@@ -36,8 +38,9 @@ namespace {
 // over everything.
 constexpr int HudCanvasOrder = -1;
 constexpr int ScreensCanvasOrder = 10;
-constexpr float CoinsPerKill = 2;
 const Color Card{0.23f, 0.21f, 0.28f, 1};
+const Color Veil{0.06f, 0.05f, 0.09f, 0.72f};  // dims the field behind a modal
+const Color Gold{1, 0.85f, 0.3f, 1};
 const Color Track{0.10f, 0.09f, 0.13f, 0.85f};
 const Color WaveFill{1.0f, 0.42f, 0.33f, 1};
 
@@ -47,6 +50,23 @@ constexpr EnumName<cameraController::CameraType> CameraModes[] = {
     {"FreeMove", cameraController::CameraType::FreeMove},
 };
 
+// A rounded plate that takes no presses.
+GameObject* Plate(Scene& s, const char* name, Transform* parent, Vector2 pos, Vector2 size, Color colour,
+                  float radius) {
+    GameObject* o = s.CreateObject(name, parent);
+    ui::Place(o, {0.5f, 0.5f}, pos, size);
+    auto* image = o->AddComponent<Image>();
+    image->color = colour;
+    image->cornerRadius = radius;
+    image->raycastTarget = false;
+    return o;
+}
+
+Button* BigButton(Scene& s, const char* name, Transform* parent, const char* caption, Vector2 pos,
+                  Vector2 size, const char* sprite = "demo_button", float captionSize = 72) {
+    return ui::SpriteButton(s, name, parent, sprite, caption, pos, size, captionSize);
+}
+
 std::string LevelText(int n) {
     return "Level " + std::to_string(n);
 }
@@ -54,19 +74,18 @@ std::string LevelText(int n) {
 // Top-centre of the top bar: "LEVEL n", the wave label k/N and the bar under it.
 WaveUImanager* BuildWaveDisplay(Scene& s, Transform* hud) {
     GameObject* root = s.CreateObject("WaveDisplay", hud);
-    Rect(root, {0.5f, 1}, {0.5f, 1}, {0, -110}, {360, 220});
+    ui::Place(root, {0.5f, 1}, {0, -110}, {360, 220});
     auto* display = root->AddComponent<WaveUImanager>();
     Plate(s, "Plate", root->transform(), {0, 0}, {340, 200}, Track, 40);
-    Label(s, "LevelCaption", root->transform(), LevelText(DisplayedLevelNumber()), 40, {0, 64}, {320, 56},
-          Gold);
+    Label(s, "LevelCaption", root->transform(), LevelText(LevelNumberShown()), 40, {0, 64}, {320, 56}, Gold);
     Label(s, "WaveCaption", root->transform(), "WAVE", 44, {-72, 6}, {150, 70});
     display->WavesText = Label(s, "WavesText", root->transform(), "", 64, {70, 6}, {170, 80});
 
     GameObject* bar = Plate(s, "WaveBar", root->transform(), {0, -58}, {300, 36}, Color(0, 0, 0, 0.6f), 18);
     GameObject* inner = s.CreateObject("Inner", bar->transform());
-    Rect(inner, {0, 0}, {1, 1}, {0, 0}, {-10, -10});
+    ui::Stretch(inner)->sizeDelta = {-10, -10};
     GameObject* fill = s.CreateObject("Fill", inner->transform());
-    RectTransform* fillRect = Rect(fill, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    RectTransform* fillRect = ui::Stretch(fill);
     fillRect->pivot = {0, 0.5f};
     auto* fillImage = fill->AddComponent<Image>();
     fillImage->color = WaveFill;
@@ -85,7 +104,7 @@ WaveUImanager* BuildWaveDisplay(Scene& s, Transform* hud) {
 // Top-right of the top bar. What a press does belongs to the pause screen; the keys press it too.
 Button* BuildPauseControl(Scene& s, Transform* hud, const HudContent& c) {
     GameObject* pause = s.CreateObject("PauseButton", hud);
-    Rect(pause, {1, 1}, {1, 1}, {-100, -110}, {150, 150});
+    ui::Place(pause, {1, 1}, {-100, -110}, {150, 150});
     pause->AddComponent<Image>()->sprite = "ui_pause";
     auto* button = pause->AddComponent<Button>();
 
@@ -108,12 +127,12 @@ Button* BuildPauseControl(Scene& s, Transform* hud, const HudContent& c) {
 // "+2$" over every zombie that falls, in gold, rising and fading.
 void BuildRewardLabels(Scene& s, Transform* hud, GameManager& gm, const HudContent& c) {
     GameObject* root = s.CreateObject("RewardLabels", hud);
-    Rect(root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    ui::Stretch(root);
     root->SetActive(false);  // its creation fills the queue: the labels come first
     auto* panel = root->AddComponent<MoneyCountPanel>();
     for (int i = 0; i < c.bonusLabels; ++i) {
         GameObject* o = s.CreateObject("Bonus", root->transform());
-        Rect(o, {0, 0}, {0, 0}, {0, 0}, {260, c.bonusFontSize * 1.5f});
+        ui::Place(o, {0, 0}, {0, 0}, {260, c.bonusFontSize * 1.5f});
         o->AddComponent<CanvasGroup>();
         auto* b = o->AddComponent<Bonus>();
         b->parent = o;
@@ -125,13 +144,30 @@ void BuildRewardLabels(Scene& s, Transform* hud, GameManager& gm, const HudConte
         panel->BonusQueue.bonuses.emplace_back(b);
     }
     root->SetActive(true);
-    Ref<MoneyCountPanel> labels = panel;
+    // A kill pays what the battle's rules say (double coins included): the label shows what the
+    // balance rose by, over the zombie's head, where the coin burst starts.
+    CoinsManager* coins = s.FindObjectOfType<CoinsManager>(true);
+    if (!coins) return;
+    struct Kill {
+        bool pending = false;
+        Vector3 at{0, 0, 0};
+        float balanceBefore = 0;
+    };
+    auto kill = std::make_shared<Kill>();
+    Ref<CoinsManager> account = coins;
     gm.OnZombiesDied.AddListener(
-        [labels](CharacterHandler* zombie) {
-            // Over the zombie's head, where the coin burst starts.
-            if (labels && zombie)
-                labels->BonusQueue.playbonus(CoinsPerKill,
-                                             zombie->transform()->Position() + Vector3(0, 0.9f, 0));
+        [kill, account](CharacterHandler* zombie) {
+            if (!zombie || !account) return;
+            *kill = {true, zombie->transform()->Position() + Vector3(0, 0.9f, 0), account->coins()};
+        },
+        root);
+    Ref<MoneyCountPanel> labels = panel;
+    coins->OnmoneyValueChanged.AddListener(
+        [kill, account, labels] {
+            if (!kill->pending || !account || !labels) return;
+            kill->pending = false;
+            const float paid = account->coins() - kill->balanceBefore;
+            if (paid > 0) labels->BonusQueue.playbonus(paid, kill->at);
         },
         root);
 }
@@ -164,12 +200,12 @@ Toggle* SwitchRow(Scene& s, Transform* card, const char* name, const char* capti
     Text* label = Label(s, name, card, caption, 64, {-150, y}, {440, 110});
     label->alignment.h = HAlign::Left;
     GameObject* o = s.CreateObject("Switch", label->transform());
-    Rect(o, {0.5f, 0.5f}, {0.5f, 0.5f}, {370, 0}, {200, 100});
+    ui::Place(o, {0.5f, 0.5f}, {370, 0}, {200, 100});
     o->AddComponent<Image>()->sprite = "ui_switch_on";
     auto* toggle = o->AddComponent<Toggle>();
     // The switch is "on" while its feature is off: its mark is the OFF face.
     GameObject* off = s.CreateObject("Off", o->transform());
-    Rect(off, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    ui::Stretch(off);
     auto* offImage = off->AddComponent<Image>();
     offImage->sprite = "ui_switch_off";
     offImage->raycastTarget = false;
@@ -179,21 +215,21 @@ Toggle* SwitchRow(Scene& s, Transform* card, const char* name, const char* capti
 
 SettingsPanel* BuildSettingsScreen(Scene& s, Transform* screens) {
     GameObject* holder = s.CreateObject("Settings", screens);
-    Rect(holder, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    ui::Stretch(holder);
     auto* settings = holder->AddComponent<SettingsPanel>();
     if (const GameData* data = Resources::Load<GameData>("GameData")) {
         settings->privacyPolicyUrl = data->privacyPolicyUrl;
         settings->termsOfUseUrl = data->termsOfUseUrl;
     }
 
-    GameObject* screen = Panel(s, "SettingsScreen", holder->transform(), Veil);
+    GameObject* screen = ui::Panel(s, "SettingsScreen", holder->transform(), Veil);
     Transform* card = Plate(s, "Card", screen->transform(), {0, 0}, {920, 1120}, Card, 48)->transform();
     Label(s, "Title", card, "SETTINGS", 100, {0, 440}, {860, 150}, Gold);
     settings->soundToggle = SwitchRow(s, card, "Sound", "Sound", 250);
     settings->hapticsToggle = SwitchRow(s, card, "Vibration", "Vibration", 100);
 
     GameObject* pages = s.CreateObject("Pages", card);
-    Rect(pages, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    ui::Stretch(pages);
     Button* privacy = PageButton(s, "PrivacyButton", pages->transform(), "Privacy policy", {0, -90});
     Button* terms = PageButton(s, "TermsButton", pages->transform(), "Terms of use", {0, -250});
     Button* done = BigButton(s, "DoneButton", card, "Done", {0, -440}, {420, 150}, "demo_button", 64);
@@ -247,10 +283,11 @@ void BuildSettingsButton(Scene& s, CanvasData& hub, SettingsPanel& settings) {
     GameObject* gear = s.CreateObject("SettingsButton", start->transform());
     const Vector2 size{130, 130};
     if (card) {
-        Rect(gear, card->anchorMin, card->anchorMax,
-             card->anchoredPosition + card->sizeDelta * 0.5f - size * 0.5f - 14.f, size);
+        // Inside the card's corner, on the card's own anchor.
+        ui::Place(gear, card->anchorMin, card->anchoredPosition + card->sizeDelta * 0.5f - size * 0.5f - 14.f,
+                  size);
     } else {
-        Rect(gear, {1, 1}, {1, 1}, -size * 0.5f - 14.f, size);
+        ui::Place(gear, {1, 1}, -size * 0.5f - 14.f, size);
     }
     gear->AddComponent<Image>()->sprite = "ui_gear";
     Ref<SettingsPanel> panel = &settings;
@@ -265,14 +302,14 @@ void BuildSettingsButton(Scene& s, CanvasData& hub, SettingsPanel& settings) {
 template <class PanelT>
 PanelT* ResultScreen(Scene& s, Transform* screens, const char* name, const char* title, Color titleColour,
                      const std::string& levelLine) {
-    GameObject* root = Panel(s, name, screens, Veil);
+    GameObject* root = ui::Panel(s, name, screens, Veil);
     auto* panel = root->AddComponent<PanelT>();
     Transform* card = Plate(s, "Card", root->transform(), {0, 40}, {960, 880}, Card, 48)->transform();
     Label(s, "Title", card, title, 140, {0, 310}, {900, 200}, titleColour);
     Label(s, "Level", card, levelLine, 64, {0, 175}, {900, 90});
     Label(s, "CoinsLabel", card, "Coins collected", 56, {0, 65}, {900, 80});
     GameObject* coin = s.CreateObject("Coin", card);
-    Rect(coin, {0.5f, 0.5f}, {0.5f, 0.5f}, {-110, -50}, {110, 110});
+    ui::Place(coin, {0.5f, 0.5f}, {-110, -50}, {110, 110});
     auto* coinImage = coin->AddComponent<Image>();
     coinImage->sprite = "ui_coin";
     coinImage->raycastTarget = false;
@@ -284,7 +321,7 @@ PanelT* ResultScreen(Scene& s, Transform* screens, const char* name, const char*
 }
 
 void BuildResultPanels(Scene& s, Transform* screens, CanvasData& hub) {
-    const int shown = DisplayedLevelNumber();
+    const int shown = LevelNumberShown();
     auto* win =
         ResultScreen<WinPanel>(s, screens, "WinPanel", "VICTORY!", Gold, LevelText(shown) + " cleared");
     Transform* winCard = win->transform()->Find("Card");
@@ -302,10 +339,6 @@ void BuildResultPanels(Scene& s, Transform* screens, CanvasData& hub) {
 }
 
 }  // namespace
-
-int DisplayedLevelNumber() {
-    return init::LevelOverride() > 0 ? init::LevelOverride() : init::leveltoshow();
-}
 
 std::optional<HudContent> ReadHudContent(const std::string& contentDir) {
     auto file =

@@ -36,7 +36,4 @@ std::optional<HudContent> ReadHudContent(const std::string& contentDir);
 // False (one error line, nothing built) when the level has no GameManager or no CanvasData.
 bool BuildHudScreens(platform::Scene& level, const HudContent& content);
 
-// The level number the player is shown: the display counter, or the level the command line chose.
-int DisplayedLevelNumber();
-
 }  // namespace game

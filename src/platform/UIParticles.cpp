@@ -42,6 +42,8 @@ UIParticles::UIParticles(const UIParticles& o)
       useUnscaledTime(o.useUnscaledTime),
       playOnEnable(o.playOnEnable),
       blend(o.blend),
+      homingTarget(o.homingTarget),
+      homingDelay(o.homingDelay),
       _rng(NextSeed()) {}
 
 float UIParticles::Random01() {
@@ -93,6 +95,8 @@ void UIParticles::EmitAt(Vector2 screenPoint, int n) {
         p.velocity = Vector2{std::cos(angle), std::sin(angle)} * speed;
         p.age = 0;
         p.lifetime = std::max(RandomRange(lifetimeMin, lifetimeMax), 1e-3f);
+        if (homingTarget) p.lifetime = std::max(p.lifetime, homingDelay + 0.05f);
+        p.homing = false;
         p.size = RandomRange(sizeMin, sizeMax);
         p.rotation = RandomRange(0, 360);
         p.spin = RandomRange(-spinMax, spinMax);
@@ -102,19 +106,34 @@ void UIParticles::EmitAt(Vector2 screenPoint, int n) {
 void UIParticles::Simulate(float dt) {
     if (dt <= 0 || _alive == 0) return;
     const float keep = std::max(0.f, 1.f - damping * dt);
+    const RectTransform* target = homingTarget.get();
+    const Vector2 home = target ? target->PivotPosition() : Vector2{0, 0};
+    int landed = 0;
     for (int i = 0; i < _alive;) {
         Particle& p = _particles[static_cast<std::size_t>(i)];
         p.age += dt;
         if (p.age >= p.lifetime) {
+            if (target) ++landed;
             p = _particles[static_cast<std::size_t>(--_alive)];  // swap-remove; order does not matter
+            continue;
+        }
+        p.rotation += p.spin * dt;
+        ++i;
+        if (target && p.age >= homingDelay) {
+            if (!p.homing) {
+                p.homing = true;
+                p.homeFrom = p.position;
+            }
+            const float t = (p.age - homingDelay) / std::max(p.lifetime - homingDelay, 1e-3f);
+            p.position = p.homeFrom + (home - p.homeFrom) * (t * t);
             continue;
         }
         p.velocity.y -= gravity * dt;
         p.velocity *= keep;
         p.position += p.velocity * dt;
-        p.rotation += p.spin * dt;
-        ++i;
     }
+    // After the loop: a listener may emit again.
+    if (landed > 0) onParticlesLanded.Raise(landed);
 }
 
 void UIParticles::Draw(Graphics& g, const UIDrawState& state) {

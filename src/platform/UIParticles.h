@@ -4,11 +4,17 @@
 // place in its canvas's order. Storage is fixed at `capacity` from the first emit on; emits beyond
 // it are dropped. Cosmetic randomness comes from the emitter's own generator, so effects
 // never shift the game's random sequence.
+//
+// Homing (coins flying to the balance): with `homingTarget` set, each particle flies freely for
+// `homingDelay` seconds, then accelerates onto the target's pivot and lands there at the end of its
+// life; onParticlesLanded then reports how many landed in that step.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/Event.h"
 #include "platform/Graphics.h"
+#include "platform/Ref.h"
 #include "platform/UI.h"
 
 namespace platform {
@@ -35,6 +41,11 @@ public:
     bool useUnscaledTime = false;  // keeps playing while the game is paused
     bool playOnEnable = false;
     BlendMode blend = BlendMode::Alpha;
+    Ref<RectTransform> homingTarget;
+    float homingDelay = 0.25f;  // seconds of free flight; lifetimes are stretched past it
+
+    // Raised after a step in which homing particles landed, with their number.
+    Event<int> onParticlesLanded;
 
     // Emits `count` from the emitter's pivot, or from a screen point.
     void Play();
@@ -50,6 +61,8 @@ public:
     struct Particle {
         Vector2 position{0, 0}, velocity{0, 0};
         float age = 0, lifetime = 1, size = 1, rotation = 0, spin = 0;
+        Vector2 homeFrom{0, 0};  // where homing began
+        bool homing = false;
     };
     const Particle& ParticleAt(int i) const { return _particles[static_cast<std::size_t>(i)]; }
 

@@ -417,9 +417,13 @@ void CharacterHandler::CharacterDied() {
     opponentTransform = nullptr;
     if (characterTeam == CharacterTeam::EnemyTeam) {
         const Vector3 position = transform()->Position();
-        if (GameManager* gm = GameManager::Instance()) gm->OnZombiesDied.Raise(this);
+        GameManager* gm = GameManager::Instance();
+        if (gm) gm->OnZombiesDied.Raise(this);
         if (CanvasData* canvas = CanvasData::Instance()) canvas->PlayCoin(position);
-        if (CoinsManager* coins = CoinsManager::Instance()) coins->addCoins(2, position, false);
+        // The double-coin powerup pays double until its wave is cleared (the last kill of the wave
+        // clears it above, and is paid single).
+        const float reward = gm && gm->doubleCoinPowerup ? 4.f : 2.f;
+        if (CoinsManager* coins = CoinsManager::Instance()) coins->addCoins(reward, position, false);
     }
     DisableCharacter();
 }

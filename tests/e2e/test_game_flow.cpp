@@ -1,94 +1,51 @@
 // The whole game as a player meets it, in process: the shipped content from the start-up scene on,
 // every control pressed through injected pointer input, restarts over the same settings file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
+#include <vector>
 
-#include "content/BattleContent.h"
-#include "content/GameContent.h"
-#include "core/CanvasData.h"
-#include "core/GameManager.h"
-#include "platform/Animator.h"
-#include "platform/Audio.h"
-#include "platform/InputSystem.h"
+#include "e2e/GameKit.h"
+#include "economy/PowerUpContainer.h"
+#include "economy/PowerupCard.h"
+#include "platform/Graphics.h"
 #include "platform/Log.h"
-#include "platform/NavAgent.h"
-#include "platform/Physics.h"
-#include "platform/RectTransform.h"
-#include "platform/RenderSystem.h"
-#include "platform/Resources.h"
 #include "platform/SceneTransition.h"
-#include "platform/Services.h"
-#include "platform/SettingsStore.h"
 #include "platform/Text.h"
-#include "platform/Time.h"
 #include "platform/Toggle.h"
-#include "platform/TweenSystem.h"
-#include "platform/UI.h"
 #include "presentation/Bonus.h"
 #include "presentation/CustomImageSlider.h"
+#include "presentation/MoneyCountPanel.h"
 #include "presentation/SettingsPanel.h"
-#include "support/TestWorld.h"
 #include "waves/WaveManager.h"
 
 namespace e2e {
 namespace {
 
-namespace fs = std::filesystem;
-using namespace platform;
-using namespace game;
-
-class GameFlow : public testing_support::TestWorld {
+class GameFlow : public Game {
 protected:
-    GameFlow() : input(false) {
-        dir = fs::path(::testing::TempDir()) /
-              ("cd-flow-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        Services::SetEventsPath((dir / "events.jsonl").string());
+    GameFlow() {
+        engine.AddSystem(&fade);
         Services::SetBrowserEnabled(false);
         Haptics::ResetCount();
-        for (System* s :
-             std::initializer_list<System*>{&input, &tweens, &nav, &physics, &animators, &render, &ui, &fade})
-            engine.AddSystem(s);
-        const std::string content = testing_support::ContentDir();
-        physics.LoadLayers(content + "/physics.json");
-        animators.LoadAnimations(content + "/animations.json");
-        loaded = LoadBattleContent(engine, content) && LoadGameContent(engine, content);
     }
     ~GameFlow() override {
-        engine.ActiveScene().Clear();
         engine.PersistentScene().Clear();
-        Audio::SetCurrent(nullptr);
-        SettingsStore::SetCurrent(nullptr);
-        Resources::Unregister("GameData");
         Services::SetBrowserEnabled(true);
-        Services::SetEventsPath({});
         Time::SetTimeScale(1);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
-    // A launch of the game over the settings file: what a run starts with, then the start-up scene
-    // and its fade into the stored level.
+    // A launch of the game over the settings file, as a new process: everything of the last run
+    // goes, the audio starts at full volume, then the start-up scene fades into the stored level.
     void Launch() {
         engine.ActiveScene().Clear();
         engine.PersistentScene().Clear();
-        store = std::make_unique<SettingsStore>();
-        store->Open((dir / "settings.db").string());
-        SettingsStore::SetCurrent(store.get());
-        audio = std::make_unique<Audio>();
-        audio->LoadClips(testing_support::ContentDir() + "/sounds.json");
-        Audio::SetCurrent(audio.get());
+        Reopen();
+        audio.SetMasterVolume(1);
         engine.LoadSceneNow(0);
         StepSeconds(0.8f);  // the fade out, the load, the fade in
         gm = GameManager::Instance();
-        hub = CanvasData::Instance();
+        canvas = CanvasData::Instance();
     }
 
     GameObject* Find(const std::string& path) {
@@ -96,89 +53,65 @@ protected:
         EXPECT_NE(o, nullptr) << path;
         return o;
     }
-    // A tap on the element's centre: down this frame, up the next.
-    void Tap(GameObject* o) {
+    // A tap on any control, found by its path: down one frame, up the next.
+    void Tap(const std::string& path) {
+        GameObject* o = Find(path);
         ASSERT_NE(o, nullptr);
-        ASSERT_TRUE(o->activeInHierarchy()) << o->name;
+        ASSERT_TRUE(o->activeInHierarchy()) << path;
         const Vector2 at = o->GetComponent<RectTransform>()->Centre();
-        ASSERT_EQ(UISystem::RaycastUI(at), o) << o->name << " is covered";
-        input.injector = [at](Input& in) { in.InjectPointerDown(at); };
-        Step();
-        input.injector = [at](Input& in) { in.InjectPointerUp(at); };
-        Step();
-        input.injector = nullptr;
+        ASSERT_EQ(UISystem::RaycastUI(at), o) << path << " is covered";
+        fingers.push_back([at](Input& in) { in.InjectPointerDown(at); });
+        fingers.push_back([at](Input& in) { in.InjectPointerUp(at); });
+        Step(3);
     }
     void Key(SDL_Keycode key) {
-        input.injector = [key](Input& in) { in.InjectKey(key, true); };
-        Step();
-        input.injector = [key](Input& in) { in.InjectKey(key, false); };
-        Step();
-        input.injector = nullptr;
+        fingers.push_back([key](Input& in) { in.InjectKey(key, true); });
+        fingers.push_back([key](Input& in) { in.InjectKey(key, false); });
+        Step(2);
     }
     // BATTLE!, and on a first battle the tutorial control after it.
     void StartBattle() {
-        Tap(Find("Canvas/StartUI/StartButton"));
-        if (hub->TutorialShowing()) Tap(Find("Canvas/Tutorial/GotIt"));
+        ASSERT_TRUE(Game::Tap(canvas->StartButton.get()));
+        if (canvas->TutorialShowing()) ASSERT_TRUE(Game::Tap(canvas->tutorialButton.get()));
         ASSERT_TRUE(gm->gameStarted);
     }
-    void Hold() {
-        input.injector = [this](Input& in) {
-            const Vector2 at(540 + 220 * std::sin(Time::time() * 0.6f), 500);
-            if (!held)
-                in.InjectPointerDown(at);
-            else
-                in.InjectPointerMove(at);
-            held = true;
-        };
+    void Hold(float seconds) {
+        HoldUntil(seconds, [] { return false; });
     }
     SettingsPanel* Settings() { return Find("Screens/Settings")->GetComponent<SettingsPanel>(); }
     std::string Text(const std::string& path) { return Find(path)->GetComponent<platform::Text>()->text; }
 
-    fs::path dir;
-    InputSystem input;
-    TweenSystem tweens;
-    NavSystem nav;
-    PhysicsSystem physics;
-    AnimatorSystem animators;
-    RenderSystem render;
-    UISystem ui;
     SceneTransition fade;
-    std::unique_ptr<SettingsStore> store;
-    std::unique_ptr<Audio> audio;
-    bool loaded = false;
-    bool held = false;
-    GameManager* gm = nullptr;
-    CanvasData* hub = nullptr;
 };
 
 TEST_F(GameFlow, SoundSwitchedOffStaysOffAfterARestartAndNothingIsHeard) {
     ASSERT_TRUE(loaded);
     Launch();
     ASSERT_EQ(engine.ActiveSceneIndex(), 1);
-    Tap(Find("Canvas/StartUI/SettingsButton"));
-    EXPECT_EQ(audio->AudibleCount(), 1) << "the button's click, with the sound on";
-    Tap(Find("Screens/Settings/SettingsScreen/Card/Sound/Switch"));
-    EXPECT_EQ(store->GetInt("SoundSettings", -1), 0);
-    EXPECT_FLOAT_EQ(audio->MasterVolume(), 0);
-    Tap(Find("Screens/Settings/SettingsScreen/Card/DoneButton"));
+    Tap("Canvas/StartUI/SettingsButton");
+    EXPECT_EQ(audio.AudibleCount(), 1) << "the button's click, with the sound on";
+    Tap("Screens/Settings/SettingsScreen/Card/Sound/Switch");
+    EXPECT_EQ(store.GetInt("SoundSettings", -1), 0);
+    EXPECT_FLOAT_EQ(audio.MasterVolume(), 0);
+    Tap("Screens/Settings/SettingsScreen/Card/DoneButton");
     EXPECT_FALSE(Find("Screens/Settings/SettingsScreen")->activeSelf());
 
     Launch();
-    EXPECT_FLOAT_EQ(audio->MasterVolume(), 0) << "the stored preference, from the level's first frame";
+    EXPECT_FLOAT_EQ(audio.MasterVolume(), 0) << "the stored preference, from the level's first frame";
     EXPECT_TRUE(Settings()->soundToggle->isOn());
+    const int asked = audio.PlayCount(), heard = audio.AudibleCount();
     StartBattle();
-    Hold();
-    StepSeconds(15);
-    EXPECT_GT(audio->PlayCount(), 10) << "the battle asked for its sounds";
-    EXPECT_EQ(audio->AudibleCount(), 0) << "and none was heard";
+    Hold(15);
+    EXPECT_GT(audio.PlayCount() - asked, 10) << "the battle asked for its sounds";
+    EXPECT_EQ(audio.AudibleCount() - heard, 0) << "and none was heard";
 }
 
 TEST_F(GameFlow, HapticsSwitchedOffStayOffAfterARestartAndNothingShakes) {
     ASSERT_TRUE(loaded);
     Launch();
-    Tap(Find("Canvas/StartUI/SettingsButton"));
-    Tap(Find("Screens/Settings/SettingsScreen/Card/Vibration/Switch"));
-    EXPECT_EQ(store->GetInt("VibrationsHaptics", -1), 0);
+    Tap("Canvas/StartUI/SettingsButton");
+    Tap("Screens/Settings/SettingsScreen/Card/Vibration/Switch");
+    EXPECT_EQ(store.GetInt("VibrationsHaptics", -1), 0);
     EXPECT_EQ(Haptics::RumbleCount(), 0);
 
     Launch();
@@ -190,11 +123,11 @@ TEST_F(GameFlow, HapticsSwitchedOffStayOffAfterARestartAndNothingShakes) {
 
     // Switched on again: it buzzes once to say so, and the end of a battle shakes.
     Launch();
-    Tap(Find("Canvas/StartUI/SettingsButton"));
-    Tap(Find("Screens/Settings/SettingsScreen/Card/Vibration/Switch"));
-    EXPECT_EQ(store->GetInt("VibrationsHaptics", -1), 1);
+    Tap("Canvas/StartUI/SettingsButton");
+    Tap("Screens/Settings/SettingsScreen/Card/Vibration/Switch");
+    EXPECT_EQ(store.GetInt("VibrationsHaptics", -1), 1);
     EXPECT_EQ(Haptics::RumbleCount(), 1);
-    Tap(Find("Screens/Settings/SettingsScreen/Card/DoneButton"));
+    Tap("Screens/Settings/SettingsScreen/Card/DoneButton");
     gm->BattleOver(false);
     EXPECT_EQ(Haptics::RumbleCount(), 2);
 }
@@ -207,18 +140,18 @@ TEST_F(GameFlow, NextLevelAdvancesBehindTheFadeAndReloadReplaysTheLevelJustPlaye
     gm->BattleOver(false);
     Step();
     EXPECT_EQ(Text("Screens/WinPanel/Card/Coins"), "0");
-    Tap(Find("Screens/WinPanel/Card/NextLevelButton"));
-    EXPECT_EQ(store->GetInt("Level", -1), 2);
-    EXPECT_EQ(store->GetInt("Leveltoshow", -1), 2);
+    Tap("Screens/WinPanel/Card/NextLevelButton");
+    EXPECT_EQ(store.GetInt("Level", -1), 2);
+    EXPECT_EQ(store.GetInt("Leveltoshow", -1), 2);
     EXPECT_TRUE(fade.Busy());
     EXPECT_EQ(engine.ActiveSceneIndex(), 1) << "behind the fade";
-    Tap(Find("Screens/WinPanel/Card/NextLevelButton"));  // a second tap during the fade
-    Tap(Find("Screens/WinPanel/Card/ReplayButton"));
-    EXPECT_EQ(store->GetInt("Level", -1), 2) << "only the first tap counts";
+    Tap("Screens/WinPanel/Card/NextLevelButton");  // a second tap during the fade
+    Tap("Screens/WinPanel/Card/ReplayButton");
+    EXPECT_EQ(store.GetInt("Level", -1), 2) << "only the first tap counts";
     StepSeconds(0.8f);
     ASSERT_EQ(engine.ActiveSceneIndex(), 2);
     EXPECT_EQ(Text("HUD/WaveDisplay/LevelCaption"), "Level 2");
-    EXPECT_EQ(Text("Canvas/StartUI/Level"), "Level 2");
+    EXPECT_EQ(Text("Canvas/StartUI/Card/Level"), "Level 2");
 
     // Lost with three kills: six coins, and the reload brings level 2 back, fresh.
     Ref<GameManager> played = GameManager::Instance();
@@ -226,31 +159,31 @@ TEST_F(GameFlow, NextLevelAdvancesBehindTheFadeAndReloadReplaysTheLevelJustPlaye
     played->BattleOver(true);
     Step();
     EXPECT_EQ(Text("Screens/FailPanel/Card/Coins"), "6");
-    Tap(Find("Screens/FailPanel/Card/TryAgainButton"));
+    Tap("Screens/FailPanel/Card/TryAgainButton");
     StepSeconds(0.8f);
     EXPECT_EQ(engine.ActiveSceneIndex(), 2);
     EXPECT_FALSE(played) << "a new scene";
     EXPECT_EQ(GameManager::Instance()->battleOutcome, 0);
-    EXPECT_EQ(store->GetInt("Level", -1), 2);
+    EXPECT_EQ(store.GetInt("Level", -1), 2);
 
     // Won and replayed: the same level again, the stored level unchanged.
     GameManager::Instance()->BattleOver(false);
     Step();
-    Tap(Find("Screens/WinPanel/Card/ReplayButton"));
+    Tap("Screens/WinPanel/Card/ReplayButton");
     StepSeconds(0.8f);
     EXPECT_EQ(engine.ActiveSceneIndex(), 2);
-    EXPECT_EQ(store->GetInt("Level", -1), 2);
+    EXPECT_EQ(store.GetInt("Level", -1), 2);
 }
 
 TEST_F(GameFlow, PanelsShowTheLevelsClearedNotTheSceneDrawnByTheLoop) {
     ASSERT_TRUE(loaded);
     Launch();  // a first launch stores the new player's counters
-    store->SetInt("Level", 3);
-    store->SetInt("Leveltoshow", 6);
-    store->SetInt("looping", 1);
+    store.SetInt("Level", 3);
+    store.SetInt("Leveltoshow", 6);
+    store.SetInt("looping", 1);
     Launch();
     ASSERT_EQ(engine.ActiveSceneIndex(), 3);
-    EXPECT_EQ(Text("Canvas/StartUI/Level"), "Level 6");
+    EXPECT_EQ(Text("Canvas/StartUI/Card/Level"), "Level 6");
     EXPECT_EQ(Text("HUD/WaveDisplay/LevelCaption"), "Level 6");
     EXPECT_EQ(Text("Screens/FailPanel/Card/Level"), "Level 6");
     EXPECT_EQ(Text("Screens/WinPanel/Card/Level"), "Level 6 cleared");
@@ -259,13 +192,14 @@ TEST_F(GameFlow, PanelsShowTheLevelsClearedNotTheSceneDrawnByTheLoop) {
 TEST_F(GameFlow, PAndSpacePressThePauseControl) {
     ASSERT_TRUE(loaded);
     Launch();
+    StartBattle();  // the start panel covers the HUD until then
     int pressed = 0;
     Find("HUD/PauseButton")->GetComponent<Button>()->onClick.AddListener([&] { ++pressed; });
     Key(SDLK_p);
     Key(SDLK_SPACE);
     Key(SDLK_q);
     EXPECT_EQ(pressed, 2);
-    Tap(Find("HUD/PauseButton"));
+    Tap("HUD/PauseButton");
     EXPECT_EQ(pressed, 3);
 }
 
@@ -287,8 +221,14 @@ TEST_F(GameFlow, TheWaveDisplayFollowsTheLevelsWaves) {
         EXPECT_EQ(slider->val, 0) << "empty again once the wave has spawned";
     });
     StartBattle();
-    Hold();
-    for (int i = 0; i < 60 * 60 && labels.size() < 2 && gm->battleOutcome == 0; ++i) Step();
+    gm->enemyCastle->IncreaseMaxHealthByValue(100000);  // the battle lasts past the second wave
+    // Wave 1 spawns and is cleared; the offer's first card starts wave 2.
+    auto* offer = dynamic_cast<PowerUpContainer*>(canvas->powerupContainer.get());
+    ASSERT_NE(offer, nullptr);
+    ASSERT_TRUE(HoldUntil(90, [&] { return offer->IsOpen(); }));
+    StepSeconds(1);  // the cards fly in
+    ASSERT_TRUE(Game::Tap(offer->powerupCards[0]->buyButton.get()));
+    HoldUntil(60, [&] { return labels.size() >= 2 || gm->battleOutcome != 0; });
     ASSERT_EQ(labels.size(), 2u) << "two waves spawned";
     EXPECT_EQ(labels[0], "1" + count) << "the label keeps the wave that has just spawned";
     EXPECT_EQ(labels[1], "2" + count);
@@ -298,22 +238,22 @@ TEST_F(GameFlow, TheWaveDisplayFollowsTheLevelsWaves) {
     EXPECT_FLOAT_EQ(fills[first - 1], float(first - 1) / float(first)) << "the last one at (n - 1)/n";
 }
 
-TEST_F(GameFlow, AFallenZombieShowsItsCoinsInGold) {
+TEST_F(GameFlow, AFallenZombieShowsTheCoinsItPaidInGold) {
     ASSERT_TRUE(loaded);
     Launch();
+    auto* panel = Find("HUD/RewardLabels")->GetComponent<MoneyCountPanel>();
     StartBattle();
-    Hold();
-    for (int i = 0; i < 60 * 30 && gm->netZombiesKilled == 0; ++i) Step();
-    ASSERT_GT(gm->netZombiesKilled, 0);
-    std::vector<Bonus*> labels;
-    Find("HUD/RewardLabels")->GetComponentsInChildren(labels, true);
-    int showing = 0;
-    for (Bonus* b : labels)
-        if (b->gameObject()->activeSelf()) {
-            ++showing;
-            EXPECT_EQ(b->bonustext->text, "+2$");
-        }
-    EXPECT_GE(showing, 1);
+    ASSERT_TRUE(HoldUntil(30, [this] { return gm->netZombiesKilled > 0; }));
+    Bonus* shown = panel->BonusQueue.bonusUIs.back().get();  // the label used last
+    EXPECT_TRUE(shown->gameObject()->activeSelf());
+    EXPECT_EQ(shown->bonustext->text, "+2$");
+
+    // Under double coins a kill pays, and shows, twice as much.
+    gm->doubleCoinPowerup = true;
+    const int kills = gm->netZombiesKilled;
+    ASSERT_TRUE(HoldUntil(30, [&] { return gm->netZombiesKilled > kills; }));
+    shown = panel->BonusQueue.bonusUIs.back().get();
+    EXPECT_EQ(shown->bonustext->text, "+4$");
 }
 
 // Every screen drawn once with its art: a missing or misnamed picture is an error line.
@@ -333,13 +273,12 @@ TEST_F(GameFlow, TheScreensDrawWithAllTheirArt) {
         EXPECT_TRUE(graphics.SaveScreenshot(::testing::TempDir() + name + ".png"));
     };
     Launch();
-    Tap(Find("Canvas/StartUI/SettingsButton"));
-    Tap(Find("Screens/Settings/SettingsScreen/Card/Sound/Switch"));
+    Tap("Canvas/StartUI/SettingsButton");
+    Tap("Screens/Settings/SettingsScreen/Card/Sound/Switch");
     shot("settings");
-    Tap(Find("Screens/Settings/SettingsScreen/Card/DoneButton"));
+    Tap("Screens/Settings/SettingsScreen/Card/DoneButton");
     StartBattle();
-    Hold();
-    StepSeconds(8);
+    Hold(8);
     shot("hud");
     gm->BattleOver(false);
     StepSeconds(0.5f);
