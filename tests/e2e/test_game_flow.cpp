@@ -8,7 +8,6 @@
 #include "e2e/GameKit.h"
 #include "economy/PowerUpContainer.h"
 #include "economy/PowerupCard.h"
-#include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/SceneTransition.h"
 #include "platform/Text.h"
@@ -259,18 +258,11 @@ TEST_F(GameFlow, AFallenZombieShowsTheCoinsItPaidInGold) {
 // Every screen drawn once with its art: a missing or misnamed picture is an error line.
 TEST_F(GameFlow, TheScreensDrawWithAllTheirArt) {
     ASSERT_TRUE(loaded);
-    Graphics graphics;
-    GraphicsConfig config;
-    config.headless = true;
-    config.artDir = testing_support::ContentDir() + "/art";
-    ASSERT_TRUE(graphics.Init(config));
-    Graphics::SetCurrent(&graphics);
-    engine.renderEnabled = false;
+    Drawing drawing(engine);
+    ASSERT_TRUE(drawing.ok);
     auto shot = [&](const char* name) {
-        graphics.BeginFrame(Color::Black());
-        engine.RenderNow();
+        EXPECT_TRUE(drawing.Shot(name));
         EXPECT_GT(ui.LastDrawCount(), 5) << name;
-        EXPECT_TRUE(graphics.SaveScreenshot(::testing::TempDir() + name + ".png"));
     };
     Launch();
     Tap("Canvas/StartUI/SettingsButton");
@@ -284,10 +276,6 @@ TEST_F(GameFlow, TheScreensDrawWithAllTheirArt) {
     StepSeconds(0.5f);
     shot("win");
     EXPECT_EQ(Log::Count(LogLevel::Error), 0) << Log::Lines().back().text;
-    engine.ActiveScene().Clear();
-    engine.PersistentScene().Clear();
-    Graphics::SetCurrent(nullptr);
-    graphics.Shutdown();
 }
 
 }  // namespace
