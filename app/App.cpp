@@ -110,12 +110,18 @@ int Run(const Options& o) {
     audio.Init();
     audio.LoadClips((fs::path(content) / "sounds.json").string());
     Audio::SetCurrent(&audio);
+    // Scenes go before the services their hooks may still use, on every way out from here on; the
+    // services then take themselves down in reverse order.
+    struct SceneTeardown {
+        Engine& engine;
+        ~SceneTeardown() {
+            engine.ActiveScene().Clear();
+            engine.PersistentScene().Clear();
+        }
+    } teardown{engine};
 
     bool ok = o.demo ? BuildDemo(engine, content) : LoadGame(engine, content, o);
-    if (!ok) {
-        Audio::SetCurrent(nullptr);
-        return 1;
-    }
+    if (!ok) return 1;
     engine.LoadSceneNow(0);
     // The hold driver's finger lands after the frame's real events, in the same frame.
     input.injector = [&](Input& in) { GameFrameBegin(engine, o, in); };
@@ -166,12 +172,6 @@ int Run(const Options& o) {
     }
 
     PrintSummary(engine, o, elapsed);
-    // Scenes go before the services their hooks may still use.
-    engine.ActiveScene().Clear();
-    engine.PersistentScene().Clear();
-    Audio::SetCurrent(nullptr);
-    audio.Shutdown();
-    graphics.Shutdown();
     return 0;
 }
 

@@ -14,6 +14,8 @@
 #include "platform/Time.h"
 #include "units/CannonAnimEvents.h"
 #include "units/CastleHandler.h"
+#include "waves/GateMultiplier.h"
+#include "waves/WaveManager.h"
 
 using namespace platform;
 
@@ -41,6 +43,7 @@ bool LoadGame(Engine& engine, const std::string& contentDir, const Options& o) {
     if (!game::LoadGameContent(engine, contentDir)) return false;
     if (o.level && !game::SetLevelOverride(*o.level)) return false;
     game::CannonAnimEvents::ResetTotalThrown();
+    game::GateMultiplier::ResetTotalCopies();
     return true;
 }
 
@@ -82,11 +85,19 @@ void PrintSummary(Engine& engine, const Options& o, double seconds) {
         if (!c) return std::string("[0,0]");
         return "[" + FormatFloat(c->Health) + "," + FormatFloat(c->MaxHealth) + "]";
     };
+    // The wave being played (1-based, 0 before the first) of how many.
+    const game::WaveManager* waves = engine.ActiveScene().FindObjectOfType<game::WaveManager>(true);
+    const std::string wave =
+        waves ? "[" + std::to_string(waves->WavesStarted()) + "," + std::to_string(waves->WavesCount()) + "]"
+              : std::string("[0,0]");
     std::string line = "{\"level\":" + std::to_string(engine.ActiveSceneIndex()) + ",\"result\":\"" + result +
                        "\",\"seconds\":" + FormatFixed(seconds, 2) +
                        ",\"kills\":" + std::to_string(gm ? gm->netZombiesKilled : 0) +
                        ",\"coins\":" + FormatFloat(SettingsStore::Current().GetFloat("CoinsCurrent", 0)) +
                        ",\"troopsThrown\":" + std::to_string(game::CannonAnimEvents::TotalThrown()) +
+                       ",\"gateCopies\":" + std::to_string(game::GateMultiplier::TotalCopies()) +
+                       ",\"wave\":" + wave +
+                       ",\"wavesCleared\":" + std::to_string(waves ? waves->WavesCleared() : 0) +
                        ",\"playerCastle\":" + (gm ? castle(gm->castleHandler) : "[0,0]") +
                        ",\"enemyCastle\":" + (gm ? castle(gm->enemyCastle) : "[0,0]") + "}";
     std::printf("%s\n", line.c_str());

@@ -1,5 +1,5 @@
 #pragma once
-// Where the driver meets the game: content loading, the hold/autoplay drivers and the summary line.
+// Where the driver meets the game: content loading, the hold driver and the summary line.
 #include <string>
 
 #include "Options.h"

@@ -18,7 +18,7 @@ bool parseNumber(std::string_view text, T& out) {
 const char* Usage() {
     return "usage: castle-defence [--headless] [--seconds S | --frames N] [--screenshot FILE.png]\n"
            "                      [--seed N] [--store FILE] [--dump-store] [--content DIR]\n"
-           "                      [--level N] [--hold] [--autoplay] [--demo] [--help]\n";
+           "                      [--level N] [--hold] [--demo] [--help]\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -37,8 +37,6 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.headless = true;
         } else if (a == "--hold") {
             o.hold = true;
-        } else if (a == "--autoplay") {
-            o.autoplay = true;
         } else if (a == "--demo") {
             o.demo = true;
         } else if (a == "--dump-store") {

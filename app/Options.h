@@ -18,7 +18,6 @@ struct Options {
     std::string content;
     std::optional<int> level;
     bool hold = false;
-    bool autoplay = false;
     bool demo = false;
     bool help = false;
 };

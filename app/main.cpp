@@ -1,15 +1,11 @@
 // The desktop and headless driver: command line, window or offscreen canvas, the frame loop.
-#include <SDL.h>
+#include <SDL.h>  // SDL's main wrapper, on the platforms that have one
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "App.h"
 #include "Options.h"
-#include "platform/Log.h"
 
 int main(int argc, char** argv) {
     app::Options options;

@@ -5,6 +5,7 @@
 
 #include "content/BattleLayers.h"
 #include "content/ProjectileTemplates.h"
+#include "content/WaveContent.h"
 #include "core/GameManager.h"
 #include "economy/CoinsManager.h"
 #include "platform/Camera.h"
@@ -123,7 +124,6 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
         assets->fieldSprite = field["sprite"].RequiredString();
         assets->fieldSize = field["size"].RequiredVec2();
     }
-    assets->spawnLineY = root["spawnLineY"].Range(-100, 100, 5);
 
     // Unit definitions first: skins point at them.
     std::map<std::string, UnitDefinition, std::less<>> definitions;
@@ -200,6 +200,7 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
         assets->texts.color = texts["color"].ColorValue(assets->texts.color);
         assets->texts.outlineColor = texts["outlineColor"].ColorValue(assets->texts.outlineColor);
     }
+    ReadSharedWaveContent(*file);
     if (!file->Ok()) return false;
 
     // Everything read: build the templates.

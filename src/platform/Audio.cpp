@@ -22,6 +22,8 @@ namespace {
 using json = nlohmann::ordered_json;  // what ContentFile parses into: members in file order
 
 constexpr int MusicChannel = 0;
+constexpr int SourceChannel = 1;
+constexpr int FirstOneShotChannel = 2;
 constexpr int OneShotGroup = 1;
 constexpr int DeviceRate = 44100;
 constexpr int DeviceChunkSize = 1024;
@@ -223,9 +225,9 @@ bool Audio::Init() {
         return false;
     }
     _deviceOpen = true;
-    Mix_AllocateChannels(1 + OneShotChannels);
-    Mix_ReserveChannels(1);  // the music channel is never picked for a one-shot
-    Mix_GroupChannels(1, OneShotChannels, OneShotGroup);
+    Mix_AllocateChannels(FirstOneShotChannel + OneShotChannels);
+    Mix_ReserveChannels(FirstOneShotChannel);  // music and the source are never picked for a one-shot
+    Mix_GroupChannels(FirstOneShotChannel, FirstOneShotChannel + OneShotChannels - 1, OneShotGroup);
     ApplyMasterVolume();
     BuildChunks();
     return true;
@@ -237,6 +239,7 @@ void Audio::Shutdown() {
     _clips.clear();
     _warned.clear();
     _musicClip.clear();
+    _sourceClip.clear();
     if (_deviceOpen) {
         Mix_CloseAudio();
         _deviceOpen = false;
@@ -357,6 +360,7 @@ bool Audio::LoadClips(const std::string& soundsJsonPath) {
     _clips = std::move(loaded);
     _warned.clear();
     _musicClip.clear();
+    _sourceClip.clear();
     _sampleRate = sampleRate;
     if (_deviceOpen) BuildChunks();
     return allFine;
@@ -388,7 +392,7 @@ void Audio::PlayOneShot(std::string_view clip, float volume) {
     if (!_deviceOpen || _muted || !c->chunk || !(volume > 0.0f)) return;
 
     int voices = 0;
-    for (int ch = 1; ch <= OneShotChannels; ++ch) {
+    for (int ch = FirstOneShotChannel; ch < FirstOneShotChannel + OneShotChannels; ++ch) {
         if (Mix_Playing(ch) && Mix_GetChunk(ch) == c->chunk) ++voices;
     }
     if (voices >= MaxVoicesPerClip) return;
@@ -412,6 +416,35 @@ void Audio::PlayMusic(std::string_view clip, bool loop, float volume) {
     Mix_Volume(MusicChannel, ToMixVolume(volume));
     if (same && Mix_Playing(MusicChannel)) return;
     Mix_PlayChannel(MusicChannel, c->chunk, loop ? -1 : 0);
+}
+
+void Audio::PlaySource(std::string_view clip, float volume) {
+    Clip* c = Find(clip);
+    if (!c) {
+        WarnUnknown(clip);
+        return;
+    }
+    ++_playCount;
+    ++c->plays;
+    _sourceClip.assign(clip);
+    if (!_deviceOpen || !c->chunk) return;
+    Mix_HaltChannel(SourceChannel);
+    if (_muted || !(volume > 0.0f)) return;
+    Mix_Volume(SourceChannel, ToMixVolume(volume));
+    Mix_PlayChannel(SourceChannel, c->chunk, 0);
+}
+
+bool Audio::SourcePlaying() const {
+    return _deviceOpen && Mix_Playing(SourceChannel) != 0;
+}
+
+int Audio::Voices(std::string_view clip) const {
+    const Clip* c = Find(clip);
+    if (!_deviceOpen || !c || !c->chunk) return 0;
+    int voices = 0;
+    for (int ch = SourceChannel; ch < FirstOneShotChannel + OneShotChannels; ++ch)
+        if (Mix_Playing(ch) && Mix_GetChunk(ch) == c->chunk) ++voices;
+    return voices;
 }
 
 void Audio::StopMusic() {

@@ -1,7 +1,8 @@
 #pragma once
 // Sound output on SDL2_mixer. Clips are known by name (content/sounds.json): synthesised at load
 // or read from a WAV/OGG file. One-shots share a pool of mixer channels; music has a channel of
-// its own. Master volume and mute apply to both.
+// its own, and so has the shared source, whose clip each PlaySource replaces. Master volume and
+// mute apply to all.
 //
 // Without an audio device everything still works, silently: clips load (so names are checked),
 // play calls are counted, nothing is heard. Game logic tests rely on that.
@@ -54,12 +55,22 @@ public:
     // The clip last given to PlayMusic, until StopMusic; empty when none.
     std::string_view MusicClip() const { return _musicClip; }
 
+    // The shared source: makes `clip` its current clip and starts it from the beginning, cutting
+    // what it played before. One-shots never take its channel, and it never cuts them.
+    void PlaySource(std::string_view clip, float volume = 1.0f);
+    // The source's current clip, empty before the first PlaySource.
+    std::string_view SourceClip() const { return _sourceClip; }
+    bool SourcePlaying() const;
+    // Mixer channels sounding the clip now, the source's included (0 without a device).
+    int Voices(std::string_view clip) const;
+
     void SetMasterVolume(float v01);  // clamped to 0..1
     float MasterVolume() const { return _masterVolume; }
     void SetMuted(bool muted);
     bool Muted() const { return _muted; }
 
-    // One-shot requests of known clips this run, heard or not (muted, no device, voice cap).
+    // One-shot and source requests of known clips this run, heard or not (muted, no device, voice
+    // cap).
     int PlayCount() const { return _playCount; }
     int PlayCount(std::string_view clip) const;
 
@@ -94,6 +105,7 @@ private:
     ClipMap _clips;
     std::unordered_set<std::string, NameHash, std::equal_to<>> _warned;
     std::string _musicClip;
+    std::string _sourceClip;
     int _sampleRate = 44100;
     float _masterVolume = 1.0f;
     bool _muted = false;

@@ -86,6 +86,7 @@ private:
     bool _started = false;
     bool _live = false;  // OnEnable delivered and OnDisable not yet
     bool _startQueued = false;
+    bool _removing = false;  // RemoveComponent called; it goes at the end of the frame
 };
 
 }  // namespace platform

@@ -25,7 +25,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
 }
 
 void GameObject::Activate(Component* c) {
-    if (_scene->dormant()) return;
+    if (_scene->dormant() || c->_removing) return;
     if (!c->_created) {
         c->_created = true;
         c->OnCreate();
@@ -82,17 +82,22 @@ void GameObject::ParentChanged() {
 }
 
 void GameObject::RemoveComponent(Component* c) {
-    if (!c || c == _transform) return;
+    if (!c || c == _transform || c->_gameObject != this || c->_removing) return;
+    c->_removing = true;
+    if (_scene->dormant())
+        DropComponent(c);
+    else
+        _scene->QueueRemoval(c);
+}
+
+void GameObject::DropComponent(Component* c) {
     Deactivate(c);
     if (Engine* e = Engine::Current()) e->scheduler().StopAllOf(c);
-    for (auto it = _components.begin(); it != _components.end(); ++it) {
-        if (it->get() == c) {
-            if (c->_created) c->OnDestroy();
-            // Keep the component alive until the end of the frame would be nicer; removal is rare.
-            _components.erase(it);
-            return;
-        }
+    if (c->_created) {
+        c->_created = false;
+        c->OnDestroy();
     }
+    std::erase_if(_components, [c](const std::unique_ptr<Component>& k) { return k.get() == c; });
 }
 
 // Component members that need the object.

@@ -74,7 +74,10 @@ public:
     }
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
-    void RemoveComponent(Component* c);  // deferred like Destroy
+    // Deferred like Destroy: the component stops updating at once and is disabled, destroyed and
+    // dropped at the end of the frame; GetComponent still finds it until then. A template's goes at
+    // once (templates run no hooks). The Transform stays.
+    void RemoveComponent(Component* c);
 
 private:
     friend class Scene;
@@ -84,6 +87,8 @@ private:
 
     GameObject(Scene* scene, std::string name);
     void Attach(std::unique_ptr<Component> c);
+    // Runs the removal RemoveComponent deferred: OnDisable, routines stopped, OnDestroy, gone.
+    void DropComponent(Component* c);
     void ParentChanged();
     // Brings every component in line with activeInHierarchy: OnCreate, OnEnable, start queue, OnDisable.
     void RefreshActive(bool parentActive);

@@ -57,7 +57,7 @@ public:
     void BeginFrame();
     void HandleEvent(const SDL_Event& event);
 
-    // Injection for tests and the autoplay driver; same state changes as the matching SDL events,
+    // Injection for tests and the hold driver; same state changes as the matching SDL events,
     // effective in the current frame. Pointer injection acts as the mouse's left button.
     void InjectPointerDown(Vector2 screen);
     void InjectPointerMove(Vector2 screen);

@@ -17,7 +17,8 @@ public:
     ~InputSystem() override;
 
     Input input;
-    // Runs right after the frame's events, so injected input lands in the same frame (autoplay, tests).
+    // Runs right after the frame's events, so injected input lands in the same frame (the hold driver,
+    // tests).
     std::function<void(Input&)> injector;
 
     // Maps window and touch coordinates through the graphics letterbox.

@@ -111,6 +111,10 @@ Component* Scene::InstantiateFor(const Component* c, const Vector3& position, co
     return at->Components()[static_cast<std::size_t>(compIndex)].get();
 }
 
+void Scene::QueueRemoval(Component* c) {
+    _removeQueue.push_back(c->handle());
+}
+
 void Scene::QueueStart(Component* c) {
     c->_startQueued = true;
     _startQueue.push_back(c->handle());
@@ -124,7 +128,8 @@ void Scene::FlushStarts() {
             auto* c = static_cast<Component*>(Object::Resolve(h));
             if (!c) continue;
             c->_startQueued = false;
-            if (c->_started || !c->isActiveAndEnabled() || c->_gameObject->_destroying) continue;
+            if (c->_started || c->_removing || !c->isActiveAndEnabled() || c->_gameObject->_destroying)
+                continue;
             c->_started = true;
             c->OnStart();
         }
@@ -132,30 +137,26 @@ void Scene::FlushStarts() {
     }
 }
 
-void Scene::Update() {
+void Scene::RunHook(void (Component::*hook)()) {
+    // Objects made during the pass wait for the next frame; components made during it have not started.
     const std::size_t n = _objects.size();
     for (std::size_t i = 0; i < n; ++i) {
         GameObject* o = _objects[i].get();
         if (!o->_activeInHierarchy || o->_destroying) continue;
         for (std::size_t k = 0; k < o->_components.size(); ++k) {
             Component* c = o->_components[k].get();
-            if (c->_started && c->_live) c->OnUpdate();
+            if (c->_started && c->_live && !c->_removing) (c->*hook)();
             if (!o->_activeInHierarchy) break;
         }
     }
 }
 
+void Scene::Update() {
+    RunHook(&Component::OnUpdate);
+}
+
 void Scene::LateUpdate() {
-    const std::size_t n = _objects.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        GameObject* o = _objects[i].get();
-        if (!o->_activeInHierarchy || o->_destroying) continue;
-        for (std::size_t k = 0; k < o->_components.size(); ++k) {
-            Component* c = o->_components[k].get();
-            if (c->_started && c->_live) c->OnLateUpdate();
-            if (!o->_activeInHierarchy) break;
-        }
-    }
+    RunHook(&Component::OnLateUpdate);
 }
 
 void Scene::Destroy(GameObject* obj) {
@@ -181,6 +182,12 @@ void Scene::DestroyNow(GameObject* obj) {
 }
 
 void Scene::FlushDestroyed() {
+    // Removed components first; one whose object goes too is dropped with it. Hooks may remove more.
+    for (std::size_t i = 0; i < _removeQueue.size(); ++i) {
+        auto* c = static_cast<Component*>(Object::Resolve(_removeQueue[i]));
+        if (c && !c->_gameObject->_destroying) c->_gameObject->DropComponent(c);
+    }
+    _removeQueue.clear();
     if (_destroyQueue.empty()) return;
     // Hooks may destroy more: keep going until the queue stays empty.
     for (std::size_t i = 0; i < _destroyQueue.size(); ++i) DestroyNow(_destroyQueue[i]);

@@ -76,6 +76,9 @@ private:
     GameObject* CopyHierarchy(const GameObject* src, Transform* parent, CloneContext& ctx);
     GameObject* Adopt(std::unique_ptr<GameObject> obj);
     void QueueStart(Component* c);
+    void QueueRemoval(Component* c);
+    // Calls `hook` on every started, live component of every active object, in scene order.
+    void RunHook(void (Component::*hook)());
     void DestroyNow(GameObject* obj);
 
     std::string _name;
@@ -85,6 +88,7 @@ private:
     std::vector<Handle> _startQueue;
     std::vector<Handle> _startWork;
     std::vector<GameObject*> _destroyQueue;
+    std::vector<Handle> _removeQueue;  // components
     bool _hasDestroyed = false;
 };
 

@@ -31,7 +31,7 @@ struct Bounds {
 class SpriteRenderer final : public Renderer, public ITintable {
     PLATFORM_COMPONENT(SpriteRenderer)
 public:
-    static constexpr std::string_view HitEffectKeyword = "HIT_EFFECT";
+    static constexpr std::string_view HitEffectKeyword = "HITEFFECT_ON";
 
     SpriteRenderer() = default;
     SpriteRenderer(const SpriteRenderer& o);
@@ -55,7 +55,7 @@ public:
     // The world box around the drawn sprite: position, lossy scale and z rotation included.
     platform::Bounds Bounds() const;
 
-    // "HIT_EFFECT" flashes the sprite bright while on; other keywords are only remembered.
+    // "HITEFFECT_ON" flashes the sprite bright while on; other keywords are only remembered.
     void SetMaterialKeyword(std::string_view keyword, bool enabled);
     bool IsKeywordEnabled(std::string_view keyword) const;
 
@@ -80,7 +80,7 @@ private:
 
     Color _animatorTint = Color::White();
     bool _hitEffect = false;
-    std::vector<std::string> _keywords;  // besides HIT_EFFECT
+    std::vector<std::string> _keywords;  // besides HITEFFECT_ON
 
     // Looked up on first need and again only when the name or the Graphics changes.
     mutable SpriteId _spriteId;

@@ -60,7 +60,7 @@ void audiomanager::PlayZombieSound() {
     if (ZombieSounds.empty()) return;
     const int index = platform::Random::Range(0, static_cast<int>(ZombieSounds.size()));
     AudioSource = ZombieSounds[static_cast<std::size_t>(index)];
-    PlayOnce(AudioSource);
+    if (!AudioSource.empty()) platform::Audio::Current().PlaySource(AudioSource);
 }
 
 bool audiomanager::CallMethod(std::string_view name) {

@@ -19,7 +19,8 @@ public:
     std::string Upgrade;
     std::string DestroyClip;
     std::string StartGameSound;  // the background music
-    // The clip the shared source last started (PlayZombieSound); one-shots do not change it.
+    // The clip PlayZombieSound last put on the audio layer's shared source (Audio::PlaySource);
+    // one-shots do not change it.
     std::string AudioSource;
     std::vector<std::string> FireSound;
     std::vector<std::string> BowSound;

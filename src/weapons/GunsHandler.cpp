@@ -51,8 +51,9 @@ void GunsHandler::OnUpdate() {
     if (!target || !hand) return;
     const Vector3 dir = Direction(transform()->Position(), target->Position());
     float wanted = std::atan2(dir.y, dir.x) * RadToDeg;
-    // Mirrored art points the other way. The unit mirrors its root, so the gun's world scale is
-    // what tells; for a gun mirrored on its own object it reads the same as its local scale.
+    // Mirrored gun art points the other way. A sprite is flipped by its world scale, so the gun is
+    // mirrored whether its own object or its unit (which turns by mirroring its root) does it; the
+    // gun's local scale alone would aim a left-facing unit's gun away from its target.
     if (transform()->LossyScale().x < 0) wanted += 180.f;
     const float current = hand->EulerAngles().z;
     hand->SetRotation(AboutZ(StepAngle(current, wanted, platform::Time::deltaTime())));

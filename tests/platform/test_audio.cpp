@@ -382,6 +382,33 @@ TEST_F(AudioTest, PlayCountsWhetherHeardOrNot) {
     }
 }
 
+TEST_F(AudioTest, TheSharedSourceSoundsOneClipAtATimeBesideTheOneShots) {
+    std::string clips = R"("moan": { "duration": 2 }, "growl": { "duration": 2 })";
+    for (int i = 0; i < Audio::OneShotChannels + 4; ++i)
+        clips += ", \"shot" + std::to_string(i) + "\": { \"duration\": 2 }";
+    SoundsFile file("{ \"clips\": { " + clips + " } }");
+    Audio audio;
+    ASSERT_TRUE(audio.Init());
+    ASSERT_TRUE(audio.LoadClips(file.Path()));
+
+    audio.PlaySource("moan");
+    audio.PlaySource("moan");
+    EXPECT_EQ(audio.Voices("moan"), 1) << "restarted, not stacked";
+    // More one-shots than channels: the oldest one-shot gives way, never the source.
+    for (int i = 0; i < Audio::OneShotChannels + 4; ++i) audio.PlayOneShot("shot" + std::to_string(i));
+    int shots = 0;
+    for (int i = 0; i < Audio::OneShotChannels + 4; ++i) shots += audio.Voices("shot" + std::to_string(i));
+    EXPECT_EQ(shots, Audio::OneShotChannels);
+    EXPECT_EQ(audio.Voices("moan"), 1);
+
+    audio.PlaySource("growl");
+    EXPECT_EQ(audio.SourceClip(), "growl");
+    EXPECT_EQ(audio.Voices("moan"), 0) << "the new clip cuts the old one";
+    EXPECT_EQ(audio.Voices("growl"), 1);
+    EXPECT_EQ(audio.Voices("shot" + std::to_string(Audio::OneShotChannels + 3)), 1) << "one-shots go on";
+    EXPECT_EQ(audio.PlayCount("moan"), 2);
+}
+
 TEST_F(AudioTest, MasterVolumeIsClampedAndMuteKeepsIt) {
     Audio audio;
     audio.Init();

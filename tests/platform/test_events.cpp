@@ -84,26 +84,36 @@ TEST(Events, RemoveByValueAndLambdaTokens) {
     EXPECT_EQ(calls, 1);
 }
 
+// Counts into the test's own variable, which outlives the component: a call that reached a
+// destroyed listener would still be counted.
 class Counter : public Component {
     PLATFORM_COMPONENT(Counter)
 public:
-    int hits = 0;
-    void Hit() { ++hits; }
+    static inline int* calls = nullptr;
+    void Hit() { ++*calls; }
 };
 
 class EventOwners : public testing_support::TestWorld {};
 
 TEST_F(EventOwners, DestroyedListenersAreSkippedAndDropped) {
+    int memberCalls = 0;
+    int lambdaCalls = 0;
+    Counter::calls = &memberCalls;
     Event<> e;
     GameObject* o = Make("o");
     Counter* c = o->AddComponent<Counter>();
     e.Add<&Counter::Hit>(c);
+    e.AddListener([&lambdaCalls] { ++lambdaCalls; }, c);
     e.Raise();
-    EXPECT_EQ(c->hits, 1);
+    EXPECT_EQ(memberCalls, 1);
+    EXPECT_EQ(lambdaCalls, 1);
     Destroy(o);
     Step();
-    e.Raise();  // must not touch the freed component
+    e.Raise();
+    EXPECT_EQ(memberCalls, 1) << "a destroyed object's member listener is skipped";
+    EXPECT_EQ(lambdaCalls, 1) << "so is a lambda tied to it";
     EXPECT_EQ(e.ListenerCount(), 0);
+    Counter::calls = nullptr;
 }
 
 }  // namespace

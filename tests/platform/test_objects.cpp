@@ -20,6 +20,7 @@ public:
     Ref<GameObject> otherObject;
     GameObject* spawnTemplate = nullptr;  // copied on start, to test starts during starts
     int updates = 0;
+    int* updateCount = nullptr;  // outlives the component
 
 protected:
     void OnCreate() override { g_trace.push_back(label + ":create"); }
@@ -32,7 +33,10 @@ protected:
             copy->GetComponent<Tracer>()->label = "spawned";
         }
     }
-    void OnUpdate() override { ++updates; }
+    void OnUpdate() override {
+        ++updates;
+        if (updateCount) ++*updateCount;
+    }
     void OnDisable() override { g_trace.push_back(label + ":disable"); }
     void OnDestroy() override { g_trace.push_back(label + ":destroy"); }
 };
@@ -60,6 +64,57 @@ TEST_F(Objects, LifecycleOrderAcrossActivationAndDestruction) {
     Step();
     EXPECT_EQ(g_trace, (std::vector<std::string>{"t:create", "t:enable", "t:start", "t:disable", "t:enable",
                                                  "t:disable", "t:destroy"}));
+}
+
+TEST_F(Objects, RemovingAComponentIsDeferredToTheEndOfTheFrame) {
+    GameObject* o = Make("a");
+    auto* stays = o->AddComponent<Tracer>();
+    stays->label = "stays";
+    auto* goes = o->AddComponent<Tracer>();
+    goes->label = "goes";
+    Ref<Tracer> gone(goes);
+    Step();
+    g_trace.clear();
+
+    o->RemoveComponent(goes);
+    o->RemoveComponent(goes);  // twice is once
+    EXPECT_TRUE(g_trace.empty()) << "nothing runs at the call";
+    EXPECT_EQ(o->Components().size(), 3u) << "still there until the frame ends";
+    goes->SetEnabled(false);
+    goes->SetEnabled(true);  // cannot bring it back
+    Step();
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"goes:disable", "goes:destroy"}));
+    EXPECT_EQ(stays->updates, 2);
+    EXPECT_EQ(o->Components().size(), 2u);
+    EXPECT_EQ(o->GetComponent<Tracer>(), stays);
+}
+
+// Removes its victim during its own update, before the victim's turn.
+class Remover : public Component {
+    PLATFORM_COMPONENT(Remover)
+public:
+    Component* victim = nullptr;
+
+protected:
+    void OnUpdate() override {
+        if (victim) gameObject()->RemoveComponent(victim);
+        victim = nullptr;
+    }
+};
+
+TEST_F(Objects, ARemovedComponentMissesTheRestOfTheFrame) {
+    GameObject* o = Make("a");
+    auto* remover = o->AddComponent<Remover>();
+    auto* t = o->AddComponent<Tracer>();
+    int updates = 0;
+    t->updateCount = &updates;
+    Step();
+    ASSERT_EQ(updates, 1);
+    remover->victim = t;
+    Step();
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(o->GetComponent<Tracer>(), nullptr);
 }
 
 TEST_F(Objects, InactiveObjectCreatesOnFirstActivationAndStartsOnce) {

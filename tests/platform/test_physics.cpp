@@ -180,7 +180,12 @@ TEST_F(Physics, LeavingWhileInsideEndsThePairAtOnceForBothSides) {
 
         if (how == How::DeactivateObject) unit->SetActive(false);
         if (how == How::DisableCollider) Col(unit)->SetEnabled(false);
-        if (how == How::RemoveCollider) unit->RemoveComponent(Col(unit));
+        // A removed component goes at the end of the frame.
+        if (how == How::RemoveCollider) {
+            unit->RemoveComponent(Col(unit));
+            EXPECT_EQ(Heard("zone exit unit"), 0);
+            Step();
+        }
         EXPECT_EQ(Heard("zone exit unit"), 1) << "delivered at once, while the leaver can still be named";
         EXPECT_EQ(Heard("unit exit zone"), 1) << "the leaving side hears it too";
         Step(3);
@@ -270,6 +275,7 @@ TEST_F(Physics, ColliderAddedBeforeItsRigidbodyMovesOntoIt) {
     EXPECT_EQ(Col(o)->attachedRigidbody(), rb);
     EXPECT_EQ(physics.BodyCount(), 1);
     o->RemoveComponent(rb);
+    Step();
     EXPECT_TRUE(Col(o)->HasFixture());
     EXPECT_EQ(physics.BodyCount(), 1);
 }

@@ -252,20 +252,20 @@ TEST_F(RenderingTest, ColourAnimatorTintAndHitFlashChangeThePixel) {
 
     s->color = Color{0.4f, 0.4f, 0.4f, 1};
     s->SetAnimatorTint(White);
-    s->SetMaterialKeyword("HIT_EFFECT", true);
-    EXPECT_TRUE(s->IsKeywordEnabled("HIT_EFFECT"));
+    s->SetMaterialKeyword("HITEFFECT_ON", true);
+    EXPECT_TRUE(s->IsKeywordEnabled("HITEFFECT_ON"));
     Frame();
     Color flash = PixelAt(0, 0);
     EXPECT_GT(flash.r, 0.9f);
     EXPECT_TRUE(Near(flash, {flash.r, flash.r, flash.r, 1})) << "a white flash, not a hue shift";
 
-    s->SetMaterialKeyword("HIT_EFFECT", false);
+    s->SetMaterialKeyword("HITEFFECT_ON", false);
     Frame();
     EXPECT_TRUE(Near(PixelAt(0, 0), {0.4f, 0.4f, 0.4f, 1}));
 
     s->SetMaterialKeyword("OUTLINE", true);
     EXPECT_TRUE(s->IsKeywordEnabled("OUTLINE"));
-    EXPECT_FALSE(s->IsKeywordEnabled("HIT_EFFECT"));
+    EXPECT_FALSE(s->IsKeywordEnabled("HITEFFECT_ON"));
     s->SetMaterialKeyword("OUTLINE", false);
     EXPECT_FALSE(s->IsKeywordEnabled("OUTLINE"));
 }
@@ -546,7 +546,7 @@ TEST_F(RenderingTest, ShippedArtSceneMakesAScreenshot) {
         SpriteRenderer* crate =
             AddSprite("crate", {-3 + 2 * i * 0.9f, -4 + i * 1.5f}, White, "demo_crate", {2, 0});
         if (i == 1) crate->transform()->localScale = {-1, 1, 1};
-        if (i == 2) crate->SetMaterialKeyword("HIT_EFFECT", true);
+        if (i == 2) crate->SetMaterialKeyword("HITEFFECT_ON", true);
     }
     AddSprite("ball", {0.5f, 2}, White, "demo_ball", {1.5f, 0})->transform()->SetEulerAngles({0, 0, 30});
 
@@ -596,7 +596,7 @@ TEST_F(RenderingWithoutGraphicsTest, RenderersDoNothingButParticlesStillRunOut) 
     GameObject* o = Make("thing");
     auto* sprite = o->AddComponent<SpriteRenderer>();
     sprite->SetSprite("anything");
-    sprite->SetMaterialKeyword("HIT_EFFECT", true);
+    sprite->SetMaterialKeyword("HITEFFECT_ON", true);
     o->AddComponent<TextLabel>()->text = "hi";
     o->AddComponent<Trail>();
     auto* fx = o->AddComponent<ParticleEffect>();

@@ -56,6 +56,7 @@ TEST_F(Sounds, FixedClips) {
     EXPECT_EQ(audio.PlayCount("castleDestroyed"), 1);
     EXPECT_EQ(audio.PlayCount("pick"), 1);
     EXPECT_EQ(manager->AudioSource, "zombieDie");
+    EXPECT_EQ(audio.SourceClip(), "zombieDie") << "on the shared source, not as a one-shot";
     manager->ZombieSounds.clear();
     manager->PlayZombieSound();
     EXPECT_EQ(audio.PlayCount("zombieDie"), 1) << "an empty list does nothing, silently";

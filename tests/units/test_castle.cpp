@@ -73,6 +73,7 @@ TEST_F(Castles, FallingEndsTheBattleTwoSecondsLaterOnce) {
         StepSeconds(0.2f);
         EXPECT_EQ(over, 1);
         EXPECT_FALSE(gm->gameStarted);
+        EXPECT_EQ(gm->battleOutcome, c.failed ? -1 : 1) << "the player's castle loses the battle";
         StepSeconds(3);
         EXPECT_EQ(over, 1) << "the delayed end runs once";
     }

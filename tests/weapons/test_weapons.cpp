@@ -133,18 +133,28 @@ TEST_F(Weapons, TheHandTakesTheShortestTurnAndNeverOvershoots) {
             << c.current << " -> " << c.wanted;
 }
 
-TEST_F(Weapons, AMirroredGunTurnsTheHandHalfATurnFromTheRawAngle) {
-    for (bool mirrored : {false, true}) {
-        SCOPED_TRACE(mirrored ? "mirrored" : "plain");
+TEST_F(Weapons, TheGunArtPointsAtTheTargetHoweverItIsMirrored) {
+    struct Case {
+        bool unitMirrored, gunMirrored;
+        float handAngle;
+    };
+    // The target is at 45 degrees from the gun whichever way the unit faces.
+    const Case cases[] = {{false, false, 45}, {true, false, 225}, {false, true, 225}, {true, true, 45}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "unit mirrored " << c.unitMirrored << ", gun mirrored " << c.gunMirrored);
         scene().Clear();
-        ShooterHandler* s = Gunner({0, 0});
+        ShooterHandler* s = Gunner({0, 0});  // not in battle: nothing turns the unit back
         auto* target = Unit("t", CharacterTeam::EnemyTeam, {3, 3}, Data({3}));
-        if (mirrored) gun->transform()->localScale.x = -1;
+        if (c.unitMirrored) s->transform()->localScale.x = -1;
+        if (c.gunMirrored) gun->transform()->localScale.x = -1;
         gun->FireWeapon(target->transform(), 1);
         Step(40, 0.1f);  // each frame closes half the gap
-        const float expected = mirrored ? 225.f : 45.f;
-        EXPECT_NEAR(gun->HandRotatable->EulerAngles().z, expected, 0.5f);
-        (void)s;
+        const float hand = gun->HandRotatable->EulerAngles().z;
+        EXPECT_NEAR(hand, c.handAngle, 0.5f);
+        // A sprite is drawn at its world rotation, flipped by a negative world x scale.
+        const float drawn = hand + (gun->transform()->LossyScale().x < 0 ? 180.f : 0.f);
+        EXPECT_NEAR(std::fmod(drawn, 360.f), 45, 0.5f);
     }
 }
 
@@ -183,21 +193,32 @@ TEST_F(Weapons, ATargetAtTheMuzzleGivesAnUnturnedProjectileThatStandsStill) {
 TEST_F(Weapons, TheUnitsWeaponTypePicksThePool) {
     struct Case {
         WeaponType weapon;
-        const char* projectile;
+        const char* pool;
     };
-    const Case cases[] = {{WeaponType::Pistol, "Bullet"},        {WeaponType::Sniper, "Bullet"},
-                          {WeaponType::CrossBow, "Bullet"},      {WeaponType::Bow, "Arrow"},
-                          {WeaponType::RocketLauncher, "Shell"}, {static_cast<WeaponType>(42), "Bullet"}};
+    const Case cases[] = {{WeaponType::Pistol, "BulletPool"},
+                          {WeaponType::Sniper, "BulletPool"},
+                          {WeaponType::CrossBow, "BulletPool"},
+                          {WeaponType::Bow, "ArrowPool"},
+                          {WeaponType::RocketLauncher, "CanonTemplatePool"},
+                          {static_cast<WeaponType>(42), "BulletPool"}};
+    const std::pair<const char*, Poolable<IProjectile*>*> queues[] = {
+        {"BulletPool", poolManager->BulletPool.get()},
+        {"ArrowPool", poolManager->ArrowPool.get()},
+        {"CanonTemplatePool", poolManager->CanonTemplatePool.get()}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.weapon));
         ShooterHandler* s = Gunner({0, 0}, c.weapon);
         s->InitCharacter(0);
         gun->gunType = WeaponType::Bow;  // the gun's own type only picks the sound
         auto* target = Unit("t", CharacterTeam::EnemyTeam, {0, 5}, Data({30}));
-        const int before = Made(c.projectile) - poolManager->BulletPool->IdleCount();
+        std::vector<int> before;
+        for (const auto& q : queues) before.push_back(q.second->IdleCount());
         gun->FireWeapon(target->transform(), 1);
         gun->Fire();
-        EXPECT_TRUE(Flying<BulletBaseClass>(c.projectile)) << static_cast<int>(c.weapon);
-        (void)before;
+        for (std::size_t i = 0; i < std::size(queues); ++i)
+            EXPECT_EQ(before[i] - queues[i].second->IdleCount(),
+                      std::string(queues[i].first) == c.pool ? 1 : 0)
+                << queues[i].first;
     }
 }
 

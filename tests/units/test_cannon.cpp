@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "platform/SpriteRenderer.h"
+#include "pooling/ObjectPoolHandler.h"
+#include "presentation/audiomanager.h"
+#include "units/CannonAnimEvents.h"
+#include "units/UnitKit.h"
+
+namespace unit_tests {
+namespace {
+
+class Cannon : public UnitWorld {
+protected:
+    Cannon() {
+        audio.LoadClips(testing_support::ContentDir() + "/sounds.json");
+        Audio::SetCurrent(&audio);
+        GameObject* managers = Make("Sound");
+        sounds = managers->AddComponent<audiomanager>();
+        sounds->FireSound = {"pistol"};
+        sounds->BowSound = {"bow"};
+
+        // The Shooter pool's template: a troop at level 0 of three, with a sprite that can flash.
+        ShooterHandler* troop = Unit<ShooterHandler>("Gunner", CharacterTeam::PlayerTeam, {0, 0},
+                                                     Data({5, 7, 9}), CombatType::Shooter);
+        troop->shootableType = WeaponType::Bow;
+        troop->spriteRenderersForMaterials.emplace_back(
+            Make("Gunner/Body", troop->transform())->AddComponent<SpriteRenderer>());
+        troop->gameObject()->SetActive(false);
+        PoolData pool;
+        pool.objectTemplate = troop->gameObject();
+        pool.objectPoolType = ObjectPoolTypes::Shooter;
+        pool.count = 1;
+        Make("Pools")->AddComponent<ObjectPoolHandler>()->poolData.push_back(pool);
+
+        GameObject* barrel = Make("Cannon");
+        cannon = barrel->AddComponent<CannonAnimEvents>();
+        GameObject* spawn = Make("SpawnPoint", barrel->transform());
+        spawn->transform()->SetPosition({1.5f, -3, 0});
+        cannon->SpawnPoint = spawn->transform();
+        Step();  // the pool fills
+    }
+
+    Audio audio;
+    audiomanager* sounds = nullptr;
+    CannonAnimEvents* cannon = nullptr;
+};
+
+TEST_F(Cannon, AThrowPutsAFreshLevelZeroTroopAtTheSpawnPointWithAShot) {
+    PoolData& pool = ObjectPoolHandler::Instance()->poolData[0];
+    ASSERT_EQ(pool.inActiveObjects.size(), 1u);
+    // The idle troop, as a used one might be left: somewhere else, flashing.
+    GameObject* idle = pool.inActiveObjects.front().get();
+    idle->transform()->SetPosition({9, 9, 0});
+    auto* troop = idle->GetComponent<CharacterHandler>();
+    SpriteRenderer* body = troop->spriteRenderersForMaterials[0].get();
+    ASSERT_NE(body, nullptr);
+    body->SetMaterialKeyword("HITEFFECT_ON", true);
+    const int thrownBefore = CannonAnimEvents::TotalThrown();
+
+    cannon->ThrowCharacter();
+    EXPECT_TRUE(idle->activeSelf());
+    EXPECT_EQ(pool.activeObjects.size(), 1u);
+    EXPECT_EQ(troop->transform()->Position(), Vector3(1.5f, -3, 0));
+    EXPECT_TRUE(troop->Initialized());
+    EXPECT_EQ(troop->CharacterLevel, 0);
+    EXPECT_FLOAT_EQ(troop->Health(), 5);
+    EXPECT_FLOAT_EQ(troop->TotalHealth(), 5);
+    EXPECT_TRUE(troop->canMultiply);
+    EXPECT_FALSE(body->IsKeywordEnabled("HITEFFECT_ON"));
+    EXPECT_EQ(audio.PlayCount("pistol"), 1) << "the cannon's shot, whatever the troop carries";
+    EXPECT_EQ(audio.PlayCount("bow"), 0);
+    EXPECT_EQ(cannon->thrownCount, 1);
+    EXPECT_EQ(CannonAnimEvents::TotalThrown(), thrownBefore + 1);
+}
+
+TEST_F(Cannon, WithoutAShooterPoolNothingIsThrown) {
+    ObjectPoolHandler::Instance()->poolData[0].objectPoolType = ObjectPoolTypes::Zombie;
+    cannon->ThrowCharacter();
+    EXPECT_EQ(cannon->thrownCount, 0);
+    EXPECT_EQ(audio.PlayCount(), 0);
+    EXPECT_EQ(Log::Count(LogLevel::Error, "no pool for type Shooter"), 1);
+}
+
+}  // namespace
+}  // namespace unit_tests
