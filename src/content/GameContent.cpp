@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/BattleContent.h"
+#include "content/ContentLimits.h"
 #include "content/LevelInterface.h"
 #include "content/SceneFiles.h"
 #include "content/WaveContent.h"
@@ -60,7 +61,7 @@ bool LoadGameContent(platform::Engine& engine, const std::string& contentDir) {
     auto list = Open(contentDir, "scenes.json");
     if (!list) return false;
     ContentNode scenes = list->Root()["scenes"];
-    if (!scenes.RequireArray()) return false;
+    if (!scenes.RequireArray() || !AtMost(scenes, MaxScenes)) return false;
     if (scenes.Size() < 2) {
         scenes.Error("expected the start-up scene and at least one level");
         return false;
