@@ -11,6 +11,7 @@
 
 #include "DemoScene.h"
 #include "GameHooks.h"
+#include "content/GameContent.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
@@ -61,7 +62,9 @@ int Run(const Options& o) {
         std::printf("%s\n", store.DumpJson().c_str());
         return 0;
     }
-    if (!o.store.empty()) {
+    if (o.store == ":memory:") {
+        Services::SetEventsPath(":memory:");  // a run that leaves no files behind
+    } else if (!o.store.empty()) {
         fs::path events = fs::path(o.store).parent_path() / "events.jsonl";
         Services::SetEventsPath(events.string());
     }
@@ -120,8 +123,20 @@ int Run(const Options& o) {
         }
     } teardown{engine};
 
-    bool ok = o.demo ? BuildDemo(engine, content) : LoadGame(engine, content, o);
+    // --level is checked against the build once its content is read, and refused like any bad option.
+    Options loading = o;
+    loading.level.reset();
+    bool ok = o.demo ? BuildDemo(engine, content) : LoadGame(engine, content, loading);
     if (!ok) return 1;
+    if (o.level && !o.demo) {
+        const int last = engine.SceneCount() - 1;
+        if (*o.level > last) {
+            std::fprintf(stderr, "castle-defence: --level: expected a level from 1 to %d, got %d\n%s", last,
+                         *o.level, Usage());
+            return 2;
+        }
+        game::SetLevelOverride(*o.level);
+    }
     engine.LoadSceneNow(0);
     // The hold driver's finger lands after the frame's real events, in the same frame.
     input.injector = [&](Input& in) { GameFrameBegin(engine, o, in); };
@@ -131,6 +146,7 @@ int Run(const Options& o) {
                                   : o.seconds ? static_cast<long long>(*o.seconds / fixedStep + 0.5)
                                               : -1;
     const double secondsBudget = o.seconds ? *o.seconds : -1;
+    bool shotFailed = false;
     auto last = std::chrono::steady_clock::now();
     double elapsed = 0;
     long long frame = 0;
@@ -165,6 +181,7 @@ int Run(const Options& o) {
                 Log::Info("screenshot: " + o.screenshot);
             } else {
                 Log::Error("could not write the screenshot " + o.screenshot);
+                shotFailed = true;
             }
         }
         if (!o.headless) graphics.Present();
@@ -172,7 +189,7 @@ int Run(const Options& o) {
     }
 
     PrintSummary(engine, o, elapsed);
-    return 0;
+    return shotFailed ? 1 : 0;
 }
 
 }  // namespace app

@@ -12,8 +12,9 @@ using platform::Vector3;
 
 Vector2 FieldHalf(const ContentNode& battleRoot) {
     const ContentNode size = battleRoot["field"]["size"];
-    const Vector2 whole = size.IsArray() ? size.Vec2In({1, 1}, {MaxFieldSize, MaxFieldSize}, {MaxFieldSize, MaxFieldSize})
-                                         : Vector2(MaxFieldSize, MaxFieldSize);
+    const Vector2 whole =
+        size.IsArray() ? size.Vec2In({1, 1}, {MaxFieldSize, MaxFieldSize}, {MaxFieldSize, MaxFieldSize})
+                       : Vector2(MaxFieldSize, MaxFieldSize);
     return whole * 0.5f;
 }
 

@@ -9,8 +9,8 @@
 
 namespace game {
 
-constexpr float MaxFieldSize = 200;    // world units, each way; the field is centred on the origin
-constexpr float MaxPartSize = 50;      // a castle, a projectile, a gate, an art piece, an offset
+constexpr float MaxFieldSize = 200;  // world units, each way; the field is centred on the origin
+constexpr float MaxPartSize = 50;    // a castle, a projectile, a gate, an art piece, an offset
 constexpr float MinPartSize = 0.01f;
 constexpr std::size_t MaxPlacedZombies = 256;  // placed in a level's battle section
 constexpr std::size_t MaxWaves = 100;

@@ -37,25 +37,47 @@ Json Zombie(Json at) {
 TEST(ContentLimits, NumbersThatSizePlaceOrCountAreCheckedWithOneLine) {
     const std::string field = "from [-7.25, -13.5] to [7.25, 13.5]";
     const Case cases[] = {
-        {"battle.json", [](Json& j) { j["field"]["size"] = {1e6, 27}; },
+        {"battle.json",
+         [](Json& j) {
+             j["field"]["size"] = {1e6, 27};
+         },
          "content/battle.json: field.size: expected [x, y] from [1, 1] to [200, 200]"},
-        {"battle.json", [](Json& j) { j["castles"]["player"]["size"] = {0, 3.9}; },
+        {"battle.json",
+         [](Json& j) {
+             j["castles"]["player"]["size"] = {0, 3.9};
+         },
          "content/battle.json: castles.player.size: expected [x, y] from [0.01, 0.01] to [50, 50]"},
-        {"battle.json", [](Json& j) { j["castles"]["player"]["cannon"]["spawnPoint"] = {0, 1e6}; },
-         "content/battle.json: castles.player.cannon.spawnPoint: expected [x, y] from [-50, -50] to [50, 50]"},
-        {"battle.json", [](Json& j) { j["projectiles"]["Bullet"]["size"] = {1e30, 0.16}; },
+        {"battle.json",
+         [](Json& j) {
+             j["castles"]["player"]["cannon"]["spawnPoint"] = {0, 1e6};
+         },
+         "content/battle.json: castles.player.cannon.spawnPoint: expected [x, y] from [-50, -50] to [50, "
+         "50]"},
+        {"battle.json",
+         [](Json& j) {
+             j["projectiles"]["Bullet"]["size"] = {1e30, 0.16};
+         },
          "content/battle.json: projectiles.Bullet.size: expected [x, y] from [0.01, 0.01] to [50, 50]"},
-        {"battle.json", [](Json& j) { j["spawnLine"]["center"] = {0, 100}; },
+        {"battle.json",
+         [](Json& j) {
+             j["spawnLine"]["center"] = {0, 100};
+         },
          "content/battle.json: spawnLine.center: expected [x, y] " + field},
         {"battle.json",
          [](Json& j) {
              for (int i = 0; i < 60; ++i) j["units"].push_back("gunner");
          },
          "content/battle.json: units: expected at most 64 entries, got 67"},
-        {"levels/level01.json", [](Json& j) { j["castles"]["playerCastle"] = {0, -80}; },
+        {"levels/level01.json",
+         [](Json& j) {
+             j["castles"]["playerCastle"] = {0, -80};
+         },
          "content/levels/level01.json: castles.playerCastle: expected [x, y, z] from [-7.25, -13.5, -200] to "
          "[7.25, 13.5, 200]"},
-        {"levels/level01.json", [](Json& j) { j["battle"]["zombies"] = {Zombie({100, 0})}; },
+        {"levels/level01.json",
+         [](Json& j) {
+             j["battle"]["zombies"] = {Zombie({100, 0})};
+         },
          "content/levels/level01.json: battle.zombies[0].at: expected [x, y] " + field},
         {"levels/level01.json",
          [](Json& j) {
@@ -68,7 +90,9 @@ TEST(ContentLimits, NumbersThatSizePlaceOrCountAreCheckedWithOneLine) {
          },
          "content/levels/level01.json: battle.zombies: more than 10000 elements"},
         {"levels/level01.json",
-         [](Json& j) { j["gates"] = {{{"gateType", "MultiplyGate"}, {"gateLevel", 1}, {"at", {0, -50}}}}; },
+         [](Json& j) {
+             j["gates"] = {{{"gateType", "MultiplyGate"}, {"gateLevel", 1}, {"at", {0, -50}}}};
+         },
          "content/levels/level01.json: gates[0].at: expected [x, y] " + field},
         {"levels/level01.json",
          [](Json& j) {
@@ -105,7 +129,8 @@ TEST(ContentLimits, NumbersThatSizePlaceOrCountAreCheckedWithOneLine) {
             for (const LogLine& l : Log::Lines()) all += l.text + "\n";
             return all;
         }();
-        EXPECT_EQ(Log::Count(LogLevel::Error, c.line), 1) << (Log::Lines().empty() ? "" : Log::Lines().back().text);
+        EXPECT_EQ(Log::Count(LogLevel::Error, c.line), 1)
+            << (Log::Lines().empty() ? "" : Log::Lines().back().text);
         EXPECT_EQ(engine.SceneCount(), 0) << "nothing half-built";
         Resources::Unregister("GameData");
         fs::remove_all(dir);
