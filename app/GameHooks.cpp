@@ -9,11 +9,13 @@
 #include "core/CanvasData.h"
 #include "core/GameManager.h"
 #include "core/TutorialManager.h"
+#include "deployment/TroopLoader.h"
 #include "platform/Format.h"
 #include "platform/SettingsStore.h"
 #include "platform/Time.h"
 #include "units/CannonAnimEvents.h"
 #include "units/CastleHandler.h"
+#include "units/CharacterHandler.h"
 #include "waves/GateMultiplier.h"
 #include "waves/WaveManager.h"
 
@@ -33,6 +35,20 @@ struct HoldDriver {
 Vector2 sweepPoint(double t) {
     const float x = ReferenceWidth * (0.5f + 0.32f * static_cast<float>(std::sin(t * 0.6)));
     return {x, ReferenceHeight * 0.35f};
+}
+
+int Meat(game::GameManager* gm) {
+    auto* loader = gm ? dynamic_cast<game::TroopLoader*>(gm->TroopsLoader.get()) : nullptr;
+    return loader ? loader->MeatCount : 0;
+}
+
+// Troops in the battle now: thrown, copied by gates or put down from cards, and not yet fallen.
+int TroopsOnField(const game::GameManager& gm) {
+    int n = 0;
+    for (const auto& troop : gm.activePlayers)
+        if (auto* unit = dynamic_cast<game::CharacterHandler*>(troop.get()); unit && unit->IsCharacterAlive())
+            ++n;
+    return n;
 }
 
 }  // namespace
@@ -59,6 +75,9 @@ void GameFrameBegin(Engine&, const Options& o, Input& input) {
             gm->StartBattle();
         }
     }
+    // The finger goes down on the field once the battle runs, not on the start or tutorial panel: a
+    // press on the interface does not move the castle.
+    if (!g_hold.pressed && !gm->gameStarted) return;
     g_hold.sweep += Time::unscaledDeltaTime();
     Vector2 p = sweepPoint(g_hold.sweep);
     // Injected after this frame's events through the input system's hook.
@@ -98,6 +117,8 @@ void PrintSummary(Engine& engine, const Options& o, double seconds) {
                        ",\"gateCopies\":" + std::to_string(game::GateMultiplier::TotalCopies()) +
                        ",\"wave\":" + wave +
                        ",\"wavesCleared\":" + std::to_string(waves ? waves->WavesCleared() : 0) +
+                       ",\"meat\":" + std::to_string(Meat(gm)) +
+                       ",\"troopsOnField\":" + std::to_string(gm ? TroopsOnField(*gm) : 0) +
                        ",\"playerCastle\":" + (gm ? castle(gm->castleHandler) : "[0,0]") +
                        ",\"enemyCastle\":" + (gm ? castle(gm->enemyCastle) : "[0,0]") + "}";
     std::printf("%s\n", line.c_str());

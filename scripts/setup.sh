@@ -7,7 +7,6 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libbox2d-dev libtweeny-dev libglm-dev nlohmann-json3-dev libsqlite3-dev
-  fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format
 )

@@ -5,6 +5,7 @@
 
 #include "content/BattleLayers.h"
 #include "content/ContentLimits.h"
+#include "content/DeploymentContent.h"
 #include "content/ProjectileTemplates.h"
 #include "content/WaveContent.h"
 #include "core/GameManager.h"
@@ -205,6 +206,7 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
         assets->texts.outlineColor = texts["outlineColor"].ColorValue(assets->texts.outlineColor);
     }
     ReadSharedWaveContent(*file, half);
+    const DeploymentSpec deployment = ReadDeploymentContent(root, definitions);
     if (!file->Ok()) return false;
 
     // Everything read: build the templates.
@@ -218,6 +220,7 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
         GameObject* t = BuildUnitTemplate(templates, *def.templ, def.data, layers);
         units[name] = t->GetComponent<CharacterHandler>();
     }
+    if (!BuildDeploymentTemplates(deployment, *physics, definitions)) return false;
     CharacterHandler* zombie = units[zombieName];
     zombie->SkinsManager->chapterSkins = assets->chapters;
     assets->zombie = zombie->gameObject();

@@ -7,6 +7,7 @@
 
 #include "content/BattleContent.h"
 #include "content/ContentLimits.h"
+#include "content/DeploymentContent.h"
 #include "content/LevelInterface.h"
 #include "content/SceneFiles.h"
 #include "content/WaveContent.h"
@@ -97,6 +98,7 @@ bool LoadGameContent(platform::Engine& engine, const std::string& contentDir) {
             if (LoadedBattle()) {
                 battle = ReadLevelBattleContent(file->Root()["battle"]);
                 if (!battle || !file->Ok()) return false;
+                if (!CheckDeckPools(file->Root()["pools"], *level)) return false;
                 battle->playerCastle = level->playerCastle;
                 battle->enemyCastle = level->enemyCastle;
                 waves = ReadLevelWaveContent(file->Root());
@@ -105,8 +107,10 @@ bool LoadGameContent(platform::Engine& engine, const std::string& contentDir) {
             auto shared = std::make_shared<const LevelContent>(std::move(*level));
             entries.push_back({name, [shared, battle, waves](platform::Scene& scene) {
                                    BuildLevelScene(scene, *shared);
-                                   if (battle && BuildBattle(scene, *battle) && BuildWaves(scene, *waves))
+                                   if (battle && BuildBattle(scene, *battle) && BuildWaves(scene, *waves)) {
                                        BuildLevelInterface(scene, scene.buildIndex());
+                                       BuildDeployment(scene);
+                                   }
                                }});
         }
     }

@@ -50,8 +50,8 @@ void GameManager::SetCastleHealth(int value) {
     SettingsStore::Current().SetInt("CastleHealth", value);
 }
 float GameManager::MeatRate() const {
-    const float floor = std::clamp(baseMeatRate, 0.f, MaxMeatRate);
-    return SettingsStore::Current().GetFloat("MeatRate", baseMeatRate, floor, MaxMeatRate);
+    // A rate of 0 is a battle without meat, not damage: only negative rates are out of range.
+    return SettingsStore::Current().GetFloat("MeatRate", baseMeatRate, 0, MaxMeatRate);
 }
 void GameManager::SetMeatRate(float value) {
     SettingsStore::Current().SetFloat("MeatRate", value);

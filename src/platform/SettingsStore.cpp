@@ -15,6 +15,7 @@
 #include "platform/Format.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "platform/WebStorage.h"
 
 namespace platform {
 namespace {
@@ -539,6 +540,7 @@ void SettingsStore::Write(sqlite3_stmt* s) {
     const bool ok = Run(s);
     if (!ok && _batchOpen) _batchFailed = true;
     ReportFailure(ok, "write");
+    DataChanged();
 }
 
 SettingsStore::Batch::Batch(SettingsStore& store) : _store(store) {

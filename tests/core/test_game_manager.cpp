@@ -275,7 +275,8 @@ TEST_F(GameManagerTest, PersistedValuesFallBackToTheBaseValuesAndRefreshInOrder)
 }
 
 TEST_F(GameManagerTest, StoredUpgradeValuesOutOfRangeReadAsTheNearestSoundOne) {
-    // The floor is the base value (upgrades only add); the ceilings keep sums from overflowing.
+    // The floor is the base value (upgrades only add), 0 for the meat rate; the ceilings keep sums
+    // from overflowing.
     struct Case {
         int castle;
         float meat;
@@ -285,8 +286,8 @@ TEST_F(GameManagerTest, StoredUpgradeValuesOutOfRangeReadAsTheNearestSoundOne) {
         int gridRead;
     };
     const Case cases[] = {
-        {0, 0, -1, 100, 1, 4},
-        {-50, -3, INT_MIN, 100, 1, 4},
+        {0, 0, -1, 100, 0, 4},
+        {-50, -3, INT_MIN, 100, 0, 4},
         {INT_MAX, 1e30f, INT_MAX, 1000000, 1000000, 1000},
     };
     for (const Case& c : cases) {
