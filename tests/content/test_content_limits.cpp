@@ -60,6 +60,11 @@ TEST(ContentLimits, NumbersThatSizePlaceOrCountAreCheckedWithOneLine) {
          "content/battle.json: projectiles.Bullet.size: expected [x, y] from [0.01, 0.01] to [50, 50]"},
         {"battle.json",
          [](Json& j) {
+             j["grid"]["centre"] = {-30, -9};
+         },
+         "content/battle.json: grid.centre: expected [x, y] " + field},
+        {"battle.json",
+         [](Json& j) {
              j["spawnLine"]["center"] = {0, 100};
          },
          "content/battle.json: spawnLine.center: expected [x, y] " + field},
