@@ -58,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(s.IsOpen(), "the store did not open at all");
         onFile = !s.InMemory();
         (void)s.GetInt("Level", 0);
+        (void)s.GetInt("NewPlayer", 1, 0, 1);
+        (void)s.GetFloat("MeatRate", 1, 0, 1e6f);
         (void)s.GetFloat("CoinsCurrent", 0);
         (void)s.DumpJson();
         s.SetInt("Level", 2);
