@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/BattleContent.h"
+#include "content/ContentLimits.h"
 #include "content/DeploymentContent.h"
 #include "content/EconomyContent.h"
 #include "content/EconomyScreens.h"
@@ -87,7 +88,7 @@ bool LoadGameContent(platform::Engine& engine, const std::string& contentDir) {
     auto list = Open(contentDir, "scenes.json");
     if (!list) return false;
     ContentNode scenes = list->Root()["scenes"];
-    if (!scenes.RequireArray()) return false;
+    if (!scenes.RequireArray() || !AtMost(scenes, MaxScenes)) return false;
     if (scenes.Size() < 2) {
         scenes.Error("expected the start-up scene and at least one level");
         return false;

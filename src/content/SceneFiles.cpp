@@ -1,5 +1,6 @@
 #include "content/SceneFiles.h"
 
+#include "content/ContentLimits.h"
 #include "core/GameManager.h"
 #include "core/ProgressionTracker.h"
 #include "core/TutorialManager.h"
@@ -34,11 +35,11 @@ std::optional<LevelContent> ReadLevelContent(const platform::ContentFile& file,
     }
     ContentNode castles = root["castles"];
     if (castles.RequireObject()) {
-        c.playerCastle = castles["playerCastle"].RequiredVec3();
-        c.enemyCastle = castles["enemyCastle"].RequiredVec3();
+        c.playerCastle = RequiredFieldPosition3(castles["playerCastle"], FieldHalf());
+        c.enemyCastle = RequiredFieldPosition3(castles["enemyCastle"], FieldHalf());
     }
     ContentNode pools = root["pools"];
-    if (pools.RequireArray()) {
+    if (pools.RequireArray() && AtMost(pools, MaxPools)) {
         for (ContentNode p : pools.Elements()) {
             if (!p.RequireObject()) continue;
             PoolContent pool;

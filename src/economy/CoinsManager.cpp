@@ -10,11 +10,16 @@ namespace game {
 
 using platform::SettingsStore;
 
+namespace {
+// Past a billion a float stops counting single coins.
+constexpr float MaxCoins = 1e9f;
+}  // namespace
+
 float CoinsManager::coins() const {
     float def = 0;
     if (GameManager* gm = GameManager::Instance())
         if (const GameData* data = gm->gameData()) def = static_cast<float>(data->defaultCoins);
-    return SettingsStore::Current().GetFloat(CoinsKey, def);
+    return SettingsStore::Current().GetFloat(CoinsKey, def, 0, MaxCoins);
 }
 
 void CoinsManager::SetCoins(float value) {
@@ -22,7 +27,7 @@ void CoinsManager::SetCoins(float value) {
 }
 
 float CoinsManager::MoneyMadeTillnow() {
-    return SettingsStore::Current().GetFloat(MoneyMadeKey, 0);
+    return SettingsStore::Current().GetFloat(MoneyMadeKey, 0, 0, MaxCoins);
 }
 
 void CoinsManager::OnStart() {

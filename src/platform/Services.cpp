@@ -33,7 +33,7 @@ struct EventSink {
     }
 
     void Append(const std::string& line) {
-        if (!file) {
+        if (!file && path != ":memory:") {
             if (path.empty()) path = DataFolder() + "events.jsonl";
             std::error_code ec;
             std::filesystem::path parent = std::filesystem::path(path).parent_path();

@@ -19,6 +19,7 @@ std::string DataFolder();
 class Services {
 public:
     // Where event lines go; until set, DataFolder() + "events.jsonl". Reopens on the next event.
+    // ":memory:" writes no file: the lines are only kept in RecentEvents (a run on no store file).
     static void SetEventsPath(std::string path);
     static std::string EventsPath();
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -302,6 +303,39 @@ TEST_F(GameManagerTest, PersistedValuesFallBackToTheBaseValuesAndRefreshInOrder)
     EXPECT_EQ(calls, (std::vector<std::string>{"loader.RefreshMeatRate(false) at 1",
                                                "castle.RefreshHealth(false) at 300",
                                                "grid.RefreshGrids(false) at 4"}));
+}
+
+TEST_F(GameManagerTest, StoredUpgradeValuesOutOfRangeReadAsTheNearestSoundOne) {
+    // The floor is the base value (upgrades only add), 0 for the meat rate; the ceilings keep sums
+    // from overflowing.
+    struct Case {
+        int castle;
+        float meat;
+        int grid;
+        int castleRead;
+        float meatRead;
+        int gridRead;
+    };
+    const Case cases[] = {
+        {0, 0, -1, 100, 0, 4},
+        {-50, -3, INT_MIN, 100, 0, 4},
+        {INT_MAX, 1e30f, INT_MAX, 1000000, 1000000, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.castle);
+        store.SetInt("CastleHealth", c.castle);
+        store.SetFloat("MeatRate", c.meat);
+        store.SetInt("GridIndex", c.grid);
+        EXPECT_EQ(gm->CastleHealth(), c.castleRead);
+        EXPECT_FLOAT_EQ(gm->MeatRate(), c.meatRead);
+        EXPECT_EQ(gm->GridIndex(), c.gridRead);
+        EXPECT_EQ(store.GetInt("CastleHealth"), c.castle) << "reading writes nothing back";
+    }
+    // Upgrading at the ceiling stays there instead of wrapping round.
+    gm->UpgradeCastle(INT_MAX);
+    gm->UpgradeGrids();
+    EXPECT_EQ(store.GetInt("CastleHealth"), 1000000);
+    EXPECT_EQ(store.GetInt("GridIndex"), 1000);
 }
 
 TEST_F(GameManagerTest, RegistriesIgnoreDuplicatesAndStrangers) {
