@@ -428,12 +428,7 @@ void CharacterHandler::DisableCharacter() {
     _isCharacterAlive = false;
     CHARACTER_DIED.Raise(this);
     _initialized = false;
-    if (GameManager* gm = GameManager::Instance()) {
-        if (characterTeam == CharacterTeam::PlayerTeam)
-            gm->RemoveItemFromActivePlayerList(this);
-        else
-            gm->RemoveItemFromActiveEnemyList(this);
-    }
+    LeaveRegistry();
 }
 
 void CharacterHandler::InstantDisableCharacter() {
@@ -442,12 +437,16 @@ void CharacterHandler::InstantDisableCharacter() {
     _isCharacterAlive = false;
     CHARACTER_DIED.Raise(this);
     gameObject()->SetActive(false);
-    if (GameManager* gm = GameManager::Instance()) {
-        if (characterTeam == CharacterTeam::PlayerTeam)
-            gm->RemoveItemFromActivePlayerList(this);
-        else
-            gm->RemoveItemFromActiveEnemyList(this);
-    }
+    LeaveRegistry();
+}
+
+void CharacterHandler::LeaveRegistry() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    if (characterTeam == CharacterTeam::PlayerTeam)
+        gm->RemoveItemFromActivePlayerList(this);
+    else
+        gm->RemoveItemFromActiveEnemyList(this);
 }
 
 void CharacterHandler::InstantKillCharacter() {

@@ -130,6 +130,9 @@ protected:
     virtual void InitStates() {}
 
 private:
+    // Off the game manager's list of its side.
+    void LeaveRegistry();
+
     std::vector<platform::Ref<platform::Transform>> connectedCharacters;
     float _health = 0;
     float _totalHealth = 0;

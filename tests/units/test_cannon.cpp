@@ -20,8 +20,8 @@ protected:
         sounds->BowSound = {"bow"};
 
         // The Shooter pool's template: a troop at level 0 of three, with a sprite that can flash.
-        ShooterHandler* troop = Unit<ShooterHandler>("Gunner", CharacterTeam::PlayerTeam, {0, 0}, Data({5, 7, 9}),
-                                                     CombatType::Shooter);
+        ShooterHandler* troop = Unit<ShooterHandler>("Gunner", CharacterTeam::PlayerTeam, {0, 0},
+                                                     Data({5, 7, 9}), CombatType::Shooter);
         troop->shootableType = WeaponType::Bow;
         troop->spriteRenderersForMaterials.emplace_back(
             Make("Gunner/Body", troop->transform())->AddComponent<SpriteRenderer>());
