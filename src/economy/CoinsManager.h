@@ -18,9 +18,6 @@ public:
     static constexpr std::string_view CoinsKey = "CoinsCurrent";
     static constexpr std::string_view MoneyMadeKey = "MoneyMadeTillnow";
 
-    CoinsManager() = default;
-    CoinsManager(const CoinsManager& o) : Singleton(o), Coinstxt(o.Coinstxt), ErrorCoins(o.ErrorCoins) {}
-
     platform::Ref<platform::Text> Coinstxt;
     platform::Ref<platform::Animator> ErrorCoins;
     platform::Event<> OnmoneyValueChanged;

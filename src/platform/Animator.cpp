@@ -30,14 +30,6 @@ std::string ContentName(const std::string& path) {
 
 // ---- Animator ----
 
-Animator::Animator(const Animator& o)
-    : Component(o),
-      controllerName(o.controllerName),
-      speed(o.speed),
-      updateMode(o.updateMode),
-      _controller(o._controller),
-      _lookedUp(o._lookedUp) {}
-
 Animator::~Animator() {
     if (_system) _system->Unregister(this);
 }

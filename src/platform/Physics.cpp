@@ -188,7 +188,7 @@ void PhysicsSystem::AttachCollider(Collider2D* c, const Rigidbody2D* ignore) {
     Rigidbody2D* rb = NearestRigidbody(c, ignore);
     if (rb && !rb->_body) {
         // Its OnEnable is still to come in this same activation; it will take us then.
-        if (!rb->_live) return;
+        if (!rb->_enabledNow) return;
         rb = nullptr;  // enabled while no physics existed: it has no body to offer
     }
     Transform* t = c->transform();

@@ -56,32 +56,6 @@ float StrengthBonus() {
 
 }  // namespace
 
-CharacterHandler::CharacterHandler(const CharacterHandler& o)
-    : Component(o),
-      IUnit(o),
-      IPoolable(o),
-      CharacterLevel(o.CharacterLevel),
-      UpgradePS(o.UpgradePS),
-      characterTeam(o.characterTeam),
-      aiAgent(o.aiAgent),
-      characterData(o.characterData),
-      WeaponRenderer(o.WeaponRenderer),
-      animator(o.animator),
-      opponentLayerMask(o.opponentLayerMask),
-      isCharacterMoveable(o.isCharacterMoveable),
-      initOnStart(o.initOnStart),
-      characterCollider(o.characterCollider),
-      detectionSensor(o.detectionSensor),
-      SkinsManager(o.SkinsManager),
-      shootableType(o.shootableType),
-      gunHandler(o.gunHandler),
-      characterCanvas(o.characterCanvas),
-      canShowDebug(o.canShowDebug),
-      combatType(o.combatType),
-      spriteRenderersForMaterials(o.spriteRenderersForMaterials),
-      canMultiply(o.canMultiply),
-      canAttack(o.canAttack) {}
-
 float CharacterHandler::AttackDistance() const {
     if (characterTeam == CharacterTeam::EnemyTeam) return _attackDistance;
     return _attackDistance + SightBonus();

@@ -29,10 +29,6 @@ class SkinManager;
 class CharacterHandler : public platform::Component, public IUnit, public IPoolable {
     PLATFORM_COMPONENT(CharacterHandler)
 public:
-    CharacterHandler() = default;
-    // A copy carries the designer-set fields only: it starts uninitialised, unwired, out of battle.
-    CharacterHandler(const CharacterHandler& o);
-
     int CharacterLevel = 0;
     platform::Ref<platform::ParticleEffect> UpgradePS;
     CharacterEvent CHARACTER_DIED;
