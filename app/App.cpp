@@ -1,6 +1,9 @@
 #include "App.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -45,16 +48,55 @@ std::string findContent(const Options& o, const char* argv0Dir) {
     return "content";
 }
 
-}  // namespace
+// Everything a running game holds. In a browser it outlives Run: the page calls Step every frame.
+struct Systems {
+    InputSystem input{true};
+    TweenSystem tweens;
+    NavSystem nav;
+    PhysicsSystem physics;
+    AnimatorSystem animators;
+    RenderSystem render;
+    UISystem ui;
+    SceneTransition transition;
+};
 
-int Run(const Options& o) {
+// Each part is made where the desktop loop always made it, and they go in the reverse order.
+struct Session {
+    const Options o;
+    SettingsStore store;
+    std::unique_ptr<Engine> enginePart;
+    std::unique_ptr<Graphics> graphicsPart;
+    std::unique_ptr<Systems> systems;
+    std::unique_ptr<Audio> audioPart;
+
+    const double fixedStep = 1.0 / 60.0;
+    long long frameBudget = -1;
+    double secondsBudget = -1;
+    std::chrono::steady_clock::time_point last;
+    double elapsed = 0;
+    long long frame = 0;
+    Color clear{0.10f, 0.12f, 0.16f, 1};
+
+    explicit Session(const Options& options) : o(options) {}
+    // Scenes go before the services their hooks may still use, on every way out; the services then
+    // take themselves down in reverse order.
+    ~Session() {
+        if (!enginePart) return;
+        enginePart->ActiveScene().Clear();
+        enginePart->PersistentScene().Clear();
+    }
+    int Start();  // -1 once the game runs, else the exit code
+    bool Step();  // one frame; false after the last
+    int Finish();
+};
+
+int Session::Start() {
     if (o.headless) {
         // Offscreen video and silent audio: nothing may need a display or a sound card.
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
 
-    SettingsStore store;
     store.Open(o.store.empty() ? SettingsStore::DefaultPath() : o.store);
     SettingsStore::SetCurrent(&store);
     if (o.dumpStore) {
@@ -80,99 +122,110 @@ int Run(const Options& o) {
                                    std::chrono::steady_clock::now().time_since_epoch().count()));
     Time::Reset();
 
-    Engine engine;
-    Graphics graphics;
+    enginePart = std::make_unique<Engine>();
+    graphicsPart = std::make_unique<Graphics>();
+    Engine& engine = *enginePart;
+    Graphics& graphics = *graphicsPart;
     GraphicsConfig gc;
     gc.headless = o.headless;
     gc.artDir = (fs::path(content) / "art").string();
+    gc.fontPath = (fs::path(content) / "fonts" / "DejaVuSans-Bold.ttf").string();
     if (!graphics.Init(gc)) {
         Log::Error("cannot open the display; try --headless");
         return 1;
     }
     Graphics::SetCurrent(&graphics);
 
-    InputSystem input(true);
-    input.UseGraphicsMapping(&graphics);
-    TweenSystem tweens;
-    NavSystem nav;
-    PhysicsSystem physics;
-    AnimatorSystem animators;
-    RenderSystem render;
-    UISystem ui;
-    SceneTransition transition;
-    for (System* s : std::initializer_list<System*>{&input, &tweens, &nav, &physics, &animators, &render, &ui,
-                                                    &transition})
+    systems = std::make_unique<Systems>();
+    Systems& y = *systems;
+    y.input.UseGraphicsMapping(&graphics);
+    for (System* s : std::initializer_list<System*>{&y.input, &y.tweens, &y.nav, &y.physics, &y.animators,
+                                                    &y.render, &y.ui, &y.transition})
         engine.AddSystem(s);
-    physics.LoadLayers((fs::path(content) / "physics.json").string());
-    animators.LoadAnimations((fs::path(content) / "animations.json").string());
+    y.physics.LoadLayers((fs::path(content) / "physics.json").string());
+    y.animators.LoadAnimations((fs::path(content) / "animations.json").string());
 
-    Audio audio;
+    audioPart = std::make_unique<Audio>();
+    Audio& audio = *audioPart;
     audio.Init();
     audio.LoadClips((fs::path(content) / "sounds.json").string());
     Audio::SetCurrent(&audio);
-    // Scenes go before the services their hooks may still use, on every way out from here on; the
-    // services then take themselves down in reverse order.
-    struct SceneTeardown {
-        Engine& engine;
-        ~SceneTeardown() {
-            engine.ActiveScene().Clear();
-            engine.PersistentScene().Clear();
-        }
-    } teardown{engine};
 
     bool ok = o.demo ? BuildDemo(engine, content) : LoadGame(engine, content, o);
     if (!ok) return 1;
     engine.LoadSceneNow(0);
     // The hold driver's finger lands after the frame's real events, in the same frame.
-    input.injector = [&](Input& in) { GameFrameBegin(engine, o, in); };
+    y.input.injector = [this](Input& in) { GameFrameBegin(*enginePart, o, in); };
 
-    const double fixedStep = 1.0 / 60.0;
-    const long long frameBudget = o.frames    ? *o.frames
-                                  : o.seconds ? static_cast<long long>(*o.seconds / fixedStep + 0.5)
-                                              : -1;
-    const double secondsBudget = o.seconds ? *o.seconds : -1;
-    auto last = std::chrono::steady_clock::now();
-    double elapsed = 0;
-    long long frame = 0;
-    Color clear(0.10f, 0.12f, 0.16f, 1);
+    frameBudget = o.frames    ? *o.frames
+                  : o.seconds ? static_cast<long long>(*o.seconds / fixedStep + 0.5)
+                              : -1;
+    secondsBudget = o.seconds ? *o.seconds : -1;
+    last = std::chrono::steady_clock::now();
     // Headless runs draw only the frame that is kept: software rendering costs more than the game.
     engine.renderEnabled = !o.headless;
-    for (;;) {
-        double dt = fixedStep;
-        if (!o.headless) {
-            auto now = std::chrono::steady_clock::now();
-            dt = std::chrono::duration<double>(now - last).count();
-            last = now;
-            if (frame == 0) dt = fixedStep;
-        }
-        if (!o.headless) graphics.BeginFrame(clear);
-        engine.RunFrame(static_cast<float>(dt));
-        ++frame;
-        elapsed += dt;
-        const bool quit =
-            engine.quitRequested || Input::quitRequested() || Input::escapePressed() || GameWantsQuit();
-        const bool budgetSpent = o.headless ? (frameBudget >= 0 && frame >= frameBudget)
-                                            : ((o.frames && frame >= frameBudget) ||
-                                               (secondsBudget >= 0 && elapsed >= secondsBudget));
-        const bool finalFrame =
-            quit || budgetSpent || (o.headless && frameBudget < 0 && frame >= 60 * 60 * 10);
-        if (finalFrame && o.headless && !o.screenshot.empty()) {
-            graphics.BeginFrame(clear);
-            engine.RenderNow();
-        }
-        if (finalFrame && !o.screenshot.empty()) {
-            if (graphics.SaveScreenshot(o.screenshot)) {
-                Log::Info("screenshot: " + o.screenshot);
-            } else {
-                Log::Error("could not write the screenshot " + o.screenshot);
-            }
-        }
-        if (!o.headless) graphics.Present();
-        if (finalFrame) break;
-    }
+    return -1;
+}
 
-    PrintSummary(engine, o, elapsed);
+bool Session::Step() {
+    Engine& engine = *enginePart;
+    Graphics& graphics = *graphicsPart;
+    double dt = fixedStep;
+    if (!o.headless) {
+        auto now = std::chrono::steady_clock::now();
+        dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        if (frame == 0) dt = fixedStep;
+    }
+    if (!o.headless) graphics.BeginFrame(clear);
+    engine.RunFrame(static_cast<float>(dt));
+    ++frame;
+    elapsed += dt;
+    bool quit = engine.quitRequested || Input::quitRequested() || Input::escapePressed() || GameWantsQuit();
+    bool budgetSpent =
+        o.headless ? (frameBudget >= 0 && frame >= frameBudget)
+                   : ((o.frames && frame >= frameBudget) || (secondsBudget >= 0 && elapsed >= secondsBudget));
+#ifdef __EMSCRIPTEN__
+    // A page that stops its loop only freezes: in a browser the game runs until the tab closes.
+    if (!o.headless) quit = budgetSpent = false;
+#endif
+    const bool finalFrame = quit || budgetSpent || (o.headless && frameBudget < 0 && frame >= 60 * 60 * 10);
+    if (finalFrame && o.headless && !o.screenshot.empty()) {
+        graphics.BeginFrame(clear);
+        engine.RenderNow();
+    }
+    if (finalFrame && !o.screenshot.empty()) {
+        if (graphics.SaveScreenshot(o.screenshot)) {
+            Log::Info("screenshot: " + o.screenshot);
+        } else {
+            Log::Error("could not write the screenshot " + o.screenshot);
+        }
+    }
+    if (!o.headless) graphics.Present();
+    return !finalFrame;
+}
+
+int Session::Finish() {
+    PrintSummary(*enginePart, o, elapsed);
     return 0;
+}
+
+}  // namespace
+
+int Run(const Options& o) {
+    auto session = std::make_unique<Session>(o);
+    if (int code = session->Start(); code >= 0) return code;
+#ifdef __EMSCRIPTEN__
+    if (!o.headless) {
+        // The page drives the frames from here on and keeps the session for as long as it lives;
+        // this call does not return.
+        emscripten_set_main_loop_arg([](void* s) { static_cast<Session*>(s)->Step(); }, session.release(), 0,
+                                     true);
+    }
+#endif
+    while (session->Step()) {
+    }
+    return session->Finish();
 }
 
 }  // namespace app

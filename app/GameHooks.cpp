@@ -9,11 +9,15 @@
 #include "core/CanvasData.h"
 #include "core/GameManager.h"
 #include "core/TutorialManager.h"
+#include "deployment/TroopLoader.h"
 #include "platform/Format.h"
 #include "platform/SettingsStore.h"
 #include "platform/Time.h"
 #include "units/CannonAnimEvents.h"
 #include "units/CastleHandler.h"
+#include "units/CharacterHandler.h"
+#include "waves/GateMultiplier.h"
+#include "waves/WaveManager.h"
 
 using namespace platform;
 
@@ -33,6 +37,20 @@ Vector2 sweepPoint(double t) {
     return {x, ReferenceHeight * 0.35f};
 }
 
+int Meat(game::GameManager* gm) {
+    auto* loader = gm ? dynamic_cast<game::TroopLoader*>(gm->TroopsLoader.get()) : nullptr;
+    return loader ? loader->MeatCount : 0;
+}
+
+// Troops in the battle now: thrown, copied by gates or put down from cards, and not yet fallen.
+int TroopsOnField(const game::GameManager& gm) {
+    int n = 0;
+    for (const auto& troop : gm.activePlayers)
+        if (auto* unit = dynamic_cast<game::CharacterHandler*>(troop.get()); unit && unit->IsCharacterAlive())
+            ++n;
+    return n;
+}
+
 }  // namespace
 
 bool LoadGame(Engine& engine, const std::string& contentDir, const Options& o) {
@@ -41,6 +59,7 @@ bool LoadGame(Engine& engine, const std::string& contentDir, const Options& o) {
     if (!game::LoadGameContent(engine, contentDir)) return false;
     if (o.level && !game::SetLevelOverride(*o.level)) return false;
     game::CannonAnimEvents::ResetTotalThrown();
+    game::GateMultiplier::ResetTotalCopies();
     return true;
 }
 
@@ -56,6 +75,9 @@ void GameFrameBegin(Engine&, const Options& o, Input& input) {
             gm->StartBattle();
         }
     }
+    // The finger goes down on the field once the battle runs, not on the start or tutorial panel: a
+    // press on the interface does not move the castle.
+    if (!g_hold.pressed && !gm->gameStarted) return;
     g_hold.sweep += Time::unscaledDeltaTime();
     Vector2 p = sweepPoint(g_hold.sweep);
     // Injected after this frame's events through the input system's hook.
@@ -82,11 +104,21 @@ void PrintSummary(Engine& engine, const Options& o, double seconds) {
         if (!c) return std::string("[0,0]");
         return "[" + FormatFloat(c->Health) + "," + FormatFloat(c->MaxHealth) + "]";
     };
+    // The wave being played (1-based, 0 before the first) of how many.
+    const game::WaveManager* waves = engine.ActiveScene().FindObjectOfType<game::WaveManager>(true);
+    const std::string wave =
+        waves ? "[" + std::to_string(waves->WavesStarted()) + "," + std::to_string(waves->WavesCount()) + "]"
+              : std::string("[0,0]");
     std::string line = "{\"level\":" + std::to_string(engine.ActiveSceneIndex()) + ",\"result\":\"" + result +
                        "\",\"seconds\":" + FormatFixed(seconds, 2) +
                        ",\"kills\":" + std::to_string(gm ? gm->netZombiesKilled : 0) +
                        ",\"coins\":" + FormatFloat(SettingsStore::Current().GetFloat("CoinsCurrent", 0)) +
                        ",\"troopsThrown\":" + std::to_string(game::CannonAnimEvents::TotalThrown()) +
+                       ",\"gateCopies\":" + std::to_string(game::GateMultiplier::TotalCopies()) +
+                       ",\"wave\":" + wave +
+                       ",\"wavesCleared\":" + std::to_string(waves ? waves->WavesCleared() : 0) +
+                       ",\"meat\":" + std::to_string(Meat(gm)) +
+                       ",\"troopsOnField\":" + std::to_string(gm ? TroopsOnField(*gm) : 0) +
                        ",\"playerCastle\":" + (gm ? castle(gm->castleHandler) : "[0,0]") +
                        ",\"enemyCastle\":" + (gm ? castle(gm->enemyCastle) : "[0,0]") + "}";
     std::printf("%s\n", line.c_str());

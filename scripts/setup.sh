@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the game and the tests need.
+# Installs every Debian package the build, the game and the tests need; `setup.sh fuzz` adds
+# clang and its libFuzzer runtime for scripts/fuzz.sh (CI does not need them).
 # Idempotent: says nothing and touches nothing when all is present.
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libbox2d-dev libtweeny-dev libglm-dev nlohmann-json3-dev libsqlite3-dev
-  fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-format
 )
+[ "${1:-}" = "fuzz" ] && packages+=(clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

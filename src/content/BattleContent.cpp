@@ -4,7 +4,9 @@
 #include <map>
 
 #include "content/BattleLayers.h"
+#include "content/DeploymentContent.h"
 #include "content/ProjectileTemplates.h"
+#include "content/WaveContent.h"
 #include "core/GameManager.h"
 #include "economy/CoinsManager.h"
 #include "platform/Camera.h"
@@ -123,7 +125,6 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
         assets->fieldSprite = field["sprite"].RequiredString();
         assets->fieldSize = field["size"].RequiredVec2();
     }
-    assets->spawnLineY = root["spawnLineY"].Range(-100, 100, 5);
 
     // Unit definitions first: skins point at them.
     std::map<std::string, UnitDefinition, std::less<>> definitions;
@@ -200,6 +201,8 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
         assets->texts.color = texts["color"].ColorValue(assets->texts.color);
         assets->texts.outlineColor = texts["outlineColor"].ColorValue(assets->texts.outlineColor);
     }
+    ReadSharedWaveContent(*file);
+    const DeploymentSpec deployment = ReadDeploymentContent(root, definitions);
     if (!file->Ok()) return false;
 
     // Everything read: build the templates.
@@ -213,6 +216,7 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
         GameObject* t = BuildUnitTemplate(templates, *def.templ, def.data, layers);
         units[name] = t->GetComponent<CharacterHandler>();
     }
+    if (!BuildDeploymentTemplates(deployment, *physics, definitions)) return false;
     CharacterHandler* zombie = units[zombieName];
     zombie->SkinsManager->chapterSkins = assets->chapters;
     assets->zombie = zombie->gameObject();

@@ -53,7 +53,6 @@ struct BattleAssets {
     platform::Color background{0.35f, 0.62f, 0.25f};
     std::string fieldSprite;
     platform::Vector2 fieldSize{14, 26};
-    float spawnLineY = 5;
     UnitDataTable units;
     std::vector<LevelSkinRef> chapters;
     AudioSettings audio;

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "content/BattleContent.h"
+#include "content/DeploymentContent.h"
 #include "content/LevelInterface.h"
 #include "content/SceneFiles.h"
+#include "content/WaveContent.h"
 #include "core/Data.h"
 #include "core/init.h"
 #include "platform/ContentFile.h"
@@ -91,17 +93,23 @@ bool LoadGameContent(platform::Engine& engine, const std::string& contentDir) {
             if (!level) return false;
             // The shared battle (castles, units, camera) joins every level once it has been loaded.
             std::optional<LevelBattleContent> battle;
+            std::optional<LevelWaveContent> waves;
             if (LoadedBattle()) {
                 battle = ReadLevelBattleContent(file->Root()["battle"]);
                 if (!battle || !file->Ok()) return false;
+                if (!CheckDeckPools(file->Root()["pools"], *level)) return false;
                 battle->playerCastle = level->playerCastle;
                 battle->enemyCastle = level->enemyCastle;
+                waves = ReadLevelWaveContent(file->Root());
+                if (!waves || !file->Ok()) return false;
             }
             auto shared = std::make_shared<const LevelContent>(std::move(*level));
-            entries.push_back({name, [shared, battle](platform::Scene& scene) {
+            entries.push_back({name, [shared, battle, waves](platform::Scene& scene) {
                                    BuildLevelScene(scene, *shared);
-                                   if (battle && BuildBattle(scene, *battle))
+                                   if (battle && BuildBattle(scene, *battle) && BuildWaves(scene, *waves)) {
                                        BuildLevelInterface(scene, scene.buildIndex());
+                                       BuildDeployment(scene);
+                                   }
                                }});
         }
     }

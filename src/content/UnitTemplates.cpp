@@ -123,6 +123,7 @@ std::optional<UnitDefinition> ReadUnitDefinition(const platform::ContentFile& fi
         spec.mass = t["mass"].Range(0.01f, 1000, 1);
         spec.muzzle = t["muzzle"].Vec2(spec.muzzle);
         spec.weaponRenderer = t["weaponRenderer"].Bool(false);
+        spec.moveable = t["moveable"].Bool(true);
         ContentNode skin = t["skin"];
         if (skin.RequireObject()) {
             ReadSkinParts(skin, spec.look);
@@ -166,7 +167,8 @@ GameObject* BuildUnitTemplate(platform::Scene& templates, const UnitTemplateSpec
     unit->opponentLayerMask = player ? layers.TroopOpponents() : layers.ZombieOpponents();
     unit->aiAgent = agent;
     unit->characterCollider = body;
-    unit->isCharacterMoveable = true;
+    unit->isCharacterMoveable = spec.moveable;
+    if (!spec.moveable) rb->SetBodyType(platform::RigidbodyType2D::Kinematic);
 
     auto* animator = root->AddComponent<platform::Animator>();
     animator->controllerName = spec.animator;

@@ -29,6 +29,7 @@ struct UnitTemplateSpec {
     float mass = 1;
     platform::Vector2 muzzle{0.5f, 0.06f};  // from the shoulder, where shots leave
     bool weaponRenderer = false;            // enemy units show their level's WeaponIcon
+    bool moveable = true;                   // false: it stands where it is put and cannot be pushed
     SkinData look;                          // the parts it wears until a skin says otherwise
 };
 

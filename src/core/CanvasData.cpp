@@ -20,9 +20,22 @@ void CanvasData::OnGameStart() {
 
 void CanvasData::InitializePowerupContainer() {
     IPowerupOffer* offer = powerupContainer.get();
-    if (!offer) return;
+    if (!offer) {
+        // Deaths past the wave's size call again: one pending start is enough.
+        if (!IsInvoking("StartNextWave")) Invoke("StartNextWave", NextWavePause);
+        return;
+    }
     offer->Init();
     if (auto* c = dynamic_cast<platform::Component*>(offer)) c->gameObject()->SetActive(true);
+}
+
+bool CanvasData::CallMethod(std::string_view name) {
+    if (name == "StartNextWave") {
+        GameManager* gm = GameManager::Instance();
+        if (gm && gm->gameStarted && gm->waveManager) gm->waveManager->StartNextWave();
+        return true;
+    }
+    return Singleton::CallMethod(name);
 }
 
 void CanvasData::ActivateTutorial(std::function<void()> k) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "core/Interfaces.h"
@@ -25,8 +26,10 @@ public:
     // Binds the wave display to the game manager's wave manager, then shows the start panel.
     void InitializeCanvas();
     void OnGameStart();  // hides the start panel
-    // Fills the offer, then shows its object.
+    // Fills the offer, then shows its object; its choice starts the next wave. A level without an
+    // offer panel starts the next wave itself after NextWavePause, so a battle never stalls.
     void InitializePowerupContainer();
+    static constexpr float NextWavePause = 2.f;
     // Shows the tutorial control; its press runs `k`. The tutorial index rises at once.
     void ActivateTutorial(std::function<void()> k);
     // The tutorial control's press.
@@ -37,6 +40,8 @@ public:
     platform::Ref<platform::UIParticles> CoinParticle;
     // Plays the burst where a zombie died (a world point, seen through the game manager's camera).
     void PlayCoin(const platform::Vector3& worldpos);
+
+    bool CallMethod(std::string_view name) override;
 
 private:
     std::vector<std::function<void()>> _tutorialListeners;

@@ -25,7 +25,7 @@ struct GraphicsConfig {
     int windowWidth = 540, windowHeight = 960;
     std::string title = "Castle Defence";
     std::string artDir = "content/art";
-    std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    std::string fontPath = CD_SOURCE_CONTENT "/fonts/DejaVuSans-Bold.ttf";  // shipped in content/
     bool vsync = true;
 };
 

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Log.h"
+#include "platform/WebStorage.h"
 
 namespace platform {
 namespace {
@@ -46,6 +47,7 @@ struct EventSink {
             std::fputs(line.c_str(), file);
             std::fputc('\n', file);
             std::fflush(file);
+            DataChanged();
         }
         recent.push_back(line);
         if (recent.size() > Services::RecentCapacity) recent.pop_front();

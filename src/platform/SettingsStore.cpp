@@ -15,6 +15,7 @@
 #include "platform/Format.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "platform/WebStorage.h"
 
 namespace platform {
 namespace {
@@ -112,6 +113,17 @@ Inspection examine(sqlite3* db) {
     if (rc == SQLITE_ROW) rc = firstRow(db, "SELECT count(*) FROM sqlite_schema", &objects, nullptr);
     if (rc != SQLITE_ROW) return failed(db, rc);
     Inspection look;
+    // The full check, indexes included (a lookup through a bad index fails where a quick check
+    // passes), and for blank files too: a new schema written over a broken free list breaks it.
+    std::string check;
+    rc = firstRow(db, "PRAGMA integrity_check(3)", nullptr, &check, "; ");
+    if (rc != SQLITE_ROW) return failed(db, rc);
+    if (check != "ok") {
+        // Its findings come one to a row, some over several lines: the log keeps one line.
+        std::replace(check.begin(), check.end(), '\n', ' ');
+        look.problem = check.empty() ? "integrity check failed" : check;
+        return look;
+    }
     if (appId == 0 && version == 0 && objects == 0) {
         look.verdict = Verdict::Blank;  // an empty file, or one created just before a crash
         return look;
@@ -123,15 +135,6 @@ Inspection examine(sqlite3* db) {
     if (version != SchemaVersion) {
         look.problem =
             "schema version " + std::to_string(version) + ", expected " + std::to_string(SchemaVersion);
-        return look;
-    }
-    std::string check;
-    rc = firstRow(db, "PRAGMA quick_check(3)", nullptr, &check, "; ");
-    if (rc != SQLITE_ROW) return failed(db, rc);
-    if (check != "ok") {
-        // Its findings come one to a row, some over several lines: the log keeps one line.
-        std::replace(check.begin(), check.end(), '\n', ' ');
-        look.problem = check.empty() ? "integrity check failed" : check;
         return look;
     }
     sqlite3_stmt* s = nullptr;
@@ -490,6 +493,7 @@ void SettingsStore::Write(sqlite3_stmt* s) {
     const bool ok = Run(s);
     if (!ok && _batchOpen) _batchFailed = true;
     ReportFailure(ok, "write");
+    DataChanged();
 }
 
 SettingsStore::Batch::Batch(SettingsStore& store) : _store(store) {

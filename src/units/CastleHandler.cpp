@@ -12,7 +12,9 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/ParticleEffect.h"
+#include "platform/Time.h"
 #include "platform/Transform.h"
+#include "platform/UI.h"
 #include "presentation/FloatingTextManager.h"
 #include "presentation/audiomanager.h"
 #include "units/CharacterCanvas.h"
@@ -43,7 +45,9 @@ Vector3 CastleHandler::PointerWorld() const {
 void CastleHandler::OnUpdate() {
     if (!canMoveObject) return;
     platform::Transform* t = transform();
-    if (platform::Input::PointerDown()) {
+    // A press on the interface (a troop card, a button) or one another control took is not the field's.
+    if (platform::Input::PointerDown() && _yieldedFrame != platform::Time::frameCount() &&
+        !platform::UISystem::IsPointerOverUI()) {
         _isDragging = true;
         const Vector3 w = PointerWorld();
         const Vector3 here = t->Position();
@@ -63,6 +67,12 @@ void CastleHandler::OnUpdate() {
         _isDragging = false;
         if (cannonAnim) cannonAnim->SetBool("IsPressed", false);
     }
+}
+
+void CastleHandler::YieldPress() {
+    _isDragging = false;
+    _yieldedFrame = platform::Time::frameCount();
+    if (cannonAnim) cannonAnim->SetBool("IsPressed", false);
 }
 
 void CastleHandler::TakeDamage(float damageCount, CharacterHandler* /*characterHandler*/) {

@@ -2,6 +2,7 @@
 // A castle: takes damage from contact and projectiles, is healed and grown by powerups, and falls
 // once; two seconds later it ends the battle. The player's castle also follows the held finger
 // sideways while its cannon throws troops.
+#include <cstdint>
 #include <string_view>
 
 #include "core/Enums.h"
@@ -49,6 +50,10 @@ public:
     void IncreaseMaxHealthByValue(float updatedHealthValue) override;
     float GetMaxHealth() const override { return MaxHealth; }
 
+    // Another control took the press in progress (a troop picked up to carry): the castle stays where
+    // it is until the next press.
+    void YieldPress();
+
     bool isAlive() const { return _isalive; }
     bool isDragging() const { return _isDragging; }
 
@@ -64,6 +69,7 @@ private:
 
     platform::Vector3 _dragOffset{0, 0, 0};
     bool _isDragging = false;
+    std::int64_t _yieldedFrame = -1;
     float _fixedY = 0;
     float _startX = 0;
     bool _isalive = false;

@@ -1,17 +1,90 @@
 #include "waves/WaveManager.h"
 
+#include <string>
+
+#include "core/CanvasData.h"
+#include "core/GameManager.h"
 #include "platform/Log.h"
+#include "platform/Random.h"
+#include "units/CharacterHandler.h"
+#include "waves/CharacterHandlerPool.h"
 
 namespace game {
 
+using platform::Log;
+using platform::Vector2;
+using platform::Vector3;
+
+void WaveManager::OnStart() {
+    if (GameManager* gm = GameManager::Instance()) gm->OnZombiesDied.Add<&WaveManager::CheckWaveStatus>(this);
+    if (startWaveOnStart) StartNextWave();
+}
+
 void WaveManager::StartNextWave() {
-    _waveRoutine = true;
+    if (currentWaveIndex < 0 || currentWaveIndex >= WavesCount()) {
+        Log::Info("All waves completed!");
+        return;
+    }
+    Zombies_KilledThisWave = 0;
+    _zombiesSpawnedThisWave = 0;
+    lastWaveCached = waves[static_cast<std::size_t>(currentWaveIndex)];
+    ++_wavesStarted;
+    _clearedThisWave = false;
+    waveRoutine = StartRoutine(SpawnWave(lastWaveCached));
+}
+
+platform::Routine WaveManager::SpawnWave(Wave wave) {
+    co_await platform::WaitSeconds{static_cast<float>(wave.delayBeforeStart)};
+    for (int i = 0; i < wave.numberOfZombies; ++i) {
+        // Read anew for each zombie: the line may move during a wave.
+        const Vector3 center = (centerPoint ? centerPoint.get() : transform())->Position();
+        const float x = GetRandomPointOnLine(Vector2(center.x, center.y), spawnRadius).x;
+        CharacterHandlerPool* pool = CharacterHandlerPool::Instance();
+        // The pool has said why it has none; this spawn is skipped and the wave goes on.
+        if (CharacterHandler* zombie =
+                pool ? pool->GetOrInstantiateEnemy(0, CharacterType::Melee) : nullptr) {
+            zombie->transform()->SetPosition(Vector3(x, center.y, 0));
+            zombie->transform()->SetRotation(platform::Quaternion(1, 0, 0, 0));
+            zombie->InitCharacter(wave.zombieLevel);
+            OnWaveProgressed.Raise();
+            ++_zombiesSpawnedThisWave;
+        }
+        co_await platform::WaitSeconds{wave.spawnDelta};
+    }
+    OnWaveOver.Raise();
+    ++currentWaveIndex;
+    Log::Info("Wave " + std::to_string(currentWaveIndex) + " is over!");
+}
+
+void WaveManager::CheckWaveStatus(CharacterHandler* /*killedZombie*/) {
+    ++Zombies_KilledThisWave;
+    // Greater or equal: every further death in the same wave opens the offer again.
+    if (Zombies_KilledThisWave < lastWaveCached.numberOfZombies) return;
+    if (GameManager* gm = GameManager::Instance()) {
+        gm->doubleCoinPowerup = false;
+        gm->doubleDamagePowerup = false;
+    }
+    if (_wavesStarted > 0 && !_clearedThisWave) {
+        _clearedThisWave = true;
+        ++_wavesCleared;
+    }
+    if (CanvasData* canvas = CanvasData::Instance()) canvas->InitializePowerupContainer();
 }
 
 void WaveManager::StopCurrentWave() {
-    if (!_waveRoutine) return;
-    _waveRoutine = false;
-    platform::Log::Info("Wave stopped abruptly.");
+    if (!waveRoutine) return;
+    StopRoutine(waveRoutine);
+    waveRoutine = 0;
+    Log::Info("Wave stopped abruptly.");
+}
+
+float WaveManager::WaveProgress() const {
+    const int size = lastWaveCached.numberOfZombies;
+    return size > 0 ? static_cast<float>(_zombiesSpawnedThisWave) / static_cast<float>(size) : 0.f;
+}
+
+Vector2 WaveManager::GetRandomPointOnLine(Vector2 center, float halfLineLength) const {
+    return {platform::Random::Range(center.x - halfLineLength, center.x + halfLineLength), center.y};
 }
 
 }  // namespace game

@@ -64,7 +64,13 @@ TEST_F(BattleFiles, TheShippedContentBuildsEveryTemplate) {
     const BattleAssets* a = LoadedBattle();
     ASSERT_TRUE(a);
     EXPECT_EQ(a->chapters.size(), 2u);
-    for (const auto& [name, data] : a->units) EXPECT_EQ(data->TroopParams.size(), 3u) << name;
+    // Troops merge up three levels; the wave zombie climbs further, level by level of the game.
+    for (const auto& [name, data] : a->units) {
+        if (name == "zombie_walker")
+            EXPECT_GE(data->TroopParams.size(), 3u);
+        else
+            EXPECT_EQ(data->TroopParams.size(), 3u) << name;
+    }
 
     auto* gunner = t.Find("Gunner")->GetComponent<CharacterHandler>();
     EXPECT_EQ(gunner->objectPoolType, ObjectPoolTypes::Shooter);

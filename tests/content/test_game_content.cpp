@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "content/BattleContent.h"
@@ -17,8 +19,13 @@
 #include "platform/SceneTransition.h"
 #include "platform/Services.h"
 #include "platform/SettingsStore.h"
+#include "platform/TextLabel.h"
 #include "pooling/ObjectPoolHandler.h"
 #include "support/TestWorld.h"
+#include "waves/CharacterHandlerPool.h"
+#include "waves/GateMultiplier.h"
+#include "waves/PlayerAreaLine.h"
+#include "waves/WaveManager.h"
 
 using namespace platform;
 using namespace game;
@@ -202,6 +209,73 @@ TEST_F(GameContentTest, APoolListFromContentFillsTheLevelsRegistry) {
     EXPECT_EQ(troops->transform()->ChildCount(), 3);
     EXPECT_EQ(pools->transform()->ChildCount(), 2);
     EXPECT_NEAR(scene().Find("EnemyCastle")->transform()->Position().x, 1.f, 1e-5f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameContentTest, EveryLevelBuildsItsWavesGatesAndAreaLineAndTheyGrowLevelByLevel) {
+    ASSERT_TRUE(LoadAll(engine, physics, testing_support::ContentDir()));
+    int lastTotal = 0, lastTop = 0;
+    for (int level = 1; level < engine.SceneCount(); ++level) {
+        SCOPED_TRACE(level);
+        engine.LoadSceneNow(level);
+        Step();
+        GameManager* gm = GameManager::Instance();
+        auto* waves = scene().FindObjectOfType<WaveManager>();
+        ASSERT_TRUE(gm && waves);
+        EXPECT_EQ(gm->waveManager.get(), static_cast<IWaves*>(waves));
+        ASSERT_GE(waves->WavesCount(), 3);
+        int total = 0, top = 0;
+        for (const Wave& w : waves->waves) {
+            total += w.numberOfZombies;
+            top = std::max(top, w.zombieLevel);
+        }
+        EXPECT_GT(total, lastTotal) << "more zombies than the level before";
+        EXPECT_GE(top, lastTop) << "and no weaker";
+        lastTotal = total;
+        lastTop = top;
+
+        std::vector<GateMultiplier*> gates;
+        scene().FindObjectsOfType(gates);
+        ASSERT_GE(gates.size(), 2u);
+        for (GateMultiplier* g : gates) {
+            ASSERT_TRUE(g->gateMultiplier);
+            EXPECT_FALSE(g->gateMultiplier->text.empty()) << "labelled at first run";
+        }
+        auto* area = scene().FindObjectOfType<PlayerAreaLine>();
+        ASSERT_TRUE(area);
+        const float lineY = area->transform()->Position().y;
+        EXPECT_GT(lineY, scene().Find("PlayerCastle")->transform()->Position().y) << "in front of the castle";
+        EXPECT_LT(lineY, waves->centerPoint->Position().y);
+        EXPECT_NE(CharacterHandlerPool::Instance(), nullptr);
+    }
+    EXPECT_EQ(Log::Count(LogLevel::Error), 0);
+}
+
+TEST_F(GameContentTest, ALevelWithABrokenWaveTableKeepsTheGameFromStarting) {
+    const std::string dir = CopyContent();
+    std::ifstream in(fs::path(dir) / "levels" / "level05.json");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::string key = "\"numberOfZombies\": ";
+    std::size_t at = text.find(key);
+    for (int i = 0; i < 2; ++i) at = text.find(key, at + 1);  // the third row
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = text.find(',', at);
+    text.replace(at + key.size(), end - at - key.size(), "-3");
+    Write("levels/level05.json", text);
+
+    Engine fresh;
+    PhysicsSystem freshPhysics;
+    EXPECT_FALSE(LoadAll(fresh, freshPhysics, dir));
+    EXPECT_EQ(Log::Count(LogLevel::Error), 1);
+    EXPECT_EQ(Log::Count(LogLevel::Error,
+                         "content/levels/level05.json: waves[2].numberOfZombies: expected an "
+                         "integer from 0 to 1000, got -3"),
+              1);
+    EXPECT_EQ(fresh.SceneCount(), 0);
 }
 
 }  // namespace

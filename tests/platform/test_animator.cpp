@@ -607,16 +607,16 @@ protected:
     }
 };
 
-TEST_F(ShippedAnimations, CannonThrowsEveryQuarterSecondWhilePressed) {
+TEST_F(ShippedAnimations, CannonThrowsEveryPointSixSecondsWhilePressed) {
     Animator* cannon = Animated("cannon");
     Listener* throws = Listen(cannon, "ThrowCharacter");
     Step();
     cannon->SetBool("IsPressed", true);
-    StepSeconds(1.0f);
-    EXPECT_EQ(throws->calls, 4);
+    StepSeconds(3.0f);
+    EXPECT_EQ(throws->calls, 5);  // at 0.1, 0.7, 1.3, 1.9 and 2.5 s
     cannon->SetBool("IsPressed", false);
     StepSeconds(1.0f);
-    EXPECT_EQ(throws->calls, 4);
+    EXPECT_EQ(throws->calls, 5);
     EXPECT_EQ(cannon->CurrentStateName(), "Idle");
     EXPECT_EQ(cannon->transform()->localPosition, Vector3(0, 0, 0));
 }

@@ -259,6 +259,37 @@ TEST_F(StoreTest, DamagedFilesAreMovedAsideAndReplaced) {
              MakeRealStore(p);
              Sql(p, "PRAGMA user_version=2;");
          }},
+        {"a blank database with a broken free list",
+         [](const fs::path& p) {
+             Sql(p, "CREATE TABLE t(a); DROP TABLE t;");
+             std::string bytes = ReadBytes(p);
+             bytes[35] = 21;  // the first free-list page: past the end of the file
+             WriteBytes(p, bytes);
+         }},
+        {"an index out of step with its table",
+         [](const fs::path& p) {
+             {
+                 SettingsStore s;
+                 ASSERT_TRUE(s.Open(p.string()));
+                 s.SetInt("alpha", 1);
+             }
+             sqlite3* db = nullptr;
+             sqlite3_stmt* q = nullptr;
+             ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+             ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE type = 'index'", -1,
+                                          &q, nullptr),
+                       SQLITE_OK);
+             ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+             const std::size_t page = static_cast<std::size_t>(sqlite3_column_int(q, 0));
+             sqlite3_finalize(q);
+             sqlite3_close(db);
+             // The key as the index holds it changes; the table's row does not.
+             std::string bytes = ReadBytes(p);
+             std::size_t at = bytes.find("alpha", (page - 1) * 4096);
+             ASSERT_LT(at, page * 4096);
+             bytes[at + 4] = 'b';
+             WriteBytes(p, bytes);
+         }},
         {"garbage with a log file",
          [](const fs::path& p) {
              WriteBytes(p, "not a database at all");

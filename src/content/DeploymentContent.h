@@ -1,0 +1,80 @@
+#pragma once
+// Troop deployment, from the "grid", "troopDeck", "cardBar" and "meat" sections of
+// content/battle.json: the placement grid in front of the player's castle, the troops the cards
+// deal (made draggable onto the grid), the card bar along the bottom of the screen and the meat
+// label. Read with the battle, then built into every level scene.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "content/SceneFiles.h"
+#include "content/UnitTemplates.h"
+#include "core/Data.h"
+#include "platform/Color.h"
+#include "platform/ContentFile.h"
+#include "platform/Physics.h"
+#include "platform/Scene.h"
+#include "platform/Vector.h"
+
+namespace game {
+
+struct GridSpec {
+    platform::Vector2 centre{0, -4};
+    int rows = 3;
+    int columns = 3;
+    float spacing = 1.5f;
+    platform::Vector2 cellSize{1.3f, 1.3f};
+    std::string sprite;
+    std::vector<int> activationOrder;  // cell numbers, row by row from the castle side
+    platform::Color IdleColor{1, 1, 1, 0.5f};
+    platform::Color FilledColor{0.5f, 1, 0.55f, 0.9f};
+    platform::Color NotRightFitColor{1, 0.35f, 0.3f, 0.9f};
+    platform::Color AllFilledColor{1, 0.82f, 0.3f, 1};
+};
+
+// What the deck's troops carry to be picked up and placed.
+struct DraggableTroopSpec {
+    float pickRadius = 0.8f;
+    platform::Vector2 pickAt{0, 0};  // from the troop's feet to where a finger catches it
+    std::vector<platform::Vector2> probes{{0, 0}};
+    std::string rangeSprite;
+};
+
+struct CardBarSpec {
+    int cards = 3;
+    float height = 250;
+    float groundAreaTop = 1060;  // screen units: a card let go below this, above the bar, deploys
+    std::string cardSprite;
+    std::string meatIcon;
+    std::string meatBar;
+    platform::Color meatBarColor{1, 0.62f, 0.26f, 1};
+};
+
+struct DeploymentSpec {
+    GridSpec grid;
+    std::vector<TroopData> deck;
+    std::vector<std::string> deckUnits;  // the unit file of each record
+    DraggableTroopSpec troops;
+    CardBarSpec cardBar;
+};
+
+using UnitDefinitions = std::map<std::string, UnitDefinition, std::less<>>;
+
+// Reads the four sections of battle.json; problems go to the file (refuse it when it is not Ok()).
+DeploymentSpec ReadDeploymentContent(const platform::ContentNode& root, const UnitDefinitions& units);
+
+// Once the unit templates are built: the deck's troops wait for the battle, stand where they are
+// put and can be carried onto the grid; the spec is kept for the levels. False after one error line.
+bool BuildDeploymentTemplates(const DeploymentSpec& spec, const platform::PhysicsSystem& physics,
+                              const UnitDefinitions& units);
+
+// A level needs a pool for every troop the cards deal; a missing one is reported at its "pools".
+bool CheckDeckPools(const platform::ContentNode& pools, const LevelContent& level);
+
+// Builds the grid, the drag manager, the deck, the card bar and the meat label into a level and
+// points its game manager at the grid and the loader. False (one error line) without a game
+// manager or without loaded deployment content.
+bool BuildDeployment(platform::Scene& level);
+
+}  // namespace game

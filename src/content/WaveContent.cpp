@@ -1,0 +1,277 @@
+#include "content/WaveContent.h"
+
+#include <memory>
+
+#include "content/BattleContent.h"
+#include "core/GameManager.h"
+#include "platform/Animator.h"
+#include "platform/Collider2D.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Physics.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/TextLabel.h"
+#include "presentation/DepthSorter.h"
+#include "units/CharacterHandler.h"
+#include "waves/CharacterHandlerPool.h"
+#include "waves/GateMultiplier.h"
+#include "waves/PlayerAreaLine.h"
+#include "waves/WaveManager.h"
+
+namespace game {
+
+using platform::Color;
+using platform::ContentNode;
+using platform::GameObject;
+using platform::Log;
+using platform::SpriteRenderer;
+using platform::Vector2;
+using platform::Vector3;
+
+namespace {
+
+// Flat on the ground: over the field, under the castles and everything that walks.
+constexpr int GroundMarkLayer = -60000;
+// Gate numbers stay readable over a crowd, under shots and health bars.
+constexpr int GateLabelLayer = DepthSorter::OverlayLayer - 2;
+
+// More copies per troop than this would flood the field in seconds.
+constexpr int MaxMultiply = 5;
+constexpr int MaxSubtract = 99;
+
+constexpr platform::EnumName<GateType> GateTypes[] = {{"SubtractGate", GateType::SubtractGate},
+                                                      {"MultiplyGate", GateType::MultiplyGate}};
+
+struct Art {
+    std::string sprite;
+    Vector2 size{1, 1};
+};
+
+struct SharedWaveContent {
+    Vector2 spawnCenter{0, 5};
+    float spawnHalfLength = 3;
+    Art spawnArt;
+    Vector2 areaCenter{0, -5};
+    Vector2 areaSize{14, 0.4f};
+    Art areaArt;
+    Vector2 gateSize{2.4f, 0.5f};
+    std::string gateAnimator;
+    std::string multiplyArt, subtractArt;
+    Vector2 gateArtSize{2.6f, 1.4f};
+    Vector2 labelAt{0, 0};
+    float labelSize = 0.7f;
+    Color labelColor = Color::White();
+    Color labelOutline = Color::Black();
+    Vector2 boundsOffset{0, 1.5f};
+    Vector2 boundsSize{5, 1.8f};
+};
+
+std::shared_ptr<const SharedWaveContent>& Shared() {
+    static std::shared_ptr<const SharedWaveContent> shared;
+    return shared;
+}
+
+Art ReadArt(const ContentNode& node, const char* sizeKey) {
+    Art a;
+    a.sprite = node["sprite"].RequiredString();
+    a.size = node[sizeKey].RequiredVec2();
+    return a;
+}
+
+// The wave zombie wears the first chapter's melee skin: its data says how many levels it has.
+int WaveZombieLevels() {
+    const BattleAssets* assets = LoadedBattle();
+    if (!assets || assets->chapters.empty() || !assets->chapters[0] || !assets->chapters[0]->Melee) return 0;
+    const SkinData& skin = *assets->chapters[0]->Melee;
+    return skin.data ? static_cast<int>(skin.data->TroopParams.size()) : 0;
+}
+
+SpriteRenderer* GroundArt(platform::Scene& s, const char* name, platform::Transform* parent, const Art& art) {
+    GameObject* o = s.CreateObject(name, parent);
+    auto* sprite = o->AddComponent<SpriteRenderer>();
+    sprite->SetSprite(art.sprite);
+    sprite->size = art.size;
+    sprite->sortingLayer = GroundMarkLayer;
+    return sprite;
+}
+
+void BuildGate(platform::Scene& s, const SharedWaveContent& look, const GatePlacement& g, int layer,
+               int index) {
+    const bool multiply = g.gateType == GateType::MultiplyGate;
+    GameObject* root = s.CreateObject((multiply ? "MultiplyGate " : "SubtractGate ") + std::to_string(index));
+    root->layer = layer;
+    root->transform()->SetPosition(Vector3(g.at, 0));
+    auto* trigger = root->AddComponent<platform::BoxCollider2D>(look.gateSize);
+    trigger->SetIsTrigger(true);
+
+    // The reaction animation scales the art, never the trigger: a trigger that changes size would
+    // let the units inside enter it again.
+    GameObject* artObj = s.CreateObject("Art", root->transform());
+    auto* art = artObj->AddComponent<SpriteRenderer>();
+    art->SetSprite(multiply ? look.multiplyArt : look.subtractArt);
+    art->size = look.gateArtSize;
+    art->sortingLayer = GroundMarkLayer + 10;
+    auto* anim = artObj->AddComponent<platform::Animator>();
+    anim->controllerName = look.gateAnimator;
+
+    GameObject* labelObj = s.CreateObject("Label", artObj->transform());
+    labelObj->transform()->localPosition = Vector3(look.labelAt, 0);
+    auto* label = labelObj->AddComponent<platform::TextLabel>();
+    label->fontSize = look.labelSize;
+    label->color = look.labelColor;
+    label->outline = look.labelSize * 0.12f;
+    label->outlineColor = look.labelOutline;
+    label->sortingLayer = GateLabelLayer;
+
+    GameObject* area = s.CreateObject("SpawnBounds", root->transform());
+    area->transform()->localPosition = Vector3(look.boundsOffset, 0);
+    auto* bounds = area->AddComponent<SpriteRenderer>();
+    bounds->size = look.boundsSize;
+    bounds->SetEnabled(false);  // only its bounds are used
+
+    auto* gate = root->AddComponent<GateMultiplier>();
+    gate->gateLevel = g.gateLevel;
+    gate->gateType = g.gateType;
+    gate->gateMultiplier = label;
+    gate->spawnBoundries = bounds;
+    gate->anim = anim;
+}
+
+}  // namespace
+
+void ReadSharedWaveContent(const platform::ContentFile& battle) {
+    const ContentNode root = battle.Root();
+    auto c = std::make_shared<SharedWaveContent>();
+    ContentNode spawn = root["spawnLine"];
+    if (spawn.RequireObject()) {
+        c->spawnCenter = spawn["center"].RequiredVec2();
+        c->spawnHalfLength = spawn["halfLength"].RequiredRange(0, 100);
+        c->spawnArt = ReadArt(spawn, "size");
+    }
+    ContentNode area = root["playerAreaLine"];
+    if (area.RequireObject()) {
+        c->areaCenter = area["center"].RequiredVec2();
+        c->areaSize = area["size"].RequiredVec2();
+        c->areaArt = ReadArt(area, "artSize");
+        if (area["size"].IsArray() && (c->areaSize.x <= 0 || c->areaSize.y <= 0))
+            area["size"].ErrorExpected("a positive width and height");
+    }
+    ContentNode gates = root["gates"];
+    if (gates.RequireObject()) {
+        ContentNode size = gates["size"];
+        c->gateSize = size.RequiredVec2();
+        if (size.IsArray() && (c->gateSize.x <= 0 || c->gateSize.y <= 0))
+            size.ErrorExpected("a positive width and height");
+        c->gateAnimator = gates["animator"].RequiredString();
+        ContentNode art = gates["art"];
+        if (art.RequireObject()) {
+            c->multiplyArt = art["MultiplyGate"].RequiredString();
+            c->subtractArt = art["SubtractGate"].RequiredString();
+        }
+        c->gateArtSize = gates["artSize"].RequiredVec2();
+        ContentNode label = gates["label"];
+        if (label.RequireObject()) {
+            c->labelAt = label["at"].Vec2(c->labelAt);
+            c->labelSize = label["fontSize"].RequiredRange(0.05f, 10);
+            c->labelColor = label["color"].ColorValue(c->labelColor);
+            c->labelOutline = label["outlineColor"].ColorValue(c->labelOutline);
+        }
+        ContentNode bounds = gates["spawnBounds"];
+        if (bounds.RequireObject()) {
+            c->boundsOffset = bounds["offset"].RequiredVec2();
+            c->boundsSize = bounds["size"].RequiredVec2();
+        }
+    }
+    if (battle.Ok()) Shared() = std::move(c);
+}
+
+std::optional<LevelWaveContent> ReadLevelWaveContent(const ContentNode& root) {
+    if (!Shared()) {
+        root.Error("the battle content is not loaded");
+        return std::nullopt;
+    }
+    const int levels = WaveZombieLevels();
+    LevelWaveContent c;
+    ContentNode waves = root["waves"];
+    if (!waves.RequireArray()) return std::nullopt;
+    if (waves.Size() == 0) {
+        waves.Error("expected at least one wave");
+        return std::nullopt;
+    }
+    for (ContentNode row : waves.Elements()) {
+        if (!row.RequireObject()) return std::nullopt;
+        Wave w;
+        w.numberOfZombies = row["numberOfZombies"].RequiredIntRange(0, 1000);
+        ContentNode level = row["zombieLevel"];
+        w.zombieLevel = level.RequiredIntRange(0, 1000);
+        if (level.IsNumber() && w.zombieLevel >= levels)
+            level.ErrorExpected("a level the wave zombie has (0 to " + std::to_string(levels - 1) + ")");
+        w.spawnDelta = row["spawnDelta"].RequiredRange(0, 60);
+        w.difficultyMultiplier = row["difficultyMultiplier"].IntRange(0, 1000, 1);
+        w.delayBeforeStart = row["delayBeforeStart"].RequiredIntRange(0, 600);
+        c.waves.push_back(w);
+    }
+    for (ContentNode g : root["gates"].Elements()) {
+        if (!g.RequireObject()) return std::nullopt;
+        GatePlacement p;
+        p.gateType = g["gateType"].RequiredEnum(GateTypes);
+        p.gateLevel = p.gateType == GateType::MultiplyGate ? g["gateLevel"].RequiredIntRange(0, MaxMultiply)
+                                                           : g["gateLevel"].RequiredIntRange(0, MaxSubtract);
+        p.at = g["at"].RequiredVec2();
+        c.gates.push_back(p);
+    }
+    return c;
+}
+
+bool BuildWaves(platform::Scene& level, const LevelWaveContent& content) {
+    const std::shared_ptr<const SharedWaveContent> look = Shared();
+    const BattleAssets* assets = LoadedBattle();
+    if (!look || !assets || !assets->zombie) {
+        Log::Error("BuildWaves: the battle content is not loaded");
+        return false;
+    }
+    GameManager* gm = level.FindObjectOfType<GameManager>(true);
+    if (!gm) {
+        Log::Error("BuildWaves: the level has no GameManager");
+        return false;
+    }
+    platform::PhysicsSystem* physics = platform::PhysicsSystem::Current();
+    const int gateLayer = physics ? physics->LayerFromName("Gates") : -1;
+    const int areaLayer = physics ? physics->LayerFromName("PlayerArea") : -1;
+    if (gateLayer < 0 || areaLayer < 0) {
+        Log::Error("BuildWaves: the physics layers \"Gates\" and \"PlayerArea\" are needed");
+        return false;
+    }
+
+    GameObject* line = level.CreateObject("SpawnLine");
+    line->transform()->SetPosition(Vector3(look->spawnCenter, 0));
+    GroundArt(level, "Art", line->transform(), look->spawnArt);
+
+    auto* waves = level.CreateObject("WaveManager")->AddComponent<WaveManager>();
+    waves->centerPoint = line->transform();
+    waves->spawnRadius = look->spawnHalfLength;
+    waves->waves = content.waves;
+    gm->waveManager = waves;
+
+    // The level dresses its own copy of the zombie template, so levels never share one.
+    GameObject* poolObj = level.CreateObject("CharacterHandlerPool");
+    auto* pool = poolObj->AddComponent<CharacterHandlerPool>();
+    GameObject* unified = level.Instantiate(assets->zombie.get());
+    unified->SetActive(false);
+    unified->name = "UnifiedZombie";
+    pool->UnifiedCH = unified->GetComponent<CharacterHandler>();
+
+    int index = 0;
+    for (const GatePlacement& g : content.gates) BuildGate(level, *look, g, gateLayer, ++index);
+
+    GameObject* area = level.CreateObject("PlayerAreaLine");
+    area->layer = areaLayer;
+    area->transform()->SetPosition(Vector3(look->areaCenter, 0));
+    auto* trigger = area->AddComponent<platform::BoxCollider2D>(look->areaSize);
+    trigger->SetIsTrigger(true);
+    area->AddComponent<PlayerAreaLine>();
+    GroundArt(level, "Art", area->transform(), look->areaArt);
+    return true;
+}
+
+}  // namespace game

@@ -1,0 +1,51 @@
+#pragma once
+// The battle's rhythm from content: the look of the spawn line, the gates and the player-area line
+// from battle.json, and each level's wave table and gate placements from its own file.
+//
+//   battle.json  "spawnLine": {"center": [0, 5.2], "halfLength": 3.2, "sprite": "spawn_line", "size":
+//   [8, 1.2]},
+//                "playerAreaLine": {"center": [0, -5], "size": [14.5, 0.4], "sprite": "area_line", "artSize":
+//                [14.5, 0.7]}, "gates": {"size": [2.4, 0.5], "animator": "gate", "art": {"MultiplyGate":
+//                "gate_multiply",
+//                          "SubtractGate": "gate_subtract"}, "artSize": [2.6, 1.4], "label": {...},
+//                          "spawnBounds": {"offset": [0, 1.5], "size": [5, 1.8]}}
+//   level file   "waves": [{"numberOfZombies": 6, "zombieLevel": 0, "spawnDelta": 1.5,
+//                           "difficultyMultiplier": 1, "delayBeforeStart": 3}],
+//                "gates": [{"gateType": "MultiplyGate", "gateLevel": 2, "at": [-1.3, -1.5]}]
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Enums.h"
+#include "platform/ContentFile.h"
+#include "platform/Scene.h"
+#include "platform/Vector.h"
+#include "waves/Wave.h"
+
+namespace game {
+
+struct GatePlacement {
+    GateType gateType = GateType::MultiplyGate;
+    int gateLevel = 0;
+    platform::Vector2 at{0, 0};
+};
+
+struct LevelWaveContent {
+    std::vector<Wave> waves;
+    std::vector<GatePlacement> gates;
+};
+
+// Reads battle.json's three sections; problems are reported on the file, and the sections are kept
+// for the levels only while the file is still without problems. Call before any level file is read.
+void ReadSharedWaveContent(const platform::ContentFile& battle);
+
+// A level's "waves" (at least one row) and optional "gates". Zombie levels are checked against the
+// wave zombie's levels. nullopt after the file's one error line, or without the shared content.
+std::optional<LevelWaveContent> ReadLevelWaveContent(const platform::ContentNode& levelRoot);
+
+// The spawn line, the wave manager with its table, the enemy pool with the level's own copy of the
+// zombie template, the gates and the player-area line; the game manager is pointed at the wave
+// manager. False after one error line (no shared content, no GameManager, missing physics layers).
+bool BuildWaves(platform::Scene& level, const LevelWaveContent& content);
+
+}  // namespace game

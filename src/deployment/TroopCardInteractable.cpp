@@ -1,0 +1,124 @@
+#include "deployment/TroopCardInteractable.h"
+
+#include <string>
+
+#include "deployment/TroopLoader.h"
+#include "platform/Camera.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Transform.h"
+#include "platform/Tweens.h"
+#include "pooling/ObjectPoolHandler.h"
+#include "presentation/audiomanager.h"
+
+namespace game {
+
+TroopCardInteractable::TroopCardInteractable(const TroopCardInteractable&) = default;
+
+using platform::Color;
+using platform::Vector2;
+using platform::Vector3;
+
+void TroopCardInteractable::OnCreate() {
+    if (!rectTransform) rectTransform = GetComponent<platform::RectTransform>();
+    if (rectTransform) originalPosition = rectTransform->anchoredPosition;
+}
+
+void TroopCardInteractable::InitializeThis(game::TroopLoader* loader, const TroopData& a_troopData) {
+    troopLoader = loader;
+    // The cost the card held before its record: 0 on a card left at the default, so it starts usable.
+    SetIntractable(Cost <= 0);
+    SetCardData(a_troopData);
+    if (loader) loader->OnMeatModified.Add<&TroopCardInteractable::CheckIntractablity>(this);
+}
+
+void TroopCardInteractable::SetCardData(const TroopData& a_troopData) {
+    troopData = a_troopData;
+    Cost = troopData.troopMeat;
+    if (Icon) Icon->sprite = troopData.troopIcon;
+    if (CostText) CostText->text = std::to_string(Cost);
+    if (NameText) NameText->text = troopData.troopName;
+}
+
+void TroopCardInteractable::CheckIntractablity(int meatCount) {
+    SetIntractable(meatCount >= Cost);
+}
+
+void TroopCardInteractable::SetIntractable(bool interactable) {
+    const Color tint = interactable ? Color(1, 1, 1, 1) : Color(0.6f, 0.6f, 0.6f, 0.5f);
+    // The troop on it dims with the face, so an unaffordable card reads as one at a glance.
+    if (Icon) Icon->color = tint;
+    if (!ThisImage) return;
+    ThisImage->raycastTarget = interactable;
+    ThisImage->color = tint;
+}
+
+void TroopCardInteractable::OnPointerDown(const platform::PointerEventData& e) {
+    if (!rectTransform) return;
+    // Caught again on its way home: the finger has it now.
+    platform::Tweens::Current().Kill(_flightHome);
+    // The interface is an overlay: the card's plane is the screen itself.
+    offset = Vector3(rectTransform->PivotPosition() - e.position, 0);
+    if (canvasGroup) canvasGroup->blocksRaycasts = false;
+    isDragging = true;
+}
+
+void TroopCardInteractable::OnDrag(const platform::PointerEventData& e) {
+    if (!isDragging || !rectTransform) return;
+    rectTransform->SetPivotPosition(e.position + Vector2(offset));
+    if (!canvasGroup) return;
+    // Over the ground the card gives way to the troop it will become.
+    if (groundArea && groundArea->Contains(e.position)) {
+        if (canvasGroup->alpha != 0) FadeTo(0, 0.1f);
+    } else if (canvasGroup->alpha != 1) {
+        FadeTo(1, 0.3f);
+    }
+}
+
+void TroopCardInteractable::OnPointerUp(const platform::PointerEventData& e) {
+    isDragging = false;
+    if (canvasGroup) canvasGroup->blocksRaycasts = true;
+    if (groundArea && groundArea->Contains(e.position)) SpawnTroopAtPointer(e.position);
+    if (!rectTransform) return;
+    platform::Ref<TroopCardInteractable> self = this;
+    _flightHome = platform::Tweens::Current().Vec2(
+        rectTransform->anchoredPosition, originalPosition, ReturnDuration,
+        [self](Vector2 p) {
+            if (self && self->rectTransform) self->rectTransform->anchoredPosition = p;
+        },
+        {.ease = platform::Ease::OutBack, .alive = [self] { return static_cast<bool>(self); }});
+    FadeTo(1, ReturnDuration, true);
+}
+
+void TroopCardInteractable::FadeTo(float alpha, float duration, bool restart) {
+    if (!canvasGroup) return;
+    platform::Tweens& tweens = platform::Tweens::Current();
+    // One fade at a time, each run to its end: one started afresh on every drag event would start
+    // again from where the last had got to, and the card would crawl instead of fading in its time.
+    if (!restart && tweens.IsRunning(_fade) && _fadeTarget == alpha) return;
+    tweens.Kill(_fade);
+    _fadeTarget = alpha;
+    platform::Ref<platform::CanvasGroup> group = canvasGroup;
+    _fade = tweens.Float(
+        group->alpha, alpha, duration,
+        [group](float a) {
+            if (group) group->alpha = a;
+        },
+        {.ease = platform::Ease::InOutQuad, .alive = [group] { return static_cast<bool>(group); }});
+}
+
+void TroopCardInteractable::SpawnTroopAtPointer(Vector2 pointerPosition) {
+    ObjectPoolHandler* pools = ObjectPoolHandler::Instance();
+    platform::GameObject* troop = pools ? pools->GetObject(troopData.troopPoolType, true) : nullptr;
+    // No pool for the kind: the registry has said so, and nothing is placed or paid.
+    if (!troop) return;
+    if (platform::Camera* cam = platform::Camera::main()) {
+        const Vector3 at = cam->ScreenToWorldPoint(Vector3(pointerPosition, 10));
+        troop->transform()->SetPosition(Vector3(at.x, at.y, 0));
+    }
+    if (audiomanager* audio = audiomanager::Instance()) audio->PlayWeaponSound(WeaponType::Pistol);
+    if (troopLoader) troopLoader->ConsumeMeat(Cost);
+    platform::Log::Info("Spawned troop at pointer.");
+}
+
+}  // namespace game

@@ -1,0 +1,68 @@
+#pragma once
+// One card of the troop card bar: its troop record, its cost, whether the meat covers it, and the
+// gesture that deploys it. Drag the card over the ground and let go: a troop of its kind stands
+// there and the cost is paid. Cards the meat does not cover are dimmed and let presses through.
+#include "core/Data.h"
+#include "platform/CanvasGroup.h"
+#include "platform/Component.h"
+#include "platform/Image.h"
+#include "platform/RectTransform.h"
+#include "platform/Ref.h"
+#include "platform/Text.h"
+#include "platform/Tweens.h"
+#include "platform/UI.h"
+#include "platform/Vector.h"
+
+namespace game {
+
+class TroopLoader;
+
+class TroopCardInteractable : public platform::Component,
+                              public platform::IPointerDownHandler,
+                              public platform::IDragHandler,
+                              public platform::IPointerUpHandler {
+    PLATFORM_COMPONENT(TroopCardInteractable)
+public:
+    TroopCardInteractable() = default;
+    // Defaulted where the loader is complete.
+    TroopCardInteractable(const TroopCardInteractable&);
+
+    platform::Ref<platform::CanvasGroup> canvasGroup;
+    platform::Ref<platform::RectTransform> rectTransform;
+    platform::Vector2 originalPosition{0, 0};  // the anchored position it always flies back to
+    platform::Vector3 offset{0, 0, 0};         // card minus pointer, taken at the press
+    bool isDragging = false;
+    platform::Ref<platform::Image> ThisImage;  // the face: its tint and raycast show affordability
+    platform::Ref<platform::Text> CostText;
+    platform::Ref<platform::Image> Icon;
+    platform::Ref<platform::Text> NameText;  // may be absent
+    platform::Ref<game::TroopLoader> troopLoader;
+    int Cost = 0;
+    TroopData troopData;
+    platform::Ref<platform::RectTransform> groundArea;  // a release over it deploys
+
+    void InitializeThis(game::TroopLoader* loader, const TroopData& a_troopData);
+    void SetCardData(const TroopData& a_troopData);
+    // A card whose cost equals the meat is affordable.
+    void CheckIntractablity(int meatCount);
+    void SetIntractable(bool interactable);
+
+    void OnPointerDown(const platform::PointerEventData& e) override;
+    void OnDrag(const platform::PointerEventData& e) override;
+    void OnPointerUp(const platform::PointerEventData& e) override;
+
+protected:
+    void OnCreate() override;
+
+private:
+    void SpawnTroopAtPointer(platform::Vector2 pointerPosition);
+    // `restart`: even when a fade to the same opacity is under way.
+    void FadeTo(float alpha, float duration, bool restart = false);
+
+    static constexpr float ReturnDuration = 0.5f;
+    platform::TweenId _flightHome = platform::NoTween;
+    platform::TweenId _fade = platform::NoTween;
+    float _fadeTarget = 1;
+};
+
+}  // namespace game

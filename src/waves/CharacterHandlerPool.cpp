@@ -1,0 +1,44 @@
+#include "waves/CharacterHandlerPool.h"
+
+#include <string>
+
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "units/CharacterHandler.h"
+
+namespace game {
+
+namespace {
+
+const char* NameOf(CharacterType type) {
+    for (const auto& [name, value] : CharacterTypeNames)
+        if (value == type) return name.data();
+    return "unknown";
+}
+
+}  // namespace
+
+CharacterHandler* CharacterHandlerPool::GetOrInstantiateEnemy(int mapId, CharacterType enemyTypeId) {
+    if (mapId < 0) {
+        platform::Log::Warning("Map ID out of bounds. Check mapId value.");
+        return nullptr;
+    }
+    CharacterHandler* original = UnifiedCH.get();
+    if (!original) {
+        platform::Log::Warning(std::string("Enemy of type ") + NameOf(enemyTypeId) +
+                               " not assigned in map group " + std::to_string(mapId) +
+                               ". Check map configuration.");
+        return nullptr;
+    }
+    original->InitializeSkinAndData(mapId, enemyTypeId);
+    platform::GameObject* templ = original->gameObject();
+    if (templ->activeInHierarchy()) return original;
+    // Into this pool's scene: a template may sit in a scene that never runs.
+    platform::Scene* scene = gameObject()->scene();
+    platform::GameObject* copy = scene->Instantiate(templ);
+    copy->SetActive(true);
+    return copy->GetComponent<CharacterHandler>();
+}
+
+}  // namespace game

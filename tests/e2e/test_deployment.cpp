@@ -1,0 +1,188 @@
+// A shipped level as the game builds it, played through injected input: troop cards dragged onto
+// the field, troops carried onto the grid and merged; and the binary's summary line.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "content/BattleContent.h"
+#include "content/GameContent.h"
+#include "core/GameManager.h"
+#include "core/TutorialManager.h"
+#include "deployment/DraggableItem.h"
+#include "deployment/GridContainer.h"
+#include "deployment/TroopCardInteractable.h"
+#include "deployment/TroopLoader.h"
+#include "e2e/BattleKit.h"
+#include "platform/Animator.h"
+#include "platform/Audio.h"
+#include "platform/Camera.h"
+#include "platform/Graphics.h"
+#include "platform/InputSystem.h"
+#include "platform/Log.h"
+#include "platform/NavAgent.h"
+#include "platform/Physics.h"
+#include "platform/RenderSystem.h"
+#include "platform/Resources.h"
+#include "platform/SettingsStore.h"
+#include "platform/TweenSystem.h"
+#include "platform/UI.h"
+#include "support/TestWorld.h"
+#include "units/CharacterHandler.h"
+
+namespace e2e {
+namespace {
+
+using namespace platform;
+using namespace game;
+
+// The battle kit's engine and content, with the interface and tweens the cards need, and the
+// shipped levels loaded as the app loads them.
+class Deployment : public Battle {
+protected:
+    Deployment() {
+        engine.AddSystem(&tweens);
+        engine.AddSystem(&ui);
+        loaded = loaded && LoadGameContent(engine, testing_support::ContentDir());
+    }
+    ~Deployment() override { scene().Clear(); }
+
+    void StartLevel(int level) {
+        engine.LoadSceneNow(level);
+        Step();
+        gm = GameManager::Instance();
+        loader = dynamic_cast<TroopLoader*>(gm->TroopsLoader.get());
+        grid = dynamic_cast<GridContainer*>(gm->GridContainer.get());
+        gm->StartBattle();
+    }
+
+    void Frame(std::function<void(Input&)> f) {
+        input.injector = std::move(f);
+        Step();
+        input.injector = nullptr;
+    }
+    // A finger from `from` to `to` (screen), one frame a step; `hold` keeps it down at the end.
+    void Swipe(Vector2 from, Vector2 to, bool hold = false) {
+        Frame([=](Input& in) { in.InjectPointerDown(from); });
+        for (int i = 1; i <= 8; ++i)
+            Frame([=](Input& in) { in.InjectPointerMove(from + (to - from) * (float(i) / 8.f)); });
+        if (!hold) Frame([=](Input& in) { in.InjectPointerUp(to); });
+    }
+    Vector2 ScreenOf(Vector3 world) const {
+        const Vector3 s = gm->mainCam->WorldToScreenPoint(world);
+        return {s.x, s.y};
+    }
+    Vector2 CardAt(int i) const { return loader->troopsCards[std::size_t(i)]->rectTransform->Centre(); }
+    // Puts the first card's troop down at `world` and returns it.
+    CharacterHandler* Deploy(Vector3 world) {
+        std::vector<CharacterHandler*> before;
+        scene().FindObjectsOfType(before);
+        Swipe(CardAt(0), ScreenOf(world));
+        Step();
+        std::vector<CharacterHandler*> after;
+        scene().FindObjectsOfType(after);
+        for (CharacterHandler* c : after)
+            if (std::find(before.begin(), before.end(), c) == before.end()) return c;
+        return nullptr;
+    }
+    Vector3 CellAt(int i) const { return grid->grids[std::size_t(i)]->transform()->Position(); }
+
+    TweenSystem tweens;
+    UISystem ui;
+    TroopLoader* loader = nullptr;
+    GridContainer* grid = nullptr;
+};
+
+TEST_F(Deployment, CardsPutKnightsDownAndTwoKnightsOnOneCellMerge) {
+    ASSERT_TRUE(loaded);
+    StartLevel(1);
+    ASSERT_TRUE(gm->gameStarted);
+    const int cost = loader->troopsCards[0]->Cost;
+    const int meat = loader->MeatCount;
+    const float castleX = gm->castleHandler->Transform()->Position().x;
+
+    // A card dragged onto the field: a knight stands there and the meat is paid.
+    CharacterHandler* first = Deploy(CellAt(1) + Vector3(0, 0.3f, 0));
+    ASSERT_TRUE(first) << "a card let go over the field deploys its troop";
+    EXPECT_EQ(first->gameObject()->name, "Knight");
+    EXPECT_TRUE(first->IsCharacterAlive());
+    EXPECT_LE(loader->MeatCount, meat - cost + 1);
+    EXPECT_EQ(gm->castleHandler->Transform()->Position().x, castleX) << "the card, not the castle";
+
+    // Carried onto a cell, it holds it.
+    Swipe(ScreenOf(first->transform()->Position()), ScreenOf(CellAt(1)));
+    Step();
+    auto* firstItem = first->GetComponent<DraggableItem>();
+    EXPECT_EQ(grid->grids[1]->objectOnGrid.get(), firstItem);
+
+    // A second knight, as soon as the meat allows, carried onto the first's cell: one level-1 knight.
+    for (int f = 0; f < 60 * 6 && loader->MeatCount < cost; ++f) Step();
+    CharacterHandler* second = Deploy(CellAt(0) + Vector3(0, 1.2f, 0));
+    ASSERT_TRUE(second);
+    Swipe(ScreenOf(second->transform()->Position()), ScreenOf(CellAt(1)));
+    Step();
+    EXPECT_FALSE(second->gameObject()->activeSelf()) << "absorbed";
+    EXPECT_EQ(first->CharacterLevel, 1);
+    EXPECT_EQ(first->Health(), first->characterData->TroopParams[1].health);
+    EXPECT_EQ(grid->grids[1]->objectOnGrid.get(), firstItem);
+    EXPECT_EQ(gm->castleHandler->Transform()->Position().x, castleX) << "carrying troops leaves the castle";
+    EXPECT_EQ(Log::Count(LogLevel::Error), 0) << Log::Lines().back().text;
+}
+
+TEST_F(Deployment, AHeldTroopOverTheGridDrawsWithItsCellsAndTheCardBar) {
+    ASSERT_TRUE(loaded);
+    Graphics graphics;
+    GraphicsConfig config;
+    config.headless = true;
+    config.artDir = testing_support::ContentDir() + "/art";
+    ASSERT_TRUE(graphics.Init(config));
+    Graphics::SetCurrent(&graphics);
+    engine.renderEnabled = false;
+    StartLevel(1);
+    CharacterHandler* knight = Deploy(CellAt(1) + Vector3(0, 0.3f, 0));
+    ASSERT_TRUE(knight);
+    Swipe(ScreenOf(knight->transform()->Position()), ScreenOf(CellAt(1)));
+    StepSeconds(2);
+    // Take it up again and hold it over the next cell: the cells say where it would go.
+    Swipe(ScreenOf(knight->transform()->Position()), ScreenOf(CellAt(2)), true);
+    EXPECT_TRUE(knight->GetComponent<DraggableItem>()->isBeingDragged);
+    graphics.BeginFrame(Color::Black());
+    engine.RenderNow();
+    EXPECT_TRUE(graphics.SaveScreenshot(::testing::TempDir() + "deployment_held.png"));
+    EXPECT_EQ(Log::Count(LogLevel::Error), 0) << Log::Lines().back().text;
+    scene().Clear();
+    Graphics::SetCurrent(nullptr);
+    graphics.Shutdown();
+}
+
+std::string Slurp(const std::filesystem::path& p) {
+    std::ifstream f(p);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+TEST(DeploymentSummary, AHeldRunReportsTheMeatAndTheTroopsOnTheField) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("cd-deploy-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string cmd = std::string("'") + CD_APP_BINARY + "' --headless --store '" +
+                            (dir / "s.db").string() + "' --level 1 --hold --seconds 12 >'" +
+                            (dir / "out").string() + "' 2>/dev/null";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string out = Slurp(dir / "out");
+    fs::remove_all(dir);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out, m, std::regex(R"re("meat":(-?\d+),"troopsOnField":(\d+))re"))) << out;
+    EXPECT_GT(std::stoi(m[1]), 6) << "meat grew from the game data's 6 while the battle ran";
+    EXPECT_GT(std::stoi(m[2]), 0) << "the cannon's troops are on the field";
+}
+
+}  // namespace
+}  // namespace e2e
