@@ -9,6 +9,8 @@
 #include <string>
 
 #include "content/BattleContent.h"
+#include "deployment/DraggableItem.h"
+#include "deployment/RaycastPointers.h"
 #include "platform/Animator.h"
 #include "platform/Collider2D.h"
 #include "platform/NavAgent.h"
@@ -281,6 +283,19 @@ const std::map<std::string, Describe>& Describers() {
                                        "explosionRadius", b.explosionRadius)("bulletSprite", b.bulletSprite)(
                                        "speed", b.speed)("arcHeight", b.arcHeight);
                                }),
+        As<DraggableItem>("DraggableItem",
+                          [](Settings& s, const DraggableItem& d) {
+                              s("CharacterHandler", d.CharacterHandler)("RangeObject", d.RangeObject)(
+                                  "isSpawned", d.isSpawned)("RaycastPoints", d.RaycastPoints)(
+                                  "GridLayers", d.GridLayers)("allHit", d.allHit)(
+                                  "isBeingDragged", d.isBeingDragged)("DragOffset", d.DragOffset)("pickArea",
+                                                                                                  d.pickArea);
+                          }),
+        As<RaycastPointers>("RaycastPointers",
+                            [](Settings& s, const RaycastPointers& r) {
+                                s("CurrentGrid", r.CurrentGrid)("AssumedGrid", r.AssumedGrid)(
+                                    "draggableItem", r.draggableItem);
+                            }),
         As<PoolManager>("PoolManager",
                         [](Settings& s, const PoolManager& p) {
                             s("bulletTemplate", p.bulletTemplate)("ArrowTemplate", p.ArrowTemplate)(
