@@ -23,21 +23,6 @@ namespace game {
 
 using platform::Vector3;
 
-CastleHandler::CastleHandler(const CastleHandler& o)
-    : Component(o),
-      ICastle(o),
-      Health(o.Health),
-      MaxHealth(o.MaxHealth),
-      castleTeam(o.castleTeam),
-      canMoveObject(o.canMoveObject),
-      characterCanvas(o.characterCanvas),
-      UpgradeParticleSystem(o.UpgradeParticleSystem),
-      anim(o.anim),
-      cannonAnim(o.cannonAnim),
-      CollapsePS(o.CollapsePS),
-      collider(o.collider),
-      dragHalfRange(o.dragHalfRange) {}
-
 platform::Transform* CastleHandler::Transform() const {
     return transform();
 }
