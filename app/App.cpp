@@ -14,6 +14,7 @@
 
 #include "DemoScene.h"
 #include "GameHooks.h"
+#include "content/GameContent.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
@@ -75,15 +76,18 @@ struct Session {
     std::chrono::steady_clock::time_point last;
     double elapsed = 0;
     long long frame = 0;
+    bool shotFailed = false;  // a run asked for a screenshot it could not write
     Color clear{0.10f, 0.12f, 0.16f, 1};
 
     explicit Session(const Options& options) : o(options) {}
     // Scenes go before the services their hooks may still use, on every way out; the services then
     // take themselves down in reverse order.
     ~Session() {
-        if (!enginePart) return;
-        enginePart->ActiveScene().Clear();
-        enginePart->PersistentScene().Clear();
+        if (enginePart) {
+            enginePart->ActiveScene().Clear();
+            enginePart->PersistentScene().Clear();
+        }
+        Haptics::Shutdown();  // the rumble device closes before SDL goes down with the graphics
     }
     int Start();  // -1 once the game runs, else the exit code
     bool Step();  // one frame; false after the last
@@ -103,7 +107,10 @@ int Session::Start() {
         std::printf("%s\n", store.DumpJson().c_str());
         return 0;
     }
-    if (!o.store.empty()) {
+    if (store.InMemory()) {
+        // No store file (":memory:", or one the game may not write): no events file beside it either.
+        Services::SetEventsPath(":memory:");
+    } else if (!o.store.empty()) {
         fs::path events = fs::path(o.store).parent_path() / "events.jsonl";
         Services::SetEventsPath(events.string());
     }
@@ -151,8 +158,20 @@ int Session::Start() {
     audio.LoadClips((fs::path(content) / "sounds.json").string());
     Audio::SetCurrent(&audio);
 
-    bool ok = o.demo ? BuildDemo(engine, content) : LoadGame(engine, content, o);
+    // --level is checked against the build once its content is read, and refused like any bad option.
+    Options loading = o;
+    loading.level.reset();
+    bool ok = o.demo ? BuildDemo(engine, content) : LoadGame(engine, content, loading);
     if (!ok) return 1;
+    if (o.level && !o.demo) {
+        const int lastLevel = engine.SceneCount() - 1;
+        if (*o.level > lastLevel) {
+            std::fprintf(stderr, "castle-defence: --level: expected a level from 1 to %d, got %d\n%s",
+                         lastLevel, *o.level, Usage());
+            return 2;
+        }
+        game::SetLevelOverride(*o.level);
+    }
     engine.LoadSceneNow(0);
     // The hold driver's finger lands after the frame's real events, in the same frame.
     y.input.injector = [this](Input& in) { GameFrameBegin(*enginePart, o, in); };
@@ -199,6 +218,7 @@ bool Session::Step() {
             Log::Info("screenshot: " + o.screenshot);
         } else {
             Log::Error("could not write the screenshot " + o.screenshot);
+            shotFailed = true;
         }
     }
     if (!o.headless) graphics.Present();
@@ -207,7 +227,7 @@ bool Session::Step() {
 
 int Session::Finish() {
     PrintSummary(*enginePart, o, elapsed);
-    return 0;
+    return shotFailed ? 1 : 0;
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include "Options.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 namespace app {
@@ -12,6 +16,10 @@ bool parseNumber(std::string_view text, T& out) {
     if (text.empty()) return false;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size();
+}
+
+std::string inQuotes(std::string_view v) {
+    return "\"" + std::string(v) + "\"";
 }
 }  // namespace
 
@@ -46,8 +54,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--seconds") {
             double s = 0;
             if (!value(v)) return false;
-            if (!parseNumber(v, s) || !(s >= 0))
-                return error = "--seconds: expected a number of seconds, got \"" + std::string(v) + "\"",
+            // "inf" and "1e308" parse, but no frame budget holds them.
+            if (!parseNumber(v, s) || !(s >= 0 && s <= MaxSeconds))
+                return error =
+                           "--seconds: expected a number of seconds from 0 to 10000000, got " + inQuotes(v),
                        false;
             o.seconds = s;
         } else if (a == "--frames") {
@@ -70,21 +80,39 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return error = "--level: expected a level number from 1, got \"" + std::string(v) + "\"",
                        false;
             o.level = n;
-        } else if (a == "--screenshot") {
+        } else if (a == "--screenshot" || a == "--store" || a == "--content") {
             if (!value(v)) return false;
-            o.screenshot = v;
-        } else if (a == "--store") {
-            if (!value(v)) return false;
-            o.store = v;
-        } else if (a == "--content") {
-            if (!value(v)) return false;
-            o.content = v;
+            // An empty name would quietly mean the default: the player's own store, say.
+            if (v.empty()) return error = std::string(a) + ": expected a path, got \"\"", false;
+            (a == "--screenshot" ? o.screenshot : a == "--store" ? o.store : o.content) = v;
         } else {
             error = "unknown option " + std::string(a);
             return false;
         }
     }
     if (o.seconds && o.frames) return error = "--seconds and --frames cannot be used together", false;
+    return true;
+}
+
+bool CheckOptions(const Options& o, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!o.content.empty() && !fs::is_directory(o.content, ec))
+        return error = "--content: no folder " + inQuotes(o.content), false;
+    if (!o.screenshot.empty()) {
+        const fs::path shot(o.screenshot);
+        const fs::path folder = shot.has_parent_path() ? shot.parent_path() : fs::path(".");
+        if (!fs::is_directory(folder, ec))
+            return error = "--screenshot: no folder " + inQuotes(folder.string()) + " for " +
+                           inQuotes(o.screenshot),
+                   false;
+        if (fs::is_directory(shot, ec))
+            return error = "--screenshot: " + inQuotes(o.screenshot) + " is a folder", false;
+        if (::access(folder.c_str(), W_OK) != 0)
+            return error = "--screenshot: cannot write into " + inQuotes(folder.string()) + " (" +
+                           std::strerror(errno) + ")",
+                   false;
+    }
     return true;
 }
 

@@ -22,8 +22,14 @@ struct Options {
     bool help = false;
 };
 
+// Longest run --seconds takes: a budget past it is a typo (and no frame count could hold "inf").
+constexpr double MaxSeconds = 10000000;
+
 // False with `error` naming the offending argument.
 bool ParseOptions(int argc, char** argv, Options& out, std::string& error);
+// What can be checked of the values before the game starts: the --content folder is there, the
+// --screenshot folder is there and writable. False with `error` naming the option.
+bool CheckOptions(const Options& options, std::string& error);
 const char* Usage();
 
 }  // namespace app

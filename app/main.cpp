@@ -10,7 +10,8 @@
 int main(int argc, char** argv) {
     app::Options options;
     std::string error;
-    if (!app::ParseOptions(argc, argv, options, error)) {
+    if (!app::ParseOptions(argc, argv, options, error) ||
+        (!options.help && !app::CheckOptions(options, error))) {
         std::fprintf(stderr, "castle-defence: %s\n%s", error.c_str(), app::Usage());
         return 2;
     }

@@ -27,7 +27,9 @@ cache="$(cd "$cache" && pwd)"
 started=$SECONDS
 
 # emcc's JavaScript optimiser needs acorn, which Debian installs where the node on PATH may not look.
-acorn="$(dpkg -L node-acorn | grep -m1 '/acorn/package.json$' || true)"
+# No early-exiting grep here: dpkg would die of SIGPIPE and pipefail would end the script.
+acorn="$(dpkg -L node-acorn | grep '/acorn/package.json$' || true)"
+acorn="${acorn%%$'\n'*}"
 [ -n "$acorn" ] && export NODE_PATH="$(dirname "$(dirname "$acorn")")${NODE_PATH:+:$NODE_PATH}"
 em_version="$(dpkg-query -W -f='${Version}' emscripten)"
 
@@ -120,7 +122,7 @@ fetch_source() {
   rm -rf "$dir" && mkdir -p "$dir"
   (cd "$dir" && apt-get "${apt_opts[@]}" source -qq "$src=$ver" >"$dir.log" 2>&1) ||
     { cat "$dir.log" >&2; exit 1; }
-  find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1
+  find "$dir" -mindepth 1 -maxdepth 1 -type d -print -quit
 }
 
 # ---- the libraries ------------------------------------------------------------------------------

@@ -24,6 +24,8 @@ cmake --build "$build" -j "${JOBS:-6}" --target "fuzz_$target" >/dev/null
 corpus="$build/corpus-$target"
 crashes="$build/crashes-$target"
 mkdir -p "$corpus" "$crashes"
+dict=()
+[ -f "$root/tests/fuzz/$target.dict" ] && dict=(-dict="$root/tests/fuzz/$target.dict")
 cd "$build"
 exec "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -artifact_prefix="$crashes/" \
-  -print_final_stats=1 "$@" "$corpus" "$root/tests/fuzz/corpus/$target"
+  -print_final_stats=1 "${dict[@]}" "$@" "$corpus" "$root/tests/fuzz/corpus/$target"

@@ -10,7 +10,9 @@ started=$SECONDS
 BUILD_DIR="$web" "$root/scripts/build-web.sh"
 
 echo "test-web: float text against the desktop's"
-acorn="$(dpkg -L node-acorn | grep -m1 '/acorn/package.json$')"
+# No early-exiting grep here: dpkg would die of SIGPIPE and pipefail would end the script.
+acorn="$(dpkg -L node-acorn | grep '/acorn/package.json$' || true)"
+acorn="${acorn%%$'\n'*}"
 export NODE_PATH="$(dirname "$(dirname "$acorn")")"
 table="$web/charconv"
 mkdir -p "$table"

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "content/BattleLayers.h"
+#include "content/ContentLimits.h"
 #include "content/DeploymentContent.h"
 #include "content/ProjectileTemplates.h"
 #include "content/WaveContent.h"
@@ -55,7 +56,7 @@ std::optional<ContentFile> Open(const std::string& dir, const std::string& relat
 
 std::vector<std::string> Names(const ContentNode& list) {
     std::vector<std::string> out;
-    if (!list.RequireArray()) return out;
+    if (!list.RequireArray() || !AtMost(list, MaxFiles)) return out;
     for (ContentNode n : list.Elements()) {
         std::string name = n.RequiredString();
         if (!name.empty() && !PlainName(name)) {
@@ -69,6 +70,7 @@ std::vector<std::string> Names(const ContentNode& list) {
 
 std::vector<std::string> Clips(const ContentNode& list) {
     std::vector<std::string> out;
+    if (!AtMost(list, MaxNames)) return out;
     for (ContentNode n : list.Elements()) out.push_back(n.RequiredString());
     return out;
 }
@@ -114,16 +116,17 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
     if (!root.RequireObject()) return false;
 
     auto assets = std::make_shared<BattleAssets>();
+    const Vector2 half = FieldHalf(root);
     ContentNode camera = root["camera"];
     if (camera.RequireObject()) {
         assets->orthographicSize = camera["orthographicSize"].RequiredRange(1, 200);
-        assets->cameraAt = camera["position"].Vec2({0, 0});
+        assets->cameraAt = camera["position"].Vec2In(-half, half, {0, 0});
         assets->background = camera["background"].ColorValue(assets->background);
     }
     ContentNode field = root["field"];
     if (field.RequireObject()) {
         assets->fieldSprite = field["sprite"].RequiredString();
-        assets->fieldSize = field["size"].RequiredVec2();
+        assets->fieldSize = field["size"].RequiredVec2In({1, 1}, {MaxFieldSize, MaxFieldSize});
     }
 
     // Unit definitions first: skins point at them.
@@ -136,6 +139,7 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
         assets->units[name] = def->data;
         definitions.emplace(name, std::move(*def));
     }
+    if (!file->Ok()) return false;  // a refused list: the files that depend on it would only add lines
     ContentNode zombieNode = root["zombieTemplate"];
     const std::string zombieName = zombieNode.RequiredString();
     auto zombieDef = definitions.find(zombieName);
@@ -164,7 +168,7 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
 
     std::vector<ProjectileSpec> projectiles;
     ContentNode shots = root["projectiles"];
-    if (shots.RequireObject())
+    if (shots.RequireObject() && AtMost(shots, MaxNames))
         for (const auto& [name, node] : shots.Members())
             if (name.empty() || name[0] != '_') projectiles.push_back(ReadProjectileSpec(node, name));
 
@@ -201,7 +205,7 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
         assets->texts.color = texts["color"].ColorValue(assets->texts.color);
         assets->texts.outlineColor = texts["outlineColor"].ColorValue(assets->texts.outlineColor);
     }
-    ReadSharedWaveContent(*file);
+    ReadSharedWaveContent(*file, half);
     const DeploymentSpec deployment = ReadDeploymentContent(root, definitions);
     if (!file->Ok()) return false;
 
@@ -279,11 +283,13 @@ std::optional<LevelBattleContent> ReadLevelBattleContent(const ContentNode& batt
                           std::to_string(c.chapter));
         usable = false;
     }
-    for (ContentNode z : battle["zombies"].Elements()) {
+    const ContentNode zombies = battle["zombies"];
+    if (!AtMost(zombies, MaxPlacedZombies)) return std::nullopt;
+    for (ContentNode z : zombies.Elements()) {
         ZombiePlacement p;
         ContentNode kind = z["kind"];
         p.kind = kind.RequiredEnum(Kinds);
-        p.at = z["at"].RequiredVec2();
+        p.at = RequiredFieldPosition(z["at"], FieldHalf());
         bool hasSlot = false;
         if (usable && !SkinForKind(*assets->chapters[static_cast<std::size_t>(c.chapter)], p.kind, hasSlot))
             kind.Error("chapter " + std::to_string(c.chapter) + " has no skin for this kind");

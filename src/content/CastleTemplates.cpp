@@ -1,5 +1,6 @@
 #include "content/CastleTemplates.h"
 
+#include "content/ContentLimits.h"
 #include "content/HealthBarTemplate.h"
 #include "platform/Animator.h"
 #include "platform/Collider2D.h"
@@ -41,12 +42,12 @@ CastleSpec ReadCastleSpec(const ContentNode& node) {
     if (!node.RequireObject()) return c;
     c.name = node["name"].RequiredString();
     c.sprite = node["sprite"].RequiredString();
-    c.size = node["size"].RequiredVec2();
-    c.collider = node["collider"].RequiredVec2();
-    c.colliderOffset = node["colliderOffset"].Vec2({0, 0});
+    c.size = RequiredSize(node["size"]);
+    c.collider = RequiredSize(node["collider"]);
+    c.colliderOffset = Offset(node["colliderOffset"], {0, 0});
     ContentNode bar = node["healthBar"];
     if (bar.RequireObject()) {
-        c.barAt = bar["at"].RequiredVec2();
+        c.barAt = RequiredOffset(bar["at"]);
         c.barWidth = bar["width"].RequiredRange(0.1f, 50);
         c.barFill = bar["fill"].ColorValue(Color::White());
     }
@@ -54,16 +55,14 @@ CastleSpec ReadCastleSpec(const ContentNode& node) {
     ContentNode cannon = node["cannon"];
     if (cannon.Exists()) {
         CannonSpec k;
-        k.at = cannon["at"].RequiredVec2();
+        k.at = RequiredOffset(cannon["at"]);
         k.barrel = cannon["barrel"].RequiredString();
-        k.barrelSize = cannon["barrelSize"].RequiredVec2();
+        k.barrelSize = RequiredSize(cannon["barrelSize"]);
         k.base = cannon["base"].RequiredString();
-        k.baseSize = cannon["baseSize"].RequiredVec2();
-        k.spawnPoint = cannon["spawnPoint"].RequiredVec2();
+        k.baseSize = RequiredSize(cannon["baseSize"]);
+        k.spawnPoint = RequiredOffset(cannon["spawnPoint"]);
         c.cannon = k;
     }
-    for (const Vector2& v : {c.size, c.collider})
-        if (v.x <= 0 || v.y <= 0) node["size"].Error("sizes must be positive");
     return c;
 }
 

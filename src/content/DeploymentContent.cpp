@@ -3,6 +3,7 @@
 #include <memory>
 #include <set>
 
+#include "content/ContentLimits.h"
 #include "core/GameManager.h"
 #include "core/TroopsDataHandler.h"
 #include "deployment/DragManager.h"
@@ -47,10 +48,10 @@ std::shared_ptr<const Loaded>& Current() {
     return loaded;
 }
 
-GridSpec ReadGrid(const ContentNode& n) {
+GridSpec ReadGrid(const ContentNode& n, Vector2 fieldHalf) {
     GridSpec g;
     if (!n.RequireObject()) return g;
-    g.centre = n["centre"].RequiredVec2();
+    g.centre = RequiredFieldPosition(n["centre"], fieldHalf);
     g.rows = n["rows"].RequiredIntRange(1, 12);
     g.columns = n["columns"].RequiredIntRange(1, 12);
     g.spacing = n["spacing"].RequiredRange(0.1f, 10);
@@ -84,7 +85,7 @@ GridSpec ReadGrid(const ContentNode& n) {
 void ReadDeck(const ContentNode& n, const UnitDefinitions& units, DeploymentSpec& into) {
     if (!n.RequireObject()) return;
     ContentNode cards = n["cards"];
-    if (!cards.RequireArray()) return;
+    if (!cards.RequireArray() || !AtMost(cards, MaxNames)) return;
     if (cards.Size() == 0) cards.Error("expected at least one troop");
     for (ContentNode card : cards.Elements()) {
         ContentNode unitNode = card["unit"];
@@ -109,11 +110,11 @@ void ReadDeck(const ContentNode& n, const UnitDefinitions& units, DeploymentSpec
     }
     DraggableTroopSpec& d = into.troops;
     d.pickRadius = n["pickRadius"].Range(0.1f, 5, d.pickRadius);
-    d.pickAt = n["pickAt"].Vec2(d.pickAt);
+    d.pickAt = Offset(n["pickAt"], d.pickAt);
     ContentNode probes = n["probes"];
-    if (probes.Exists()) {
+    if (probes.Exists() && AtMost(probes, MaxNames)) {
         d.probes.clear();
-        for (ContentNode p : probes.Elements()) d.probes.push_back(p.RequiredVec2());
+        for (ContentNode p : probes.Elements()) d.probes.push_back(RequiredOffset(p));
     }
     d.rangeSprite = n["rangeSprite"].String("");
 }
@@ -330,7 +331,7 @@ TroopLoader* BuildCardBar(platform::Scene& level, const CardBarSpec& c, TroopsDa
 
 DeploymentSpec ReadDeploymentContent(const ContentNode& root, const UnitDefinitions& units) {
     DeploymentSpec spec;
-    spec.grid = ReadGrid(root["grid"]);
+    spec.grid = ReadGrid(root["grid"], FieldHalf(root));
     ReadDeck(root["troopDeck"], units, spec);
     spec.cardBar = ReadCardBar(root["cardBar"], root["meat"]);
     return spec;

@@ -1,5 +1,6 @@
 #include "content/ProjectileTemplates.h"
 
+#include "content/ContentLimits.h"
 #include "platform/Collider2D.h"
 #include "platform/ParticleEffect.h"
 #include "platform/Rigidbody2D.h"
@@ -45,7 +46,7 @@ ProjectileSpec ReadProjectileSpec(const ContentNode& node, std::string name) {
     if (p.explosive && !p.arcing) node["explosive"].Error("only arcing projectiles explode");
     p.objectPoolType = node["objectPoolType"].RequiredEnum(PoolTypes);
     p.sprite = node["sprite"].RequiredString();
-    p.size = node["size"].RequiredVec2();
+    p.size = RequiredSize(node["size"]);
     p.radius = node["radius"].Range(0.01f, 5, 0.08f);
     p.speed = node["speed"].Range(0.1f, 100, 10);
     p.arcHeight = node["arcHeight"].Range(-20, 20, 1);

@@ -1,6 +1,8 @@
 #include "content/SceneFiles.h"
 
+#include "content/ContentLimits.h"
 #include "core/GameManager.h"
+#include "core/ProgressionTracker.h"
 #include "core/TutorialManager.h"
 #include "core/init.h"
 #include "platform/GameObject.h"
@@ -33,11 +35,11 @@ std::optional<LevelContent> ReadLevelContent(const platform::ContentFile& file,
     }
     ContentNode castles = root["castles"];
     if (castles.RequireObject()) {
-        c.playerCastle = castles["playerCastle"].RequiredVec3();
-        c.enemyCastle = castles["enemyCastle"].RequiredVec3();
+        c.playerCastle = RequiredFieldPosition3(castles["playerCastle"], FieldHalf());
+        c.enemyCastle = RequiredFieldPosition3(castles["enemyCastle"], FieldHalf());
     }
     ContentNode pools = root["pools"];
-    if (pools.RequireArray()) {
+    if (pools.RequireArray() && AtMost(pools, MaxPools)) {
         for (ContentNode p : pools.Elements()) {
             if (!p.RequireObject()) continue;
             PoolContent pool;
@@ -68,7 +70,8 @@ void BuildStartupScene(platform::Scene& scene, const StartupContent& content) {
     platform::GameObject* obj = scene.CreateObject("init");
     init* start = obj->AddComponent<init>();
     start->fadecolor = content.fadecolor;
-    // The progress tracker joins scene 0 here.
+    // It outlives scene 0 and counts game time for the whole run.
+    scene.CreateObject("ProgressionTracker")->AddComponent<ProgressionTracker>();
 }
 
 void BuildLevelScene(platform::Scene& scene, const LevelContent& content) {

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "content/ContentLimits.h"
 #include "content/HealthBarTemplate.h"
 #include "content/SkinContent.h"
 #include "platform/Animator.h"
@@ -121,7 +122,7 @@ std::optional<UnitDefinition> ReadUnitDefinition(const platform::ContentFile& fi
         spec.animator = t["animator"].RequiredString();
         spec.radius = t["radius"].Range(0.05f, 5, 0.3f);
         spec.mass = t["mass"].Range(0.01f, 1000, 1);
-        spec.muzzle = t["muzzle"].Vec2(spec.muzzle);
+        spec.muzzle = Offset(t["muzzle"], spec.muzzle);
         spec.weaponRenderer = t["weaponRenderer"].Bool(false);
         spec.moveable = t["moveable"].Bool(true);
         ContentNode skin = t["skin"];

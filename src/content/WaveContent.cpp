@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "content/BattleContent.h"
+#include "content/ContentLimits.h"
 #include "core/GameManager.h"
 #include "platform/Animator.h"
 #include "platform/Collider2D.h"
@@ -74,7 +75,7 @@ std::shared_ptr<const SharedWaveContent>& Shared() {
 Art ReadArt(const ContentNode& node, const char* sizeKey) {
     Art a;
     a.sprite = node["sprite"].RequiredString();
-    a.size = node[sizeKey].RequiredVec2();
+    a.size = RequiredSize(node[sizeKey]);
     return a;
 }
 
@@ -139,47 +140,42 @@ void BuildGate(platform::Scene& s, const SharedWaveContent& look, const GatePlac
 
 }  // namespace
 
-void ReadSharedWaveContent(const platform::ContentFile& battle) {
+void ReadSharedWaveContent(const platform::ContentFile& battle, Vector2 fieldHalf) {
     const ContentNode root = battle.Root();
     auto c = std::make_shared<SharedWaveContent>();
     ContentNode spawn = root["spawnLine"];
     if (spawn.RequireObject()) {
-        c->spawnCenter = spawn["center"].RequiredVec2();
+        c->spawnCenter = RequiredFieldPosition(spawn["center"], fieldHalf);
         c->spawnHalfLength = spawn["halfLength"].RequiredRange(0, 100);
         c->spawnArt = ReadArt(spawn, "size");
     }
     ContentNode area = root["playerAreaLine"];
     if (area.RequireObject()) {
-        c->areaCenter = area["center"].RequiredVec2();
-        c->areaSize = area["size"].RequiredVec2();
+        c->areaCenter = RequiredFieldPosition(area["center"], fieldHalf);
+        c->areaSize = RequiredSize(area["size"]);
         c->areaArt = ReadArt(area, "artSize");
-        if (area["size"].IsArray() && (c->areaSize.x <= 0 || c->areaSize.y <= 0))
-            area["size"].ErrorExpected("a positive width and height");
     }
     ContentNode gates = root["gates"];
     if (gates.RequireObject()) {
-        ContentNode size = gates["size"];
-        c->gateSize = size.RequiredVec2();
-        if (size.IsArray() && (c->gateSize.x <= 0 || c->gateSize.y <= 0))
-            size.ErrorExpected("a positive width and height");
+        c->gateSize = RequiredSize(gates["size"]);
         c->gateAnimator = gates["animator"].RequiredString();
         ContentNode art = gates["art"];
         if (art.RequireObject()) {
             c->multiplyArt = art["MultiplyGate"].RequiredString();
             c->subtractArt = art["SubtractGate"].RequiredString();
         }
-        c->gateArtSize = gates["artSize"].RequiredVec2();
+        c->gateArtSize = RequiredSize(gates["artSize"]);
         ContentNode label = gates["label"];
         if (label.RequireObject()) {
-            c->labelAt = label["at"].Vec2(c->labelAt);
+            c->labelAt = Offset(label["at"], c->labelAt);
             c->labelSize = label["fontSize"].RequiredRange(0.05f, 10);
             c->labelColor = label["color"].ColorValue(c->labelColor);
             c->labelOutline = label["outlineColor"].ColorValue(c->labelOutline);
         }
         ContentNode bounds = gates["spawnBounds"];
         if (bounds.RequireObject()) {
-            c->boundsOffset = bounds["offset"].RequiredVec2();
-            c->boundsSize = bounds["size"].RequiredVec2();
+            c->boundsOffset = RequiredOffset(bounds["offset"]);
+            c->boundsSize = RequiredSize(bounds["size"]);
         }
     }
     if (battle.Ok()) Shared() = std::move(c);
@@ -193,7 +189,7 @@ std::optional<LevelWaveContent> ReadLevelWaveContent(const ContentNode& root) {
     const int levels = WaveZombieLevels();
     LevelWaveContent c;
     ContentNode waves = root["waves"];
-    if (!waves.RequireArray()) return std::nullopt;
+    if (!waves.RequireArray() || !AtMost(waves, MaxWaves)) return std::nullopt;
     if (waves.Size() == 0) {
         waves.Error("expected at least one wave");
         return std::nullopt;
@@ -211,13 +207,15 @@ std::optional<LevelWaveContent> ReadLevelWaveContent(const ContentNode& root) {
         w.delayBeforeStart = row["delayBeforeStart"].RequiredIntRange(0, 600);
         c.waves.push_back(w);
     }
-    for (ContentNode g : root["gates"].Elements()) {
+    const ContentNode gates = root["gates"];
+    if (!AtMost(gates, MaxGates)) return std::nullopt;
+    for (ContentNode g : gates.Elements()) {
         if (!g.RequireObject()) return std::nullopt;
         GatePlacement p;
         p.gateType = g["gateType"].RequiredEnum(GateTypes);
         p.gateLevel = p.gateType == GateType::MultiplyGate ? g["gateLevel"].RequiredIntRange(0, MaxMultiply)
                                                            : g["gateLevel"].RequiredIntRange(0, MaxSubtract);
-        p.at = g["at"].RequiredVec2();
+        p.at = RequiredFieldPosition(g["at"], FieldHalf());
         c.gates.push_back(p);
     }
     return c;

@@ -37,7 +37,8 @@ struct LevelWaveContent {
 
 // Reads battle.json's three sections; problems are reported on the file, and the sections are kept
 // for the levels only while the file is still without problems. Call before any level file is read.
-void ReadSharedWaveContent(const platform::ContentFile& battle);
+// Positions must lie inside the field, whose half size is `fieldHalf`.
+void ReadSharedWaveContent(const platform::ContentFile& battle, platform::Vector2 fieldHalf);
 
 // A level's "waves" (at least one row) and optional "gates". Zombie levels are checked against the
 // wave zombie's levels. nullopt after the file's one error line, or without the shared content.

@@ -34,20 +34,31 @@ GameData* GameManager::gameData() {
     return _gameData;
 }
 
+namespace {
+// Upgrades only ever add to the base values, so those are the floor of what is stored; the
+// ceilings keep health, sums and cell counts far from overflowing.
+constexpr int MaxCastleHealth = 1000000;
+constexpr float MaxMeatRate = 1000000;
+constexpr int MaxGridIndex = 1000;
+}  // namespace
+
 int GameManager::CastleHealth() const {
-    return SettingsStore::Current().GetInt("CastleHealth", baseCastleHealth);
+    const int floor = std::clamp(baseCastleHealth, 1, MaxCastleHealth);
+    return SettingsStore::Current().GetInt("CastleHealth", baseCastleHealth, floor, MaxCastleHealth);
 }
 void GameManager::SetCastleHealth(int value) {
     SettingsStore::Current().SetInt("CastleHealth", value);
 }
 float GameManager::MeatRate() const {
-    return SettingsStore::Current().GetFloat("MeatRate", baseMeatRate);
+    // A rate of 0 is a battle without meat, not damage: only negative rates are out of range.
+    return SettingsStore::Current().GetFloat("MeatRate", baseMeatRate, 0, MaxMeatRate);
 }
 void GameManager::SetMeatRate(float value) {
     SettingsStore::Current().SetFloat("MeatRate", value);
 }
 int GameManager::GridIndex() const {
-    return SettingsStore::Current().GetInt("GridIndex", baseMGridIndex);
+    const int floor = std::clamp(baseMGridIndex, 0, MaxGridIndex);
+    return SettingsStore::Current().GetInt("GridIndex", baseMGridIndex, floor, MaxGridIndex);
 }
 void GameManager::SetGridIndex(int value) {
     SettingsStore::Current().SetInt("GridIndex", value);
@@ -116,7 +127,8 @@ void GameManager::RemoveItemFromActiveEnemyList(IUnit* player) {
 }
 
 void GameManager::UpgradeCastle(int health) {
-    SetCastleHealth(CastleHealth() + health);
+    SetCastleHealth(static_cast<int>(std::clamp(static_cast<long long>(CastleHealth()) + health, 1LL,
+                                                static_cast<long long>(MaxCastleHealth))));
     if (castleHandler) castleHandler->RefreshHealth(true);
 }
 
@@ -126,7 +138,7 @@ void GameManager::UpgradeMeatRate(float upgradeValue) {
 }
 
 void GameManager::UpgradeGrids() {
-    SetGridIndex(GridIndex() + 1);
+    SetGridIndex(std::min(GridIndex() + 1, MaxGridIndex));
     if (GridContainer) GridContainer->RefreshGrids(false);
 }
 

@@ -5,7 +5,8 @@
 namespace game {
 
 int TutorialManager::TutorialIndex() {
-    return platform::SettingsStore::Current().GetInt("TutorialIndex", 0);
+    // Only 0 against 1 or more matters; the ceiling keeps the count's increments from overflowing.
+    return platform::SettingsStore::Current().GetInt("TutorialIndex", 0, 0, 1000000);
 }
 
 void TutorialManager::SetTutorialIndex(int value) {

@@ -1,5 +1,7 @@
 #include "core/init.h"
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "platform/Engine.h"
@@ -18,6 +20,8 @@ namespace {
 constexpr float FadeSeconds = 0.3f;
 constexpr int FirstLoopLevel = 3;
 
+constexpr int MaxLevelShown = 1000000;
+
 int SceneCount() {
     platform::Engine* e = platform::Engine::Current();
     return e ? e->SceneCount() : 0;
@@ -25,13 +29,16 @@ int SceneCount() {
 }  // namespace
 
 int init::level() {
-    return SettingsStore::Current().GetInt("Level", 0);
+    // A level outside the build (a damaged store, a build with fewer levels) reads as the nearest
+    // one that exists; without a build there is no ceiling to know.
+    const int last = SceneCount() - 1;
+    return SettingsStore::Current().GetInt("Level", 0, 1, last >= 1 ? last : INT_MAX);
 }
 void init::SetLevel(int value) {
     SettingsStore::Current().SetInt("Level", value);
 }
 int init::leveltoshow() {
-    return SettingsStore::Current().GetInt("Leveltoshow", 1);
+    return SettingsStore::Current().GetInt("Leveltoshow", 1, 1, MaxLevelShown);
 }
 void init::SetLeveltoshow(int value) {
     SettingsStore::Current().SetInt("Leveltoshow", value);
@@ -59,14 +66,18 @@ void init::OnStart() {
 }
 
 void init::newplayer() {
-    newPlayer = SettingsStore::Current().GetInt("NewPlayer", 0);
+    SettingsStore& store = SettingsStore::Current();
+    // A row of another kind is still the mark of a player the start-up has seen: never a reset.
+    newPlayer = store.GetInt("NewPlayer", store.HasKey("NewPlayer") ? 1 : 0, INT_MIN, INT_MAX);
     if (newPlayer != 0) return;
+    SettingsStore::Batch together(store);
     SetLevel(1);
-    SettingsStore::Current().SetInt("NewPlayer", 1);
+    store.SetInt("NewPlayer", 1);
 }
 
 void init::updatelevel() {
-    SetLeveltoshow(leveltoshow() + 1);
+    SettingsStore::Batch together(SettingsStore::Current());
+    SetLeveltoshow(std::min(leveltoshow() + 1, MaxLevelShown));
     const bool loop = looping();
     int current = level();
     if (!loop) {
@@ -105,7 +116,7 @@ void init::retrylevel() {
 }
 
 int init::LevelToLoad() const {
-    return _levelOverride > 0 ? _levelOverride : level();
+    return _levelOverride > 0 ? _levelOverride : std::max(level(), 1);
 }
 
 bool init::CallMethod(std::string_view name) {

@@ -10,11 +10,16 @@ namespace game {
 
 using platform::SettingsStore;
 
+namespace {
+// Past a billion a float stops counting single coins.
+constexpr float MaxCoins = 1e9f;
+}  // namespace
+
 float CoinsManager::coins() const {
     float def = 0;
     if (GameManager* gm = GameManager::Instance())
         if (const GameData* data = gm->gameData()) def = static_cast<float>(data->defaultCoins);
-    return SettingsStore::Current().GetFloat(CoinsKey, def);
+    return SettingsStore::Current().GetFloat(CoinsKey, def, 0, MaxCoins);
 }
 
 void CoinsManager::SetCoins(float value) {
@@ -22,11 +27,13 @@ void CoinsManager::SetCoins(float value) {
 }
 
 float CoinsManager::MoneyMadeTillnow() {
-    return SettingsStore::Current().GetFloat(MoneyMadeKey, 0);
+    return SettingsStore::Current().GetFloat(MoneyMadeKey, 0, 0, MaxCoins);
 }
 
 void CoinsManager::OnStart() {
     OnmoneyValueChanged.Add<&CoinsManager::updateCoinsTxt>(this);
+    if (CoinBurst) CoinBurst->onParticlesLanded.Add<&CoinsManager::OnCoinsLanded>(this);
+    _shown = coins();
     updateCoinsTxt();
 }
 
@@ -52,7 +59,23 @@ void CoinsManager::removeCoins(float value) {
 }
 
 void CoinsManager::updateCoinsTxt() {
-    if (Coinstxt) Coinstxt->text = ExtensionClass::ToKMB(coins());
+    _target = coins();
+    const bool inFlight = CoinBurst && CoinBurst->homingTarget && CoinBurst->AliveCount() > 0;
+    if (!inFlight || _target < _shown) _shown = _target;
+    ShowBalance();
+}
+
+void CoinsManager::OnCoinsLanded(int landed) {
+    const int still = CoinBurst ? CoinBurst->AliveCount() : 0;
+    if (still <= 0 || _target < _shown)
+        _shown = _target;
+    else
+        _shown += (_target - _shown) * static_cast<float>(landed) / static_cast<float>(landed + still);
+    ShowBalance();
+}
+
+void CoinsManager::ShowBalance() {
+    if (Coinstxt) Coinstxt->text = ExtensionClass::ToKMB(_shown);
 }
 
 void CoinsManager::PlayError() {

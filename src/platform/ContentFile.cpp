@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "platform/Format.h"
@@ -44,6 +45,118 @@ std::string Describe(const JsonValue& v) {
     if (text.size() > limit) text = text.substr(0, limit) + "...";
     return text;
 }
+
+// The reader's limits, checked as nlohmann's parser reports what it reads and before any tree is
+// built (deep nesting and huge lists cost stack and memory there). Stops at the first one passed.
+class LimitCheck {
+public:
+    using Int = JsonValue::number_integer_t;
+    using Unsigned = JsonValue::number_unsigned_t;
+    using Float = JsonValue::number_float_t;
+    using String = JsonValue::string_t;
+    using Binary = JsonValue::binary_t;
+
+    std::string problem;  // the line after "NAME: "
+    bool syntaxError = false;
+    std::size_t errorByte = 0;
+
+    void SyntaxError(std::size_t byte, std::string what) {
+        syntaxError = true;
+        errorByte = byte;
+        problem = std::move(what);
+    }
+
+    bool null() { return Value(); }
+    bool boolean(bool) { return Value(); }
+    bool number_integer(Int) { return Value(); }
+    bool number_unsigned(Unsigned) { return Value(); }
+    bool number_float(Float v, const String& text) {
+        if (!Value()) return false;
+        // Every number the game reads is a float or an int: one past a float's range is a typo.
+        if (std::fabs(v) <= std::numeric_limits<float>::max()) return true;
+        return Fail(PathOf(_stack.size()), "number out of range, got " + text);
+    }
+    bool string(String&) { return Value(); }
+    bool binary(Binary&) { return Value(); }
+    bool start_object(std::size_t) { return Open(false); }
+    bool key(String& k) {
+        Frame& f = _stack.back();
+        if (++f.count > ContentFile::MaxElements)
+            return Fail(PathOf(_stack.size() - 1),
+                        "more than " + std::to_string(ContentFile::MaxElements) + " members");
+        f.key = k;
+        return true;
+    }
+    bool end_object() { return Close(); }
+    bool start_array(std::size_t) { return Open(true); }
+    bool end_array() { return Close(); }
+    bool parse_error(std::size_t byte, const std::string& token, const JsonValue::exception& e) {
+        if (dynamic_cast<const JsonValue::out_of_range*>(&e))  // "1e999": the parser's own overflow
+            return Fail(NextPath(), "number out of range, got " + token);
+        SyntaxError(byte, e.what());
+        return false;
+    }
+
+private:
+    struct Frame {
+        bool array;
+        std::size_t count = 0;  // elements so far, or members
+        std::string key;        // of the member being read
+    };
+
+    bool Value() {
+        if (_stack.empty() || !_stack.back().array) return true;
+        if (++_stack.back().count <= ContentFile::MaxElements) return true;
+        return Fail(PathOf(_stack.size() - 1),
+                    "more than " + std::to_string(ContentFile::MaxElements) + " elements");
+    }
+    bool Open(bool array) {
+        if (!Value()) return false;
+        if (static_cast<int>(_stack.size()) >= ContentFile::MaxDepth)
+            return Fail(PathOf(_stack.size()),
+                        "nested deeper than " + std::to_string(ContentFile::MaxDepth) + " levels");
+        _stack.push_back({array});
+        return true;
+    }
+    bool Close() {
+        _stack.pop_back();
+        return true;
+    }
+    bool Fail(const std::string& path, const std::string& what) {
+        problem = path.empty() ? what : path + ": " + what;
+        return false;
+    }
+    // The path of the value at depth `depth` (0: the root), as ContentNode writes it; past a few
+    // parts the middle is left out, so a line stays a line.
+    std::string PathOf(std::size_t depth) const {
+        constexpr std::size_t shown = 8;
+        std::string path;
+        for (std::size_t i = 0; i < depth; ++i) {
+            if (i == shown && depth > shown + 2) {
+                path += "...";
+                i = depth - 2;
+            }
+            const Frame& f = _stack[i];
+            if (f.array)
+                path += "[" + std::to_string(f.count - 1) + "]";
+            else
+                path += (path.empty() ? "" : ".") + f.key;
+        }
+        return path;
+    }
+    // Where the value the parser is reading now goes: the next element, or the current member.
+    std::string NextPath() {
+        if (!_stack.empty() && _stack.back().array) {
+            ++_stack.back().count;
+            std::string path = PathOf(_stack.size());
+            --_stack.back().count;
+            return path;
+        }
+        return PathOf(_stack.size());
+    }
+
+    std::vector<Frame> _stack;
+};
 
 }  // namespace
 
@@ -145,6 +258,16 @@ bool ContentNode::RequireObject() const {
     return false;
 }
 
+void ContentNode::WarnUnknownMembers(std::initializer_list<std::string_view> known) const {
+    if (!_doc || !_value || !_value->is_object()) return;
+    for (auto it = _value->begin(); it != _value->end(); ++it) {
+        const std::string& key = it.key();
+        if (key.starts_with('_') || std::find(known.begin(), known.end(), key) != known.end()) continue;
+        Log::Warning(_doc->name + ": " + (_path.empty() ? key : _path + "." + key) +
+                     ": unknown field, ignored");
+    }
+}
+
 void ContentNode::Error(std::string_view problem) const {
     if (_doc) _doc->Report(_path, problem);
 }
@@ -221,6 +344,14 @@ int ContentNode::RequiredIntRange(int min, int max) const {
     return ReadInt(true, min, max, "an integer from " + FormatInt(min) + " to " + FormatInt(max)).value_or(0);
 }
 
+long long ContentNode::WholeNumberRange(long long min, long long max, long long def) const {
+    if (Missing(false)) return def;
+    std::optional<long long> n = WholeNumber();
+    if (n && *n >= min && *n <= max) return *n;
+    ErrorExpected("an integer from " + std::to_string(min) + " to " + std::to_string(max));
+    return def;
+}
+
 float ContentNode::Float(float def) const {
     return ReadFloat(false, -INFINITY, INFINITY, "a number").value_or(def);
 }
@@ -288,7 +419,8 @@ Color ContentNode::RequiredColor() const {
     return ReadColor(true).value_or(Color());
 }
 
-std::optional<Vector3> ContentNode::ReadVector(bool required, bool vec3) const {
+std::optional<Vector3> ContentNode::ReadVector(bool required, bool vec3, const Vector3* min,
+                                               const Vector3* max) const {
     if (Missing(required)) return std::nullopt;
     std::size_t n = _value->is_array() ? _value->size() : 0;
     if (n == 2 || (vec3 && n == 3)) {
@@ -299,10 +431,32 @@ std::optional<Vector3> ContentNode::ReadVector(bool required, bool vec3) const {
             ok = ok && e.is_number();
             if (ok) v[static_cast<int>(i)] = e.get<float>();
         }
+        for (int i = 0; ok && min && i < (vec3 ? 3 : 2); ++i) ok = v[i] >= (*min)[i] && v[i] <= (*max)[i];
         if (ok) return v;
     }
-    ErrorExpected(vec3 ? "[x, y, z]" : "[x, y]");
+    std::string expected = vec3 ? "[x, y, z]" : "[x, y]";
+    if (min) {
+        auto corner = [vec3](const Vector3& c) {
+            return "[" + FormatFloat(c.x) + ", " + FormatFloat(c.y) + (vec3 ? ", " + FormatFloat(c.z) : "") +
+                   "]";
+        };
+        expected += " from " + corner(*min) + " to " + corner(*max);
+    }
+    ErrorExpected(expected);
     return std::nullopt;
+}
+
+Vector2 ContentNode::Vec2In(Vector2 min, Vector2 max, Vector2 def) const {
+    const Vector3 lo(min, 0), hi(max, 0);
+    std::optional<Vector3> v = ReadVector(false, false, &lo, &hi);
+    return v ? Vector2(*v) : def;
+}
+Vector2 ContentNode::RequiredVec2In(Vector2 min, Vector2 max) const {
+    const Vector3 lo(min, 0), hi(max, 0);
+    return Vector2(ReadVector(true, false, &lo, &hi).value_or(Vector3(0)));
+}
+Vector3 ContentNode::RequiredVec3In(Vector3 min, Vector3 max) const {
+    return ReadVector(true, true, &min, &max).value_or(Vector3(0));
 }
 
 Vector2 ContentNode::Vec2(Vector2 def) const {
@@ -347,7 +501,8 @@ std::optional<ContentFile> ContentFile::Load(const std::string& path, std::strin
     std::string text;
     char buf[16384];
     std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    // One byte past the limit is enough to refuse the file; the rest is never read.
+    while (text.size() <= MaxBytes && (n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
     bool failed = std::ferror(f) != 0;
     int err = errno;
     std::fclose(f);
@@ -362,37 +517,56 @@ std::optional<ContentFile> ContentFile::Parse(std::string text, std::string name
                                               ContentFileWording wording) {
     auto doc = std::make_shared<detail::ContentDoc>();
     doc->name = std::move(nameForErrors);
-    try {
-        doc->root = JsonValue::parse(text);
-    } catch (const JsonValue::parse_error& e) {
-        // nlohmann's own column is lost when its lookahead crosses a newline, so count from the
-        // byte offset: the column of the last character it read, 1-based.
-        std::size_t line = 1, column = 0, previousLineLength = 0;
-        for (std::size_t i = 0; i < e.byte; ++i) {
-            if (i < text.size() && text[i] == '\n') {
-                ++line;
-                previousLineLength = column;
-                column = 0;
-            } else {
-                ++column;  // past the end counts once, for "unexpected end of input"
-            }
-        }
-        if (column == 0 && line > 1) {
-            --line;
-            column = previousLineLength + 1;
-        }
-        // Keep the reason from "[json.exception.parse_error.101] parse error at line 3, column 5: reason".
-        std::string what = e.what();
-        std::size_t at = what.find("parse error");
-        std::size_t colon = at == std::string::npos ? std::string::npos : what.find(": ", at);
-        if (colon != std::string::npos) what = what.substr(colon + 2);
-        what = "line " + std::to_string(line) + ", column " +
-               std::to_string(std::max<std::size_t>(column, 1)) + ": " + what;
-        if (!wording.badJson.empty()) what = std::string(wording.badJson) + ": " + what;
-        Log::Error(doc->name + ": " + what);
+    if (text.size() > MaxBytes) {
+        Log::Error(doc->name + ": larger than " + std::to_string(MaxBytes >> 20) + " MiB");
         return std::nullopt;
     }
-    return ContentFile(std::move(doc));
+    // The limits first, on a pass that builds nothing; then the tree, which can no longer fail.
+    LimitCheck check;
+    bool within = false;
+    try {
+        within = JsonValue::sax_parse(text, &check);
+    } catch (const JsonValue::exception& e) {
+        check.SyntaxError(0, e.what());
+    }
+    if (within) {
+        try {
+            doc->root = JsonValue::parse(text);
+            return ContentFile(std::move(doc));
+        } catch (const JsonValue::exception& e) {
+            check.SyntaxError(0, e.what());
+        }
+    }
+    if (!check.syntaxError) {
+        Log::Error(doc->name + ": " + check.problem);
+        return std::nullopt;
+    }
+    // nlohmann's own column is lost when its lookahead crosses a newline, so count from the
+    // byte offset: the column of the last character it read, 1-based.
+    std::size_t line = 1, column = 0, previousLineLength = 0;
+    for (std::size_t i = 0; i < check.errorByte; ++i) {
+        if (i < text.size() && text[i] == '\n') {
+            ++line;
+            previousLineLength = column;
+            column = 0;
+        } else {
+            ++column;  // past the end counts once, for "unexpected end of input"
+        }
+    }
+    if (column == 0 && line > 1) {
+        --line;
+        column = previousLineLength + 1;
+    }
+    // Keep the reason from "[json.exception.parse_error.101] parse error at line 3, column 5: reason".
+    std::string what = check.problem;
+    std::size_t at = what.find("parse error");
+    std::size_t colon = at == std::string::npos ? std::string::npos : what.find(": ", at);
+    if (colon != std::string::npos) what = what.substr(colon + 2);
+    what = "line " + std::to_string(line) + ", column " + std::to_string(std::max<std::size_t>(column, 1)) +
+           ": " + what;
+    if (!wording.badJson.empty()) what = std::string(wording.badJson) + ": " + what;
+    Log::Error(doc->name + ": " + what);
+    return std::nullopt;
 }
 
 ContentNode ContentFile::Root() const {

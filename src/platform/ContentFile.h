@@ -67,6 +67,8 @@ public:
     int RequiredNonNegativeInt() const;
     int IntRange(int min, int max, int def) const;  // min..max inclusive
     int RequiredIntRange(int min, int max) const;
+    // For whole numbers wider than int (seeds): min..max inclusive.
+    long long WholeNumberRange(long long min, long long max, long long def) const;
     float Float(float def) const;
     float RequiredFloat() const;
     float Range(float min, float max, float def) const;  // min..max inclusive
@@ -82,6 +84,10 @@ public:
     Vector2 RequiredVec2() const;
     Vector3 Vec3(Vector3 def) const;  // [x, y, z], or [x, y] with z = 0
     Vector3 RequiredVec3() const;
+    // The same inside the box min..max (each coordinate inclusive): a position on the field, a size.
+    Vector2 Vec2In(Vector2 min, Vector2 max, Vector2 def) const;
+    Vector2 RequiredVec2In(Vector2 min, Vector2 max) const;
+    Vector3 RequiredVec3In(Vector3 min, Vector3 max) const;
 
     // A name from the table (exact case) or the enumerator's number, e.g.
     //   static constexpr EnumName<Kind> kinds[] = {{"Melee", Kind::Melee}, {"Ranged", Kind::Ranged}};
@@ -103,6 +109,10 @@ public:
         return EnumFrom(names.begin(), names.size(), E{}, true);
     }
 
+    // Warns "NAME: path.key: unknown field, ignored" for each member of an object not in `known`;
+    // members whose key starts with '_' are comments.
+    void WarnUnknownMembers(std::initializer_list<std::string_view> known) const;
+
     // Reports a problem the loader found itself, at this path: node.Error("must not be empty").
     void Error(std::string_view problem) const;
     // Reports "expected WHAT, got <this value>".
@@ -123,7 +133,8 @@ private:
     std::optional<int> ReadInt(bool required, long long min, long long max, std::string_view expected) const;
     std::optional<float> ReadFloat(bool required, float min, float max, std::string_view expected) const;
     std::optional<Color> ReadColor(bool required) const;
-    std::optional<Vector3> ReadVector(bool required, bool vec3) const;
+    std::optional<Vector3> ReadVector(bool required, bool vec3, const Vector3* min = nullptr,
+                                      const Vector3* max = nullptr) const;
     // 0: a string in `text`, 1: a whole number in `number`, -1: neither (or absent).
     int EnumKey(std::string_view& text, long long& number) const;
 
@@ -166,6 +177,13 @@ std::string Quoted(std::string_view text);
 
 class ContentFile {
 public:
+    // What a content file may hold; past any of these it is refused whole, with one line naming
+    // the place: more bytes, arrays and objects nested deeper, more elements in one array or
+    // members in one object, a number beyond a float's range (1e999, 1e39).
+    static constexpr std::size_t MaxBytes = 4u << 20;
+    static constexpr int MaxDepth = 64;
+    static constexpr std::size_t MaxElements = 10000;
+
     // Null after logging "NAME: cannot open (...)" or "NAME: line L, column C: <parse error>".
     // NAME is `nameForErrors`, or the path when that is empty.
     static std::optional<ContentFile> Load(const std::string& path, std::string nameForErrors = {},

@@ -288,6 +288,7 @@ void SettingsStore::Close() {
     _inMemory = false;
     _failing = false;
     _batchOpen = false;
+    _warned.clear();
 }
 
 bool SettingsStore::Open(const std::string& path) {
@@ -480,6 +481,52 @@ float SettingsStore::GetFloat(std::string_view key, float def) const {
     float result = kind == KindFloat ? static_cast<float>(sqlite3_column_double(_stmt[Get], 2)) : def;
     EndFind();
     return result;
+}
+
+void SettingsStore::WarnOnce(std::string_view key, const std::string& problem) const {
+    if (_warned.contains(key)) return;
+    _warned.emplace(key);
+    Log::Warning("settings: " + jsonString(key) + " " + problem);
+}
+
+namespace {
+std::string kindName(int kind) {
+    return kind == KindInt     ? "an integer"
+           : kind == KindFloat ? "a number"
+                               : "a value of kind " + std::to_string(kind);
+}
+}  // namespace
+
+int SettingsStore::GetInt(std::string_view key, int def, int min, int max) const {
+    int kind = -1;
+    if (!Find(key, kind)) return def;
+    const long long v = kind == KindInt ? sqlite3_column_int64(_stmt[Get], 1) : 0;
+    EndFind();
+    if (kind != KindInt) {
+        WarnOnce(key, "holds " + kindName(kind) + ", not an integer; reading " + FormatInt(def));
+        return def;
+    }
+    if (v >= min && v <= max) return static_cast<int>(v);
+    const int nearest = v < min ? min : max;
+    WarnOnce(key, "is " + std::to_string(v) + ", outside " + FormatInt(min) + " to " + FormatInt(max) +
+                      "; reading " + FormatInt(nearest));
+    return nearest;
+}
+
+float SettingsStore::GetFloat(std::string_view key, float def, float min, float max) const {
+    int kind = -1;
+    if (!Find(key, kind)) return def;
+    const double v = kind == KindFloat ? sqlite3_column_double(_stmt[Get], 2) : 0;
+    EndFind();
+    if (kind != KindFloat) {
+        WarnOnce(key, "holds " + kindName(kind) + ", not a number; reading " + FormatFloat(def));
+        return def;
+    }
+    if (v >= min && v <= max) return static_cast<float>(v);
+    const float nearest = v < min ? min : max;
+    WarnOnce(key, "is " + FormatFloat(v) + ", outside " + FormatFloat(min) + " to " + FormatFloat(max) +
+                      "; reading " + FormatFloat(nearest));
+    return nearest;
 }
 
 bool SettingsStore::HasKey(std::string_view key) const {

@@ -2,6 +2,7 @@
 // The player's preferences: integers and floats under string keys, in a SQLite file.
 // Every Set/Delete is its own committed transaction, or one of a Batch's (WAL, synchronous=NORMAL:
 // an app crash loses nothing, a power cut at most the last writes, and the file stays consistent).
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,11 @@ public:
     void SetInt(std::string_view key, int v);
     // NaN and infinities are refused with a warning (SQLite would store NaN as NULL).
     void SetFloat(std::string_view key, float v);
+    // For values the game bounds: a stored value outside min..max is read as the nearest bound,
+    // one of the other kind as `def`, each with one warning per key and run; nothing is written
+    // back. An absent key reads as `def`, whatever the bounds.
+    int GetInt(std::string_view key, int def, int min, int max) const;
+    float GetFloat(std::string_view key, float def, float min, float max) const;
     bool HasKey(std::string_view key) const;
     void DeleteKey(std::string_view key);
     void DeleteAll();
@@ -76,6 +82,7 @@ private:
     void BeginBatch();
     void EndBatch();
     bool Find(std::string_view key, int& kind) const;
+    void WarnOnce(std::string_view key, const std::string& problem) const;
     void EndFind() const;
     void ReportFailure(bool ok, std::string_view what) const;
 
@@ -83,7 +90,8 @@ private:
     sqlite3_stmt* _stmt[StatementCount] = {};
     std::string _path;
     bool _inMemory = false;
-    mutable bool _failing = false;  // a failing disk reports once, not on every call
+    mutable bool _failing = false;                       // a failing disk reports once, not on every call
+    mutable std::set<std::string, std::less<>> _warned;  // keys whose stored value was out of bounds
     int _batchDepth = 0;
     bool _batchOpen = false;    // the outermost Batch's transaction began
     bool _batchFailed = false;  // a write inside it failed: roll it all back

@@ -111,12 +111,13 @@ TEST_F(WaveFiles, TheSharedSectionsOfTheBattleFileAreChecked) {
          [](nlohmann::ordered_json& j) {
              j["gates"]["size"] = {2, 0};
          },
-         "content/battle.json: gates.size: expected a positive width and height"},
+         "content/battle.json: gates.size: expected [x, y] from [0.01, 0.01] to [50, 50], got an array"},
         {"an area line of no width",
          [](nlohmann::ordered_json& j) {
              j["playerAreaLine"]["size"] = {-1, 0.3};
          },
-         "content/battle.json: playerAreaLine.size: expected a positive width and height"},
+         "content/battle.json: playerAreaLine.size: expected [x, y] from [0.01, 0.01] to [50, 50], got an "
+         "array"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,7 +101,9 @@ public:
 class FakeOffer : public Component, public IPowerupOffer {
     PLATFORM_COMPONENT(FakeOffer)
 public:
+    int size = 3;
     void Init() override { Note(std::string("offer.Init, shown ") + Flag(gameObject()->activeSelf())); }
+    int OfferSize() const override { return size; }
 };
 
 class FakeUnit : public Component, public IUnit {
@@ -136,7 +140,8 @@ protected:
     CanvasData* MakeCanvas() {
         canvas = Make("Canvas")->AddComponent<CanvasData>();
         canvas->StartUI = Hidden("StartUI");
-        canvas->tutorialButton = Hidden("TutorialButton");
+        canvas->tutorialPanel = Hidden("Tutorial");
+        canvas->tutorialButton = Make("GotIt", canvas->tutorialPanel->transform())->AddComponent<Button>();
         canvas->FailPanel = Hidden("FailPanel")->AddComponent<FakePanel>();
         canvas->WinPanel = Hidden("WinPanel")->AddComponent<FakePanel>();
         return canvas;
@@ -170,6 +175,30 @@ TEST_F(GameManagerTest, TheOfferIsFilledBeforeItIsShown) {
     canvas->InitializePowerupContainer();
     EXPECT_EQ(calls, std::vector<std::string>{"offer.Init, shown false"});
     EXPECT_TRUE(offer->activeSelf());
+    canvas->InitializePowerupContainer();
+    EXPECT_EQ(calls.size(), 1u) << "an open offer is not drawn again";
+}
+
+TEST_F(GameManagerTest, WithNothingToOfferTheNextWaveStartsOnItsOwn) {
+    for (bool withPanel : {false, true}) {
+        SCOPED_TRACE(withPanel ? "an empty offer" : "no offer panel");
+        calls.clear();
+        MakeCanvas();
+        gm->waveManager = Make("Waves")->AddComponent<FakeWaves>();
+        GameObject* offer = Hidden("Offer");
+        if (withPanel) {
+            auto* fake = offer->AddComponent<FakeOffer>();
+            fake->size = 0;
+            canvas->powerupContainer = fake;
+        }
+        gm->gameStarted = true;
+        canvas->InitializePowerupContainer();
+        canvas->InitializePowerupContainer();
+        EXPECT_FALSE(offer->activeSelf());
+        StepSeconds(CanvasData::NextWavePause + 0.1f);
+        const auto started = std::count(calls.begin(), calls.end(), "waves.StartNextWave, gameStarted true");
+        EXPECT_EQ(started, 1);
+    }
 }
 
 TEST_F(GameManagerTest, FirstBattleWaitsForTheTutorialControl) {
@@ -181,14 +210,17 @@ TEST_F(GameManagerTest, FirstBattleWaitsForTheTutorialControl) {
     gm->StartBattle();
     EXPECT_FALSE(gm->gameStarted);
     EXPECT_EQ(started, 0);
-    EXPECT_TRUE(canvas->tutorialButton->activeSelf());
+    EXPECT_TRUE(canvas->TutorialShowing());
     EXPECT_EQ(store.GetInt("TutorialIndex", -1), 1);  // raised before the press
-    EXPECT_TRUE(canvas->StartUI->activeSelf());
+    EXPECT_FALSE(canvas->StartUI->activeSelf()) << "the control shows alone";
 
-    canvas->OnTutorialPressed();
+    canvas->tutorialButton->onClick.Raise();
     EXPECT_TRUE(gm->gameStarted);
     EXPECT_EQ(started, 1);
-    EXPECT_FALSE(canvas->StartUI->activeSelf());
+    EXPECT_FALSE(canvas->TutorialShowing());
+    EXPECT_FALSE(canvas->tutorialPanel->activeSelf());
+    canvas->tutorialButton->onClick.Raise();
+    EXPECT_EQ(started, 1) << "a second press starts nothing";
 }
 
 TEST_F(GameManagerTest, LaterBattlesStartAtOnce) {
@@ -197,7 +229,7 @@ TEST_F(GameManagerTest, LaterBattlesStartAtOnce) {
     Step();
     gm->StartBattle();
     EXPECT_TRUE(gm->gameStarted);
-    EXPECT_FALSE(canvas->tutorialButton->activeSelf());
+    EXPECT_FALSE(canvas->TutorialShowing());
     EXPECT_EQ(store.GetInt("TutorialIndex", -1), 1);
 }
 
@@ -271,6 +303,39 @@ TEST_F(GameManagerTest, PersistedValuesFallBackToTheBaseValuesAndRefreshInOrder)
     EXPECT_EQ(calls, (std::vector<std::string>{"loader.RefreshMeatRate(false) at 1",
                                                "castle.RefreshHealth(false) at 300",
                                                "grid.RefreshGrids(false) at 4"}));
+}
+
+TEST_F(GameManagerTest, StoredUpgradeValuesOutOfRangeReadAsTheNearestSoundOne) {
+    // The floor is the base value (upgrades only add), 0 for the meat rate; the ceilings keep sums
+    // from overflowing.
+    struct Case {
+        int castle;
+        float meat;
+        int grid;
+        int castleRead;
+        float meatRead;
+        int gridRead;
+    };
+    const Case cases[] = {
+        {0, 0, -1, 100, 0, 4},
+        {-50, -3, INT_MIN, 100, 0, 4},
+        {INT_MAX, 1e30f, INT_MAX, 1000000, 1000000, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.castle);
+        store.SetInt("CastleHealth", c.castle);
+        store.SetFloat("MeatRate", c.meat);
+        store.SetInt("GridIndex", c.grid);
+        EXPECT_EQ(gm->CastleHealth(), c.castleRead);
+        EXPECT_FLOAT_EQ(gm->MeatRate(), c.meatRead);
+        EXPECT_EQ(gm->GridIndex(), c.gridRead);
+        EXPECT_EQ(store.GetInt("CastleHealth"), c.castle) << "reading writes nothing back";
+    }
+    // Upgrading at the ceiling stays there instead of wrapping round.
+    gm->UpgradeCastle(INT_MAX);
+    gm->UpgradeGrids();
+    EXPECT_EQ(store.GetInt("CastleHealth"), 1000000);
+    EXPECT_EQ(store.GetInt("GridIndex"), 1000);
 }
 
 TEST_F(GameManagerTest, RegistriesIgnoreDuplicatesAndStrangers) {

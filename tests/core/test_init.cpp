@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -82,6 +83,38 @@ TEST_F(InitTest, LevelOverrideLoadsThatLevelAndStoresNothingForIt) {
     Log::Clear();
     init::instance()->retrylevel();
     EXPECT_TRUE(Log::Contains("scene: loading 5 behind a 0.3 s fade"));
+}
+
+TEST_F(InitTest, AStoredLevelOutsideTheBuildStartsTheNearestLevelThatExists) {
+    struct Case {
+        const char* name;
+        std::function<void(SettingsStore&)> stored;
+        int loads;
+        int levelAfter;  // what the store holds afterwards: nothing is written back
+    };
+    const Case cases[] = {
+        {"past the last level", [](SettingsStore& s) { s.SetInt("Level", 999); }, 7, 999},
+        {"negative", [](SettingsStore& s) { s.SetInt("Level", -5); }, 1, -5},
+        {"the start-up scene", [](SettingsStore& s) { s.SetInt("Level", 0); }, 1, 0},
+        {"absent for a player already seen", [](SettingsStore&) {}, 1, -1},
+        {"a seen player's mark of another kind",
+         [](SettingsStore& s) {
+             s.SetFloat("NewPlayer", 1);
+             s.SetInt("Level", 4);
+         },
+         4, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.DeleteAll();
+        store.SetInt("NewPlayer", 1);
+        c.stored(store);
+        Log::Clear();
+        Launch(8, false);
+        EXPECT_TRUE(Log::Contains("scene: loading " + std::to_string(c.loads) + " (no fade available)"));
+        EXPECT_EQ(store.GetInt("Level", -1), c.levelAfter);
+        EXPECT_LE(Log::Count(LogLevel::Warning, "settings:"), 1);
+    }
 }
 
 struct Progression {

@@ -1,12 +1,15 @@
 // The game binary as a player or a script starts it: options, the settings file, screenshots.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -35,10 +38,14 @@ protected:
         fs::remove_all(dir, ec);
     }
 
-    RunResult Run(const std::string& args) {
+    // The binary with `args`, from the folder `cwd` when one is given.
+    RunResult Run(const std::string& args, const fs::path& cwd = {}) { return RunAs({}, args, cwd); }
+    // The same under setpriv with `privileges` ("" for none).
+    RunResult RunAs(const std::string& privileges, const std::string& args, const fs::path& cwd = {}) {
         const fs::path out = dir / "stdout", err = dir / "stderr";
-        std::string cmd = std::string("'") + CD_APP_BINARY + "' " + args + " >'" + out.string() + "' 2>'" +
-                          err.string() + "' </dev/null";
+        std::string cmd = (cwd.empty() ? "" : "cd '" + cwd.string() + "' && ") +
+                          (privileges.empty() ? "" : "setpriv " + privileges) + "'" + CD_APP_BINARY + "' " +
+                          args + " >'" + out.string() + "' 2>'" + err.string() + "' </dev/null";
         int status = std::system(cmd.c_str());
         RunResult r;
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -67,6 +74,73 @@ TEST_F(App, BadOptionsNameThemselvesAndExitWithTwo) {
     EXPECT_NE(Run("--bogus").err.find("--bogus"), std::string::npos);
 }
 
+TEST_F(App, RunsThatCannotDoWhatTheyAreAskedExitNonZeroWithOneLine) {
+    // Each is refused before the game starts: one line naming the option, the usage, exit 2.
+    const std::string store = " --store :memory: --headless --frames 2";
+    struct Case {
+        std::string args;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"--seconds inf" + store, "--seconds: expected a number of seconds from 0 to 10000000, got \"inf\""},
+        {"--seconds 1e308" + store,
+         "--seconds: expected a number of seconds from 0 to 10000000, got \"1e308\""},
+        {"--store ''", "--store: expected a path, got \"\""},
+        {"--content ''" + store, "--content: expected a path, got \"\""},
+        {"--content '" + (dir / "none").string() + "'" + store,
+         "--content: no folder \"" + (dir / "none").string() + "\""},
+        {"--screenshot '" + (dir / "none" / "shot.png").string() + "'" + store,
+         "--screenshot: no folder \"" + (dir / "none").string() + "\" for \"" +
+             (dir / "none" / "shot.png").string() + "\""},
+        {"--level 6" + store, "--level: expected a level from 1 to 5, got 6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        RunResult r = Run(c.args);
+        EXPECT_EQ(r.exitCode, 2);
+        const std::size_t at = r.err.find("castle-defence: ");
+        ASSERT_NE(at, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.substr(at, r.err.find('\n', at) - at), "castle-defence: " + c.line);
+        EXPECT_EQ(countLines(r.err, "castle-defence: "), 1);
+        EXPECT_EQ(countLines(r.err, "[error]") + countLines(r.err, "[warning]"), 0) << r.err;
+        EXPECT_NE(r.err.find("usage:"), std::string::npos);
+        EXPECT_EQ(r.out, "") << "the game did not start";
+    }
+    EXPECT_FALSE(fs::exists(dir / "none"));
+}
+
+TEST_F(App, AScreenshotFolderTheGameMayNotWriteIsRefused) {
+    // File rights do not bind root: run the game as "nobody" then.
+    const fs::path folder = dir / "locked";
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    std::string as;
+    if (::geteuid() == 0) {
+        if (std::system("command -v setpriv >/dev/null") != 0)
+            GTEST_SKIP() << "running as root without setpriv";
+        as = "--reuid=65534 --regid=65534 --clear-groups ";
+    }
+    const std::string shot = (folder / "shot.png").string();
+    RunResult r = as.empty()
+                      ? Run("--headless --store :memory: --frames 2 --screenshot '" + shot + "'")
+                      : RunAs(as, "--headless --store :memory: --frames 2 --screenshot '" + shot + "'");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "castle-defence: --screenshot: cannot write into \"" +
+                                                     folder.string() + "\" (Permission denied)");
+    EXPECT_FALSE(fs::exists(shot));
+}
+
+TEST_F(App, AStoreInMemoryLeavesNoFilesBehind) {
+    RunResult r = Run("--headless --store :memory: --frames 30", dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename() != "stdout" && e.path().filename() != "stderr")
+            left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{}) << "events.jsonl and friends belong beside a store file";
+}
+
 TEST_F(App, FirstLaunchStoresTheNewPlayersCounters) {
     RunResult r = Run("--headless --store '" + Store() + "' --seconds 1");
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -74,6 +148,24 @@ TEST_F(App, FirstLaunchStoresTheNewPlayersCounters) {
     RunResult dump = Run("--store '" + Store() + "' --dump-store");
     EXPECT_EQ(dump.exitCode, 0);
     EXPECT_EQ(dump.out, "{\"Level\":1,\"NewPlayer\":1}\n");
+}
+
+TEST_F(App, FiveMinutesOfPlayCompleteTheFirstTrackingLevel) {
+    RunResult r = Run("--headless --store '" + Store() + "' --seconds 310");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<nlohmann::json> missions;
+    std::istringstream events(slurp(dir / "events.jsonl"));
+    for (std::string line; std::getline(events, line);) {
+        nlohmann::json j = nlohmann::json::parse(line);
+        if (j["event"] != "publishing_setup" && j["event"] != "analytics_initialized") missions.push_back(j);
+    }
+    ASSERT_EQ(missions.size(), 2u);
+    EXPECT_EQ(missions[0]["event"], "mission_complete");
+    EXPECT_EQ(missions[0]["params"]["Level"], 1);
+    EXPECT_EQ(missions[1]["event"], "mission_started");
+    EXPECT_EQ(missions[1]["params"]["Level"], 2);
+    nlohmann::json store = nlohmann::json::parse(Run("--store '" + Store() + "' --dump-store").out);
+    EXPECT_EQ(store["LevelBasedOnCharacter"], 2);
 }
 
 TEST_F(App, GarbageStoreIsKeptAsideAndTheGameStartsFresh) {

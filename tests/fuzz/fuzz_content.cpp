@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/ContentFile.h"
@@ -43,14 +44,7 @@ void Walk(const ContentNode& n) {
 }
 
 std::string File(const std::string& text) {
-    static const fs::path dir = [] {
-        std::error_code ec;
-        std::string pattern =
-            (fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path()) /
-            "cd-fuzz-content-XXXXXX";
-        if (!::mkdtemp(pattern.data())) std::abort();
-        return fs::path(pattern);
-    }();
+    const fs::path& dir = ScratchFolder("cd-fuzz-content");
     const fs::path p = dir / "content.json";
     std::ofstream(p, std::ios::binary) << text;
     return p.string();

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "ScratchFolder.h"
 #include "platform/Log.h"
 #include "platform/SettingsStore.h"
 
@@ -19,18 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::SettingsStore;
-
-const fs::path& Folder() {
-    static const fs::path dir = [] {
-        std::error_code ec;
-        std::string pattern =
-            (fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path()) /
-            "cd-fuzz-store-XXXXXX";
-        if (!::mkdtemp(pattern.data())) std::abort();
-        return fs::path(pattern);
-    }();
-    return dir;
-}
 
 void Write(const fs::path& p, const std::uint8_t* data, std::size_t size) {
     std::ofstream(p, std::ios::binary)
@@ -48,7 +37,7 @@ void Require(bool ok, const char* what) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool quiet = (platform::Log::SetEcho(std::getenv("CD_FUZZ_LOG") != nullptr), true);
     (void)quiet;
-    const fs::path& dir = Folder();
+    const fs::path& dir = ScratchFolder("cd-fuzz-store");
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path(), ec);
 
@@ -69,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(s.IsOpen(), "the store did not open at all");
         onFile = !s.InMemory();
         (void)s.GetInt("Level", 0);
+        (void)s.GetInt("NewPlayer", 1, 0, 1);
+        (void)s.GetFloat("MeatRate", 1, 0, 1e6f);
         (void)s.GetFloat("CoinsCurrent", 0);
         (void)s.DumpJson();
         s.SetInt("Level", 2);

@@ -72,6 +72,60 @@ TEST_F(ContentFileTest, ParseErrorsGiveLineAndColumn) {
     }
 }
 
+std::string Nested(int depth, const std::string& inside = "") {
+    return std::string(static_cast<std::size_t>(depth), '[') + inside +
+           std::string(static_cast<std::size_t>(depth), ']');
+}
+
+std::string List(std::size_t n, const std::string& item) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < n; ++i) out += (i ? "," : "") + item;
+    return out + "]";
+}
+
+TEST_F(ContentFileTest, FilesPastTheReadersLimitsAreRefusedWithOneLine) {
+    std::string members = "{";
+    for (std::size_t i = 0; i <= ContentFile::MaxElements; ++i)
+        members += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+    members += "}";
+    struct Case {
+        std::string text;
+        std::string line;  // "" when the file is within the limits
+    };
+    const Case cases[] = {
+        {R"({"battle": {"zombies": [{"at": [1e999, 0]}]}})",
+         "content/test.json: battle.zombies[0].at[0]: number out of range, got 1e999"},
+        {R"({"health": -1e400})", "content/test.json: health: number out of range, got -1e400"},
+        {R"({"size": [2, 1e39]})", "content/test.json: size[1]: number out of range, got 1e39"},
+        {"1e999", "content/test.json: number out of range, got 1e999"},
+        {R"({"health": 3.4e38, "big": 18446744073709551615})", ""},
+        {Nested(ContentFile::MaxDepth), ""},
+        {Nested(ContentFile::MaxDepth + 1),
+         "content/test.json: [0][0][0][0][0][0][0][0]...[0][0]: nested deeper than 64 levels"},
+        {"{\"a\": " + Nested(10000) + "}",
+         "content/test.json: a[0][0][0][0][0][0][0]...[0][0]: nested deeper than 64 levels"},
+        {"{\"zombies\": " + List(ContentFile::MaxElements, "{}") + "}", ""},
+        {"{\"zombies\": " + List(ContentFile::MaxElements + 1, "{}") + "}",
+         "content/test.json: zombies: more than 10000 elements"},
+        {members, "content/test.json: more than 10000 members"},
+        {std::string(ContentFile::MaxBytes + 1, ' '), "content/test.json: larger than 4 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.empty() ? c.text.substr(0, 60) : c.line);
+        Log::Clear();
+        std::optional<ContentFile> f = ContentFile::Parse(c.text, "content/test.json");
+        EXPECT_EQ(f.has_value(), c.line.empty());
+        std::vector<LogLine> lines = Log::Lines();
+        if (c.line.empty()) {
+            EXPECT_TRUE(lines.empty());
+        } else {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0].level, LogLevel::Error);
+            EXPECT_EQ(lines[0].text, c.line);
+        }
+    }
+}
+
 TEST_F(ContentFileTest, LoadReadsFilesAndNamesUnreadableOnes) {
     fs::path dir = fs::temp_directory_path() / ("cd-content-" + std::to_string(::getpid()));
     fs::create_directories(dir);

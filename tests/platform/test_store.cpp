@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -187,6 +188,43 @@ TEST_F(StoreTest, ABatchLandsWholeOrNotAtAll) {
     EXPECT_EQ(Log::Count(LogLevel::Error, "settings: cannot write"), 1);
     s.SetInt("Level", 2);  // and the store carries on
     EXPECT_EQ(s.GetInt("Level"), 2);
+}
+
+TEST_F(StoreTest, BoundedReadsTakeTheNearestSoundValueAndWarnOnce) {
+    SettingsStore s;
+    ASSERT_TRUE(s.Open(_path.string()));
+    s.SetInt("Level", 999);
+    s.SetInt("CastleHealth", INT_MIN);
+    s.SetInt("GridIndex", 3);
+    s.SetFloat("MeatRate", -2.5f);
+    s.SetFloat("NewPlayer", 1);
+    Sql(_path, "INSERT INTO prefs VALUES('TutorialIndex', 7, NULL, NULL), ('CoinsCurrent', 1, NULL, 1e999)");
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(s.GetInt("Level", 0, 1, 5), 5);
+        EXPECT_EQ(s.GetInt("CastleHealth", 150, 150, 100000000), 150);
+        EXPECT_EQ(s.GetInt("GridIndex", 4, 0, 1000), 3);
+        EXPECT_EQ(s.GetFloat("MeatRate", 1, 0.01f, 1e6f), 0.01f);
+        EXPECT_EQ(s.GetInt("NewPlayer", 1, 0, 1), 1);       // another kind: the default
+        EXPECT_EQ(s.GetInt("TutorialIndex", 0, 0, 10), 0);  // no kind at all
+        EXPECT_EQ(s.GetFloat("CoinsCurrent", 0, 0, 1e9f), 1e9f);
+        EXPECT_EQ(s.GetInt("Leveltoshow", 1, 2, 9), 1) << "absent reads as the default, bounds or not";
+    }
+    const std::vector<std::string> expected = {
+        "settings: \"Level\" is 999, outside 1 to 5; reading 5",
+        "settings: \"CastleHealth\" is -2147483648, outside 150 to 100000000; reading 150",
+        "settings: \"MeatRate\" is -2.5, outside 0.01 to 1000000; reading 0.01",
+        "settings: \"NewPlayer\" holds a number, not an integer; reading 1",
+        "settings: \"TutorialIndex\" holds a value of kind 7, not an integer; reading 0",
+        "settings: \"CoinsCurrent\" is Infinity, outside 0 to 1000000000; reading 1000000000",
+    };
+    std::vector<std::string> lines;
+    for (const LogLine& l : Log::Lines()) {
+        EXPECT_EQ(l.level, LogLevel::Warning);
+        lines.push_back(l.text);
+    }
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(s.GetInt("Level"), 999) << "nothing is written back";
+    EXPECT_EQ(s.GetInt("CastleHealth"), INT_MIN);
 }
 
 TEST_F(StoreTest, NonFiniteFloatsAreRefused) {
