@@ -15,9 +15,11 @@
 //   Physics       OnContactBegin/End, OnTriggerEnter/Exit: after the step, never inside it.
 // Routines stop when the object is deactivated or destroyed; delayed calls (Invoke) stop only when the
 // component is destroyed or the call is cancelled. Templates never run any hook.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/Object.h"
 #include "platform/Routine.h"
@@ -46,6 +48,11 @@ public:
 
     virtual std::unique_ptr<Component> Clone() const = 0;
     virtual const char* TypeName() const = 0;
+    // Which of OnUpdate / OnLateUpdate the class overrides: the scene calls only those, so the
+    // thousands of parts with neither (transforms, sprites, colliders) cost a frame nothing.
+    // PLATFORM_COMPONENT answers it for each class; a class without the macro gets both.
+    enum FrameHook : unsigned { UpdateHook = 1, LateUpdateHook = 2 };
+    virtual unsigned FrameHooks() const { return UpdateHook | LateUpdateHook; }
     // Named dispatch for Invoke and animation events; returns false for a name this class lacks.
     virtual bool CallMethod(std::string_view) { return false; }
 
@@ -86,19 +93,25 @@ private:
     bool _started = false;
     bool _live = false;  // OnEnable delivered and OnDisable not yet
     bool _startQueued = false;
-    bool _removing = false;  // RemoveComponent called; it goes at the end of the frame
+    bool _removing = false;           // RemoveComponent called; it goes at the end of the frame
+    std::uint64_t _attachSerial = 0;  // attach order: within an object, its place in the list
 };
 
 }  // namespace platform
 
 // Put at the top of every concrete component class: copying and the type name.
-#define PLATFORM_COMPONENT(T)                                       \
-public:                                                             \
-    std::unique_ptr<::platform::Component> Clone() const override { \
-        return std::make_unique<T>(*this);                          \
-    }                                                               \
-    const char* TypeName() const override {                         \
-        return #T;                                                  \
+#define PLATFORM_COMPONENT(T)                                                             \
+public:                                                                                   \
+    std::unique_ptr<::platform::Component> Clone() const override {                       \
+        return std::make_unique<T>(*this);                                                \
+    }                                                                                     \
+    const char* TypeName() const override {                                               \
+        return #T;                                                                        \
+    }                                                                                     \
+    unsigned FrameHooks() const override {                                                \
+        using Base = void (::platform::Component::*)();                                   \
+        return (std::is_same_v<decltype(&T::OnUpdate), Base> ? 0u : +UpdateHook) |        \
+               (std::is_same_v<decltype(&T::OnLateUpdate), Base> ? 0u : +LateUpdateHook); \
     }
 
 // Abstract bases use this one: they keep the clone of their concrete class.
