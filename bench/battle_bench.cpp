@@ -5,7 +5,7 @@
 // allocations per frame (a counting allocator linked into this program); live scene objects when
 // measuring starts and when it ends.
 //
-//   battle_bench [--content DIR] [--level L] [--warmup W] [--frames F] [--n N[,N...]] [--no-hold]
+//   battle_bench [--content DIR] [--level L] [--warmup W] [--frames F] [--n N[,N...]] [--no-hold] [--no-bare]
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -77,14 +77,18 @@ struct BodyCopy {
     std::vector<Fixture> fixtures;
 };
 
-// The enabled colliders of the scene, grouped by the body their fixture is on.
-std::vector<BodyCopy> Snapshot(Scene& scene) {
+// The enabled colliders of the scene, grouped by the body their fixture is on; with `sight`, the
+// query triggers too, as the sensor fixtures Box2D would otherwise have for them.
+std::vector<BodyCopy> Snapshot(Scene& scene, bool sight) {
     std::vector<Collider2D*> colliders;
     scene.FindObjectsOfType(colliders);
     std::map<const void*, BodyCopy> bodies;
     for (Collider2D* c : colliders) {
-        if (!c->isActiveAndEnabled() || !c->HasFixture()) continue;
-        Rigidbody2D* rb = c->attachedRigidbody();
+        if (!c->isActiveAndEnabled()) continue;
+        const bool query = c->isTrigger() && c->isQueryTrigger();
+        if (query ? !sight : !c->HasFixture()) continue;
+        Rigidbody2D* rb =
+            query ? c->gameObject()->GetComponentInParent<Rigidbody2D>() : c->attachedRigidbody();
         const void* key = rb ? static_cast<const void*>(rb) : static_cast<const void*>(c);
         Transform* bt = rb ? rb->transform() : c->transform();
         BodyCopy& b = bodies[key];
@@ -229,6 +233,7 @@ std::vector<int> ParseList(const char* text) {
 int main(int argc, char** argv) {
     bench::BattleOptions options;
     int warmup = 600, frames = 1200;
+    bool bareRuns = true;
     std::vector<int> counts{100, 500, 2000, 5000};
     for (int i = 1; i < argc; ++i) {
         const bool more = i + 1 < argc;
@@ -248,10 +253,12 @@ int main(int argc, char** argv) {
             }
         } else if (!std::strcmp(argv[i], "--no-hold")) {
             options.hold = false;
+        } else if (!std::strcmp(argv[i], "--no-bare")) {
+            bareRuns = false;  // for profiling the game alone
         } else {
             std::fprintf(stderr,
                          "usage: battle_bench [--content DIR] [--level L] [--warmup W] [--frames F] "
-                         "[--n N[,N...]] [--no-hold]\n");
+                         "[--n N[,N...]] [--no-hold] [--no-bare]\n");
             return 2;
         }
     }
@@ -263,9 +270,9 @@ int main(int argc, char** argv) {
         "battle_bench: level %d, %d warm-up + %d measured frames at 1/60 s, finger %s; allocations %s\n",
         options.level, warmup, frames, options.hold ? "held" : "up",
         bench::CountsMalloc() ? "of every kind" : "by C++ new only");
-    std::printf("%6s %9s %9s %9s %9s %7s %8s %9s %9s %8s %8s %7s %7s %7s\n", "N", "med ms", "p99 ms",
-                "box2d ms", "b2 p99", "ratio", "us/unit", "alloc/fr", "max alloc", "alloc fr", "objs@0",
-                "objs@F", "zombies", "troops");
+    std::printf("%6s %9s %9s %9s %9s %7s %9s %7s %8s %9s %9s %8s %8s %7s %7s %7s\n", "N", "med ms", "p99 ms",
+                "box2d ms", "b2 p99", "ratio", "b2+sight", "ratio", "us/unit", "alloc/fr", "max alloc",
+                "alloc fr", "objs@0", "objs@F", "zombies", "troops");
     for (int n : counts) {
         options.zombies = n;
         bench::BenchBattle battle;
@@ -278,7 +285,8 @@ int main(int argc, char** argv) {
             battle.Step();
         }
 
-        const std::vector<BodyCopy> bodies = Snapshot(battle.engine().ActiveScene());
+        const std::vector<BodyCopy> bodies = Snapshot(battle.engine().ActiveScene(), false);
+        const std::vector<BodyCopy> withSight = Snapshot(battle.engine().ActiveScene(), true);
         const int objectsAtStart = battle.SceneObjects();
         std::vector<double> times;
         times.reserve(static_cast<std::size_t>(frames));
@@ -298,10 +306,12 @@ int main(int argc, char** argv) {
         }
         const int objectsAtEnd = battle.SceneObjects();
         const Stats game = Summarise(times);
-        const BareResult bare = BareBox2d(bodies, battle.physics(), frames);
-        std::printf("%6d %9.3f %9.3f %9.3f %9.3f %7.2f %8.3f %9.2f %9llu %8d %8d %7d %7d %7d\n", n,
-                    game.median, game.p99, bare.frame.median, bare.frame.p99,
-                    bare.frame.median > 0 ? game.median / bare.frame.median : 0.0,
+        const BareResult bare = bareRuns ? BareBox2d(bodies, battle.physics(), frames) : BareResult{};
+        const BareResult bareSight = bareRuns ? BareBox2d(withSight, battle.physics(), frames) : BareResult{};
+        std::printf("%6d %9.3f %9.3f %9.3f %9.3f %7.2f %9.3f %7.2f %8.3f %9.2f %9llu %8d %8d %7d %7d %7d\n",
+                    n, game.median, game.p99, bare.frame.median, bare.frame.p99,
+                    bare.frame.median > 0 ? game.median / bare.frame.median : 0.0, bareSight.frame.median,
+                    bareSight.frame.median > 0 ? game.median / bareSight.frame.median : 0.0,
                     n > 0 ? 1000.0 * game.median / n : 0.0, static_cast<double>(allocations) / frames,
                     static_cast<unsigned long long>(most), framesAllocating, objectsAtStart, objectsAtEnd,
                     battle.LiveZombies(), battle.LiveTroops());

@@ -220,6 +220,8 @@ GameObject* BuildUnitTemplate(platform::Scene& templates, const UnitTemplateSpec
         sensorObj->layer = player ? layers.troopSensors : layers.zombieSensors;
         auto* sight = sensorObj->AddComponent<platform::CircleCollider2D>(1.f);
         sight->SetIsTrigger(true);
+        // A sight over a crowd would cost Box2D a contact per unit inside it (Collider2D.h).
+        sight->SetQueryTrigger(true);
         auto* sensor = sensorObj->AddComponent<DetectionSensor>();
         sensor->detectionCollider = sight;
         unit->detectionSensor = sensor;

@@ -24,6 +24,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->_gameObject = this;
     raw->_attachSerial = ++g_componentSerial;
+    raw->_hooks = raw->FrameHooks();
     if (auto* t = dynamic_cast<Transform*>(raw); t && !_transform) _transform = t;
     _components.push_back(std::move(c));
     _scene->Register(raw);

@@ -32,9 +32,8 @@ bool Scene::Before(const Component* a, const Component* b) {
 
 void Scene::Register(Component* c) {
     if (_dormant) return;
-    const unsigned hooks = c->FrameHooks();
-    if (hooks & Component::UpdateHook) Insert(_updaters, c);
-    if (hooks & Component::LateUpdateHook) Insert(_lateUpdaters, c);
+    if (c->Hears(Component::UpdateHook)) Insert(_updaters, c);
+    if (c->Hears(Component::LateUpdateHook)) Insert(_lateUpdaters, c);
 }
 
 void Scene::Unregister(Component* c) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 #include "core/CanvasData.h"
 #include "core/GameManager.h"
@@ -28,15 +29,31 @@ using platform::Vector3;
 
 namespace {
 
+// Refs are told apart by their targets' handles: a sight list can hold hundreds, and resolving each
+// to compare pointers costs a lookup apiece. A live item never shares a handle with a gone one.
+template <class T>
+platform::Handle HandleOf(const T* item) {
+    if constexpr (std::is_base_of_v<platform::Object, T>) {
+        return item ? item->handle() : platform::Handle{};
+    } else {
+        const auto* o = dynamic_cast<const platform::Object*>(item);
+        return o ? o->handle() : platform::Handle{};
+    }
+}
+
 template <class T>
 bool Contains(const std::vector<platform::Ref<T>>& list, const T* item) {
-    return std::any_of(list.begin(), list.end(), [&](const platform::Ref<T>& r) { return r.get() == item; });
+    const platform::Handle h = HandleOf(item);
+    return h &&
+           std::any_of(list.begin(), list.end(), [&](const platform::Ref<T>& r) { return r.handle() == h; });
 }
 
 template <class T>
 void RemoveFirst(std::vector<platform::Ref<T>>& list, const T* item) {
+    const platform::Handle h = HandleOf(item);
+    if (!h) return;
     auto it =
-        std::find_if(list.begin(), list.end(), [&](const platform::Ref<T>& r) { return r.get() == item; });
+        std::find_if(list.begin(), list.end(), [&](const platform::Ref<T>& r) { return r.handle() == h; });
     if (it != list.end()) list.erase(it);
 }
 

@@ -84,6 +84,7 @@ TEST_F(BattleFiles, TheShippedContentBuildsEveryTemplate) {
 
     // Sight sees the other side only; zombies, who never look, carry none (it would cost pairs).
     ASSERT_TRUE(gunner->detectionSensor);
+    EXPECT_TRUE(gunner->detectionSensor->detectionCollider->isQueryTrigger());
     const int sight = gunner->detectionSensor->gameObject()->layer;
     EXPECT_TRUE(physics.LayersCollide(sight, physics.LayerFromName("Zombies")));
     EXPECT_FALSE(physics.LayersCollide(sight, physics.LayerFromName("Troops")));

@@ -120,6 +120,7 @@ protected:
         sight->layer = team == CharacterTeam::PlayerTeam ? layers.troopSensors : layers.zombieSensors;
         auto* trigger = sight->AddComponent<CircleCollider2D>(1.f);
         trigger->SetIsTrigger(true);
+        trigger->SetQueryTrigger(true);
         auto* sensor = sight->AddComponent<DetectionSensor>();
         sensor->detectionCollider = trigger;
         h->detectionSensor = sensor;
