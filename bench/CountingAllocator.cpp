@@ -1,5 +1,6 @@
 #include "CountingAllocator.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -12,12 +13,56 @@
 #endif
 #endif
 
+#if defined(__GLIBC__)
+#include <execinfo.h>
+#include <unistd.h>
+#endif
+
 namespace {
 std::atomic<std::uint64_t> g_allocations{0};
+
+// Stacks of traced allocations, in fixed storage: tracing must not allocate.
+constexpr int TraceDepth = 12, TraceCapacity = 4000;
+void* g_stacks[TraceCapacity][TraceDepth];
+int g_depths[TraceCapacity];
+std::atomic<int> g_traced{0};
+std::atomic<bool> g_tracing{false};
+thread_local bool t_inTrace = false;
+
 void Count() {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+#if defined(__GLIBC__)
+    if (!g_tracing.load(std::memory_order_relaxed) || t_inTrace) return;
+    const int i = g_traced.fetch_add(1);
+    if (i >= TraceCapacity) return;
+    t_inTrace = true;
+    g_depths[i] = backtrace(g_stacks[i], TraceDepth);
+    t_inTrace = false;
+#endif
 }
 }  // namespace
+
+namespace bench {
+void TraceAllocations(bool on) {
+#if defined(__GLIBC__)
+    if (on) {
+        void* warm[2];
+        backtrace(warm, 2);  // loads what backtrace needs before tracing starts
+        g_traced = 0;
+        g_tracing = true;
+        return;
+    }
+    g_tracing = false;
+    const int n = std::min(g_traced.load(), TraceCapacity);
+    for (int i = 0; i < n; ++i) {
+        (void)!write(2, "--- allocation\n", 15);
+        backtrace_symbols_fd(g_stacks[i], g_depths[i], 2);
+    }
+#else
+    (void)on;
+#endif
+}
+}  // namespace bench
 
 #if defined(__GLIBC__) && !defined(CD_BENCH_SANITIZED)
 // glibc lets a program replace malloc; these forward to glibc's own after counting.

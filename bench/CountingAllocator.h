@@ -10,5 +10,8 @@ namespace bench {
 std::uint64_t Allocations();
 // True when C allocations (malloc, calloc, realloc, aligned) are counted too, not only C++ new.
 bool CountsMalloc();
+// While on, the call stacks of the first allocations are kept (glibc only); Off prints them to
+// stderr, one block per allocation, for finding where a steady frame still allocates.
+void TraceAllocations(bool on);
 
 }  // namespace bench

@@ -6,6 +6,7 @@
 // measuring starts and when it ends.
 //
 //   battle_bench [--content DIR] [--level L] [--warmup W] [--frames F] [--n N[,N...]] [--no-hold] [--no-bare]
+// BENCH_TRACE_ALLOCATIONS=1 prints the call stacks of the measured frames' allocations to stderr.
 #include <box2d/box2d.h>
 
 #include <algorithm>
@@ -290,6 +291,8 @@ int main(int argc, char** argv) {
         const int objectsAtStart = battle.SceneObjects();
         std::vector<double> times;
         times.reserve(static_cast<std::size_t>(frames));
+        const bool trace = std::getenv("BENCH_TRACE_ALLOCATIONS") != nullptr;
+        if (trace) bench::TraceAllocations(true);
         std::uint64_t allocations = 0, most = 0;
         int framesAllocating = 0;
         for (int f = 0; f < frames; ++f) {
@@ -304,6 +307,7 @@ int main(int argc, char** argv) {
             most = std::max(most, made);
             if (made) ++framesAllocating;
         }
+        if (trace) bench::TraceAllocations(false);
         const int objectsAtEnd = battle.SceneObjects();
         const Stats game = Summarise(times);
         const BareResult bare = bareRuns ? BareBox2d(bodies, battle.physics(), frames) : BareResult{};

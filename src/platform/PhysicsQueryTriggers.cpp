@@ -41,7 +41,8 @@ void PhysicsSystem::RemoveQueryTrigger(Collider2D* q) {
     const Rigidbody2D* rb = NearestRigidbody(q);
     const Handle body = rb ? rb->handle() : Handle{};
     for (Handle h : q->_inside)
-        if (auto* other = static_cast<Collider2D*>(Object::Resolve(h))) RecordQueryTrigger(q, body, other, false);
+        if (auto* other = static_cast<Collider2D*>(Object::Resolve(h)))
+            RecordQueryTrigger(q, body, other, false);
     q->_inside.clear();
 }
 
@@ -63,7 +64,8 @@ void PhysicsSystem::LeaveQueryTriggers(const Collider2D* c) {
     }
 }
 
-void PhysicsSystem::RecordQueryTrigger(const Collider2D* q, Handle qBody, const Collider2D* other, bool begin) {
+void PhysicsSystem::RecordQueryTrigger(const Collider2D* q, Handle qBody, const Collider2D* other,
+                                       bool begin) {
     ContactEvent e;
     e.a = q->handle();
     e.b = other->handle();
