@@ -63,12 +63,15 @@ TEST_F(Units, ATroopOfOneHealthTouchingTheEnemyCastleHurtsItByOneAndDies) {
     auto* troop = Unit("troop", CharacterTeam::PlayerTeam, {0, 0}, Data({1}));
     Step();
     troop->InitCharacter(0);
-    StepSeconds(3);
+    for (int f = 0; f < 180 && troop->IsCharacterAlive(); ++f) Step();
     EXPECT_FLOAT_EQ(castle->Health, 99);
     EXPECT_FALSE(troop->IsCharacterAlive());
     EXPECT_FALSE(troop->characterCollider->enabled());
-    EXPECT_TRUE(troop->gameObject()->activeSelf()) << "the dead stay in the scene";
     EXPECT_TRUE(gm->activePlayers.empty());
+    StepSeconds(troop->corpseSeconds - 0.1f);
+    EXPECT_TRUE(troop->gameObject()->activeSelf()) << "the fallen show their death";
+    StepSeconds(0.2f);
+    EXPECT_FALSE(troop->gameObject()->activeSelf()) << "and then leave the field";
 }
 
 TEST_F(Units, RangedUnitsDealNoContactDamage) {
