@@ -11,7 +11,7 @@ namespace app {
 bool LoadGame(platform::Engine& engine, const std::string& contentDir, const Options& o);
 // Each frame, right after the real input events: the hold driver injects its finger here.
 void GameFrameBegin(platform::Engine& engine, const Options& o, platform::Input& input);
-bool GameWantsQuit();
+bool GameWantsQuit(const Options& o);
 void PrintSummary(platform::Engine& engine, const Options& o, double seconds);
 
 }  // namespace app
