@@ -267,7 +267,7 @@ Slider* SliderRow(Scene& s, Transform* card, const char* name, const char* capti
     Text* label = RowLabel(s, card, name, caption, y);
     constexpr Vector2 Track{300, 36};
     GameObject* o = s.CreateObject("Slider", label->transform());
-    ui::Place(o, {0.5f, 0.5f}, {RowControlX - 30, 0}, {Track.x + 80, 100});
+    ui::Place(o, {0.5f, 0.5f}, {RowControlX - 60, 0}, {Track.x + 80, 100});
     auto* hitArea = o->AddComponent<Image>();
     hitArea->color = Color(0, 0, 0, 0);  // takes the presses around the thin track
     auto* slider = o->AddComponent<Slider>();
@@ -283,8 +283,9 @@ Slider* SliderRow(Scene& s, Transform* card, const char* name, const char* capti
     fill->raycastTarget = false;
     slider->fill = fill;
 
+    // The handle's middle travels the track less its round ends.
     GameObject* handleArea = s.CreateObject("HandleArea", o->transform());
-    ui::Place(handleArea, {0.5f, 0.5f}, {0, 0}, {Track.x, Track.y});
+    ui::Place(handleArea, {0.5f, 0.5f}, {0, 0}, {Track.x - Track.y, Track.y});
     GameObject* handle = s.CreateObject("Handle", handleArea->transform());
     ui::Place(handle, {0, 0.5f}, {0, 0}, {66, 66});
     auto* knob = handle->AddComponent<Image>();
@@ -312,7 +313,7 @@ SettingsPanel* BuildSettingsScreen(Scene& s, Transform* screens) {
     }
 
     GameObject* screen = ui::Panel(s, "SettingsScreen", holder->transform(), Veil);
-    GameObject* cardObj = Plate(s, "Card", screen->transform(), {0, -60}, {830, 1240}, Card, 48);
+    GameObject* cardObj = Plate(s, "Card", screen->transform(), {0, -90}, {830, 1240}, Card, 48);
     Transform* card = cardObj->transform();
     Label(s, "Title", card, "SETTINGS", 90, {0, 520}, {760, 130}, Gold);
     settings->soundToggle = SwitchRow(s, card, "Sound", "Sound", 380);
@@ -409,7 +410,7 @@ PauseMenu* BuildPauseScreen(Scene& s, Transform* screens, BattleClock& clock) {
     constexpr float Title = 250, ResumeRow = 200, Row = 150, Bottom = 60;
     const float height = Title + ResumeRow + Row * static_cast<float>(entries.size()) + Bottom;
     GameObject* screen = ui::Panel(s, "PauseScreen", holder->transform(), Veil);
-    GameObject* cardObj = Plate(s, "Card", screen->transform(), {0, 0}, {760, height}, Card, 48);
+    GameObject* cardObj = Plate(s, "Card", screen->transform(), {0, -10}, {760, height}, Card, 48);
     Transform* card = cardObj->transform();
     float y = height / 2 - Title / 2 - 10;
     Label(s, "Title", card, "PAUSED", 110, {0, y}, {700, 150}, Gold);

@@ -5,6 +5,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Image.h"
+#include "platform/Transform.h"
 
 namespace platform {
 
@@ -28,7 +29,9 @@ void Slider::SetValue(float v) {
 
 void Slider::FollowPointer(Vector2 screen) {
     if (!IsInteractable()) return;
-    const auto* rt = GetComponent<RectTransform>();
+    // The handle's travel is the scale: the slider's own rect may be larger, to be easy to hit.
+    const Transform* track = handle ? handle->transform()->Parent() : nullptr;
+    const auto* rt = track ? track->gameObject()->GetComponent<RectTransform>() : GetComponent<RectTransform>();
     if (!rt) return;
     const ScreenRect r = rt->Rect();
     const float width = r.Size().x;
