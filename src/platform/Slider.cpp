@@ -31,7 +31,8 @@ void Slider::FollowPointer(Vector2 screen) {
     if (!IsInteractable()) return;
     // The handle's travel is the scale: the slider's own rect may be larger, to be easy to hit.
     const Transform* track = handle ? handle->transform()->Parent() : nullptr;
-    const auto* rt = track ? track->gameObject()->GetComponent<RectTransform>() : GetComponent<RectTransform>();
+    const auto* rt =
+        track ? track->gameObject()->GetComponent<RectTransform>() : GetComponent<RectTransform>();
     if (!rt) return;
     const ScreenRect r = rt->Rect();
     const float width = r.Size().x;

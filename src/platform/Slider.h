@@ -1,8 +1,8 @@
 #pragma once
 // A horizontal slider. A press on it, and every drag that follows, sets the value from the pointer's
 // x: 0 at the left edge of the handle's travel (the handle's parent, or the slider itself without a
-// handle), 1 at its right. `fill` (a Filled image) shows the value and `handle` rides along at it. Interactability comes from Selectable; a slider does not shrink when
-// held (pressScale 1).
+// handle), 1 at its right. `fill` (a Filled image) shows the value and `handle` rides along at it.
+// Interactability comes from Selectable; a slider does not shrink when held (pressScale 1).
 #include "platform/Event.h"
 #include "platform/RectTransform.h"
 #include "platform/Selectable.h"

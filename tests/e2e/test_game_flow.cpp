@@ -197,7 +197,11 @@ TEST_F(GameFlow, TheScreensDrawWithAllTheirArt) {
     Tap("Screens/Settings/SettingsScreen/Card/DoneButton");
     StartBattle();
     Hold(8);
+    Tap("HUD/TopRight/SpeedToggle");  // its lit face
     shot("hud");
+    Tap("HUD/TopRight/PauseButton");
+    shot("pause");
+    Tap("Screens/PauseMenu/PauseScreen/Card/ResumeButton");
     gm->BattleOver(false);
     StepSeconds(0.5f);
     shot("win");

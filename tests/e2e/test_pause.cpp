@@ -84,8 +84,8 @@ protected:
                 const Transform* t = o->transform();
                 const Vector3 p = t->Position(), s = t->localScale;
                 const Quaternion q = t->Rotation();
-                std::snprintf(buf, sizeof buf, " at %a %a %a scale %a %a turn %a %a %a %a", p.x, p.y, p.z, s.x, s.y,
-                              q.w, q.x, q.y, q.z);
+                std::snprintf(buf, sizeof buf, " at %a %a %a scale %a %a turn %a %a %a %a", p.x, p.y, p.z,
+                              s.x, s.y, q.w, q.x, q.y, q.z);
                 line += buf;
                 if (rect) {
                     std::snprintf(buf, sizeof buf, " rect %a %a %a %a", rect->anchoredPosition.x,
@@ -101,7 +101,8 @@ protected:
                     line += buf;
                 }
                 if (const auto* text = o->GetComponent<platform::Text>()) line += " \"" + text->text + "\"";
-                if (const auto* fx = o->GetComponent<ParticleEffect>()) line += " fx " + std::to_string(fx->AliveCount());
+                if (const auto* fx = o->GetComponent<ParticleEffect>())
+                    line += " fx " + std::to_string(fx->AliveCount());
                 if (const auto* fx = o->GetComponent<UIParticles>()) {
                     line += " burst " + std::to_string(fx->AliveCount());
                     for (int i = 0; i < fx->AliveCount(); ++i) {

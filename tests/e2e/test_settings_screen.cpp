@@ -25,8 +25,8 @@ protected:
         return o ? o->GetComponent<RectTransform>()->Rect() : ScreenRect{};
     }
     static bool Inside(const ScreenRect& r, const ScreenRect& zone) {
-        return r.min.x >= zone.min.x - 0.01f && r.min.y >= zone.min.y - 0.01f && r.max.x <= zone.max.x + 0.01f &&
-               r.max.y <= zone.max.y + 0.01f;
+        return r.min.x >= zone.min.x - 0.01f && r.min.y >= zone.min.y - 0.01f &&
+               r.max.x <= zone.max.x + 0.01f && r.max.y <= zone.max.y + 0.01f;
     }
     static bool Overlap(const ScreenRect& a, const ScreenRect& b) {
         return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
@@ -34,9 +34,7 @@ protected:
     // A press at `from` of the slider's track (0 its left end, 1 its right), dragged to `to`.
     void Slide(float from, float to) {
         const ScreenRect track = Rect(std::string(Card) + "/Volume/Slider/HandleArea");
-        auto at = [track](float f) {
-            return Vector2(track.min.x + f * track.Size().x, track.Centre().y);
-        };
+        auto at = [track](float f) { return Vector2(track.min.x + f * track.Size().x, track.Centre().y); };
         const Vector2 a = at(from), b = at(to);
         fingers.push_back([a](Input& in) { in.InjectPointerDown(a); });
         for (int i = 1; i <= 4; ++i) {
@@ -105,8 +103,8 @@ TEST_F(SettingsScreen, TheLargeInterfaceGrowsWhatFitsAndRunsNothingOffTheScreen)
         cards.clear();
         auto modal = [&](const char* path) {
             const ScreenRect r = Rect(path);
-            EXPECT_TRUE(Inside(r, ui::ModalZone))
-                << size << " " << path << " " << r.min.x << "," << r.min.y << " " << r.max.x << "," << r.max.y;
+            EXPECT_TRUE(Inside(r, ui::ModalZone)) << size << " " << path << " " << r.min.x << "," << r.min.y
+                                                  << " " << r.max.x << "," << r.max.y;
             cards.push_back(r);
             drawing.Shot(std::string(size) + "-" + Find(path)->transform()->Parent()->gameObject()->name);
         };
@@ -153,8 +151,10 @@ TEST_F(SettingsScreen, TheLargeInterfaceGrowsWhatFitsAndRunsNothingOffTheScreen)
         EXPECT_NEAR(largeBar[i].Size().x, normalBar[i].Size().x * 1.25f, 0.01f) << topBar[i];
     for (std::size_t i = 0; i < largeModals.size(); ++i)
         EXPECT_GE(largeModals[i].Size().x, normalModals[i].Size().x) << modals[i];
-    EXPECT_NEAR(largeModals[1].Size().x, normalModals[1].Size().x * 1.25f, 0.01f) << "settings grow the whole way";
-    EXPECT_NEAR(largeModals[2].Size().x, normalModals[2].Size().x * 1.25f, 0.01f) << "so does the pause screen";
+    EXPECT_NEAR(largeModals[1].Size().x, normalModals[1].Size().x * 1.25f, 0.01f)
+        << "settings grow the whole way";
+    EXPECT_NEAR(largeModals[2].Size().x, normalModals[2].Size().x * 1.25f, 0.01f)
+        << "so does the pause screen";
 
     // Off again: everything as it was.
     Tap("Screens/WinPanel/Card/ReplayButton");
