@@ -25,6 +25,10 @@
 #include "waves/GateMultiplier.h"
 #include "waves/WaveManager.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 using namespace platform;
 
 namespace app {
@@ -92,6 +96,15 @@ bool PressLandsOn(const Button& control, Vector2 point) {
 }
 
 }  // namespace
+
+bool WaitingControlCentre(Vector2& centre) {
+    game::GameManager* gm = game::GameManager::Instance();
+    const Button* control = gm ? ControlToPress(*gm) : nullptr;
+    const auto* rect = control ? control->GetComponent<RectTransform>() : nullptr;
+    if (!rect || !PressLandsOn(*control, rect->Centre())) return false;
+    centre = rect->Centre();
+    return true;
+}
 
 bool LoadGame(Engine& engine, const std::string& contentDir, const Options& o) {
     // Units, castles and projectiles first: the level files' pools name their templates.
@@ -197,3 +210,13 @@ void PrintSummary(Engine& engine, const Options& o, double seconds) {
 }
 
 }  // namespace app
+
+#ifdef __EMSCRIPTEN__
+// For the browser test, which taps like a player: where the control the game waits for is drawn, in
+// the canvas's pixels from its top-left corner, packed as x * 4096 + y; -1 when nothing waits.
+extern "C" EMSCRIPTEN_KEEPALIVE int cd_waiting_control() {
+    Vector2 c;
+    if (!app::WaitingControlCentre(c)) return -1;
+    return static_cast<int>(c.x) * 4096 + static_cast<int>(ReferenceHeight - c.y);
+}
+#endif
