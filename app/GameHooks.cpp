@@ -25,6 +25,10 @@
 #include "waves/GateMultiplier.h"
 #include "waves/WaveManager.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 using namespace platform;
 
 namespace app {
@@ -63,9 +67,9 @@ const game::PowerUpContainer* OpenOffer() {
     return offer && offer->IsOpen() ? offer : nullptr;
 }
 
-// The control the battle is waiting for a press on, if any. A run that ends at the offer leaves it
-// open.
-const Button* ControlToPress(const game::GameManager& gm, const Options& o) {
+// The control the battle is waiting for a press on, if any; `leaveOffer`: not the offer's cards (a
+// run that ends at the offer leaves it open).
+const Button* ControlToPress(const game::GameManager& gm, bool leaveOffer = false) {
     const game::CanvasData* canvas = game::CanvasData::Instance();
     if (!canvas || gm.battleOutcome != 0) return nullptr;
     if (!gm.gameStarted) {
@@ -74,7 +78,7 @@ const Button* ControlToPress(const game::GameManager& gm, const Options& o) {
         return start && start->gameObject()->activeInHierarchy() ? start : nullptr;
     }
     const game::PowerUpContainer* offer = OpenOffer();
-    if (!offer || o.until == "offer") return nullptr;
+    if (!offer || leaveOffer) return nullptr;
     for (const auto& card : offer->powerupCards)
         if (card && card->gameObject()->activeInHierarchy() && card->buyButton) return card->buyButton.get();
     return nullptr;
@@ -103,6 +107,15 @@ bool PressLandsOn(const Button& control, Vector2 point) {
 }
 
 }  // namespace
+
+bool WaitingControlCentre(Vector2& centre) {
+    game::GameManager* gm = game::GameManager::Instance();
+    const Button* control = gm ? ControlToPress(*gm) : nullptr;
+    const auto* rect = control ? control->GetComponent<RectTransform>() : nullptr;
+    if (!rect || !PressLandsOn(*control, rect->Centre())) return false;
+    centre = rect->Centre();
+    return true;
+}
 
 bool LoadGame(Engine& engine, const std::string& contentDir, const Options& o) {
     // Units, castles and projectiles first: the level files' pools name their templates.
@@ -141,7 +154,7 @@ void GameFrameBegin(Engine&, const Options& o, Input& input) {
             break;
     }
 
-    const Button* control = ControlToPress(*gm, o);
+    const Button* control = ControlToPress(*gm, o.until == "offer");
     if (control != g_hold.waiting) {
         g_hold.waiting = control;
         g_hold.waitingSince = Time::unscaledTime();
@@ -215,3 +228,13 @@ void PrintSummary(Engine& engine, const Options& o, double seconds) {
 }
 
 }  // namespace app
+
+#ifdef __EMSCRIPTEN__
+// For the browser test, which taps like a player: where the control the game waits for is drawn, in
+// the canvas's pixels from its top-left corner, packed as x * 4096 + y; -1 when nothing waits.
+extern "C" EMSCRIPTEN_KEEPALIVE int cd_waiting_control() {
+    Vector2 c;
+    if (!app::WaitingControlCentre(c)) return -1;
+    return static_cast<int>(c.x) * 4096 + static_cast<int>(ReferenceHeight - c.y);
+}
+#endif
