@@ -262,7 +262,7 @@ Toggle* SwitchRow(Scene& s, Transform* card, const char* name, const char* capti
     return toggle;
 }
 
-// A track with a gold fill and a round handle; a press anywhere on the row's right half sets it.
+// A track with a gold fill and a round handle; the slider takes presses a little around the thin track.
 Slider* SliderRow(Scene& s, Transform* card, const char* name, const char* caption, float y) {
     Text* label = RowLabel(s, card, name, caption, y);
     constexpr Vector2 Track{300, 36};
