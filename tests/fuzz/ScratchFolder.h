@@ -19,7 +19,8 @@ inline const std::filesystem::path& ScratchFolder(const char* name) {
     static const Folder folder{[name] {
         std::error_code ec;
         std::string pattern =
-            ((fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path()) / name).string() +
+            ((fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path()) / name)
+                .string() +
             "-XXXXXX";
         if (!::mkdtemp(pattern.data())) std::abort();
         return fs::path(pattern);

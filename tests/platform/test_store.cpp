@@ -536,6 +536,30 @@ TEST_F(StoreTest, AFileTheGameMayNotReadStaysWhereItIs) {
     EXPECT_EQ(Listing(_path.parent_path()), std::vector<std::string>{"settings.db"});
 }
 
+TEST_F(StoreTest, AStoreSQLiteWillNotWriteIsPlayedFromAWritableCopy) {
+    // A header whose write version is past 2: SQLite reads the file and refuses to change it.
+    fs::create_directories(_path.parent_path());
+    {
+        SettingsStore s;
+        ASSERT_TRUE(s.Open(_path.string()));
+        s.SetInt("Level", 3);
+    }
+    std::string bytes = ReadBytes(_path);
+    bytes[18] = 3;
+    WriteBytes(_path, bytes);
+
+    SettingsStore s;
+    EXPECT_FALSE(s.Open(_path.string()));
+    EXPECT_TRUE(s.InMemory());
+    EXPECT_EQ(s.GetInt("Level"), 3);
+    s.SetInt("Level", 4);
+    EXPECT_EQ(s.GetInt("Level"), 4) << "the copy in memory takes the run's writes";
+    EXPECT_EQ(Log::Count(LogLevel::Error, "settings: cannot write " + _path.string()), 1);
+    EXPECT_EQ(Log::Lines().size(), 1u);
+    EXPECT_EQ(ReadBytes(_path), bytes);
+    EXPECT_TRUE(CorruptCopies().empty());
+}
+
 TEST_F(StoreTest, AStoreInAReadOnlyFolderIsPlayedFromMemory) {
     fs::create_directories(_path.parent_path());
     {
