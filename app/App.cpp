@@ -83,9 +83,11 @@ struct Session {
     // Scenes go before the services their hooks may still use, on every way out; the services then
     // take themselves down in reverse order.
     ~Session() {
-        if (!enginePart) return;
-        enginePart->ActiveScene().Clear();
-        enginePart->PersistentScene().Clear();
+        if (enginePart) {
+            enginePart->ActiveScene().Clear();
+            enginePart->PersistentScene().Clear();
+        }
+        Haptics::Shutdown();  // the rumble device closes before SDL goes down with the graphics
     }
     int Start();  // -1 once the game runs, else the exit code
     bool Step();  // one frame; false after the last

@@ -10,9 +10,15 @@
 #include "core/GameManager.h"
 #include "core/TutorialManager.h"
 #include "deployment/TroopLoader.h"
+#include "economy/PowerUpContainer.h"
+#include "economy/PowerupCard.h"
+#include "economy/UpgradesButton.h"
+#include "platform/Button.h"
 #include "platform/Format.h"
+#include "platform/RectTransform.h"
 #include "platform/SettingsStore.h"
 #include "platform/Time.h"
+#include "platform/UI.h"
 #include "units/CannonAnimEvents.h"
 #include "units/CastleHandler.h"
 #include "units/CharacterHandler.h"
@@ -25,16 +31,42 @@ namespace app {
 
 namespace {
 
-// The hold driver: a finger that stays down and sweeps slowly across the field.
+// The hold driver: a finger that stays down and sweeps slowly across the field, and lifts to tap the
+// controls a player must press to go on (start, the tutorial's control, the offer's first card).
+// Taps go through the same input a person's finger does, where the control is drawn.
 struct HoldDriver {
     bool pressed = false;
+    Vector2 at{0, 0};
     double sweep = 0;
     double endedAt = -1;
+    int tapStep = 0;  // 0 none; then lift, press, release, a frame each
+    Vector2 tapAt{0, 0};
+    const Button* waiting = nullptr;  // the control to tap once it has been up a moment
+    double waitingSince = 0;
 } g_hold;
+
+// A player reads a panel before pressing, and the offer's cards must have flown in.
+constexpr double ReadingTime = 0.8;
 
 Vector2 sweepPoint(double t) {
     const float x = ReferenceWidth * (0.5f + 0.32f * static_cast<float>(std::sin(t * 0.6)));
     return {x, ReferenceHeight * 0.35f};
+}
+
+// The control the battle is waiting for a press on, if any.
+const Button* ControlToPress(const game::GameManager& gm) {
+    const game::CanvasData* canvas = game::CanvasData::Instance();
+    if (!canvas || gm.battleOutcome != 0) return nullptr;
+    if (!gm.gameStarted) {
+        if (canvas->TutorialShowing()) return canvas->tutorialButton.get();
+        const Button* start = canvas->StartButton.get();
+        return start && start->gameObject()->activeInHierarchy() ? start : nullptr;
+    }
+    const auto* offer = dynamic_cast<const game::PowerUpContainer*>(canvas->powerupContainer.get());
+    if (!offer || !offer->IsOpen()) return nullptr;
+    for (const auto& card : offer->powerupCards)
+        if (card && card->gameObject()->activeInHierarchy() && card->buyButton) return card->buyButton.get();
+    return nullptr;
 }
 
 int Meat(game::GameManager* gm) {
@@ -51,6 +83,14 @@ int TroopsOnField(const game::GameManager& gm) {
     return n;
 }
 
+// True when a press at the control's centre lands on it, not on something drawn over it.
+bool PressLandsOn(const Button& control, Vector2 point) {
+    for (GameObject* hit = UISystem::RaycastUI(point); hit;
+         hit = hit->transform()->Parent() ? hit->transform()->Parent()->gameObject() : nullptr)
+        if (hit == control.gameObject()) return true;
+    return false;
+}
+
 }  // namespace
 
 bool LoadGame(Engine& engine, const std::string& contentDir, const Options& o) {
@@ -60,6 +100,8 @@ bool LoadGame(Engine& engine, const std::string& contentDir, const Options& o) {
     if (o.level && !game::SetLevelOverride(*o.level)) return false;
     game::CannonAnimEvents::ResetTotalThrown();
     game::GateMultiplier::ResetTotalCopies();
+    game::PowerupCard::ResetTotalBought();
+    game::UpgradesButton::ResetTotalBought();
     return true;
 }
 
@@ -67,27 +109,54 @@ void GameFrameBegin(Engine&, const Options& o, Input& input) {
     if (!o.hold) return;
     game::GameManager* gm = game::GameManager::Instance();
     if (!gm) return;
-    // Start the battle as the start control would, and pass the first-run tutorial as a player would.
-    if (!gm->gameStarted && gm->battleOutcome == 0) {
-        if (game::CanvasData* canvas = game::CanvasData::Instance(); canvas && canvas->TutorialShowing()) {
-            canvas->OnTutorialPressed();
-        } else if (!gm->gameStarted) {
-            gm->StartBattle();
+    if (gm->battleOutcome != 0 && g_hold.endedAt < 0) g_hold.endedAt = Time::unscaledTime();
+
+    switch (g_hold.tapStep) {
+        case 1:
+            if (g_hold.pressed) input.InjectPointerUp(g_hold.at);
+            g_hold.pressed = false;
+            g_hold.tapStep = 2;
+            return;
+        case 2:
+            input.InjectPointerDown(g_hold.tapAt);
+            g_hold.tapStep = 3;
+            return;
+        case 3:
+            input.InjectPointerUp(g_hold.tapAt);
+            g_hold.tapStep = 0;
+            g_hold.waiting = nullptr;
+            return;
+        default:
+            break;
+    }
+
+    const Button* control = ControlToPress(*gm);
+    if (control != g_hold.waiting) {
+        g_hold.waiting = control;
+        g_hold.waitingSince = Time::unscaledTime();
+    }
+    if (control && Time::unscaledTime() - g_hold.waitingSince >= ReadingTime) {
+        const auto* rect = control->GetComponent<RectTransform>();
+        const Vector2 centre = rect ? rect->Centre() : Vector2{0, 0};
+        if (rect && PressLandsOn(*control, centre)) {
+            g_hold.tapAt = centre;
+            g_hold.tapStep = 1;
+            return;
         }
     }
+
     // The finger goes down on the field once the battle runs, not on the start or tutorial panel: a
     // press on the interface does not move the castle.
     if (!g_hold.pressed && !gm->gameStarted) return;
     g_hold.sweep += Time::unscaledDeltaTime();
-    Vector2 p = sweepPoint(g_hold.sweep);
+    g_hold.at = sweepPoint(g_hold.sweep);
     // Injected after this frame's events through the input system's hook.
     if (!g_hold.pressed) {
-        input.InjectPointerDown(p);
+        input.InjectPointerDown(g_hold.at);
         g_hold.pressed = true;
     } else {
-        input.InjectPointerMove(p);
+        input.InjectPointerMove(g_hold.at);
     }
-    if (gm->battleOutcome != 0 && g_hold.endedAt < 0) g_hold.endedAt = Time::unscaledTime();
 }
 
 bool GameWantsQuit() {
@@ -119,6 +188,8 @@ void PrintSummary(Engine& engine, const Options& o, double seconds) {
                        ",\"wavesCleared\":" + std::to_string(waves ? waves->WavesCleared() : 0) +
                        ",\"meat\":" + std::to_string(Meat(gm)) +
                        ",\"troopsOnField\":" + std::to_string(gm ? TroopsOnField(*gm) : 0) +
+                       ",\"powerupsBought\":" + std::to_string(game::PowerupCard::TotalBought()) +
+                       ",\"upgradesBought\":" + std::to_string(game::UpgradesButton::TotalBought()) +
                        ",\"playerCastle\":" + (gm ? castle(gm->castleHandler) : "[0,0]") +
                        ",\"enemyCastle\":" + (gm ? castle(gm->enemyCastle) : "[0,0]") + "}";
     std::printf("%s\n", line.c_str());

@@ -1,5 +1,6 @@
 #include "content/GameContent.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -8,6 +9,9 @@
 #include "content/BattleContent.h"
 #include "content/ContentLimits.h"
 #include "content/DeploymentContent.h"
+#include "content/EconomyContent.h"
+#include "content/EconomyScreens.h"
+#include "content/HudScreens.h"
 #include "content/LevelInterface.h"
 #include "content/SceneFiles.h"
 #include "content/WaveContent.h"
@@ -41,6 +45,21 @@ std::optional<ContentFile> Open(const std::string& contentDir, const std::string
     return ContentFile::Load((fs::path(contentDir) / relative).string(), "content/" + relative);
 }
 
+// The pages are opened by the system browser: only a plain secure address is taken.
+std::string WebPage(const ContentNode& node) {
+    std::string url = node.RequiredString();
+    if (!node.IsString()) return {};
+    const bool plain = std::none_of(url.begin(), url.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u == 0x7f;
+    });
+    if (url.rfind("https://", 0) != 0 || url.size() <= 8 || url[8] == '/' || !plain) {
+        node.Error("expected an https:// address, got " + platform::Quoted(url));
+        return {};
+    }
+    return url;
+}
+
 std::shared_ptr<GameData> ReadGameData(const std::string& contentDir) {
     auto file = Open(contentDir, "game.json");
     if (!file) return nullptr;
@@ -49,6 +68,8 @@ std::shared_ptr<GameData> ReadGameData(const std::string& contentDir) {
     if (root.RequireObject()) {
         data->defaultCoins = root["defaultCoins"].RequiredIntRange(0, 1000000000);
         data->DefaultMeat = root["DefaultMeat"].RequiredIntRange(0, 1000000);
+        data->privacyPolicyUrl = WebPage(root["privacyPolicyUrl"]);
+        data->termsOfUseUrl = WebPage(root["termsOfUseUrl"]);
     }
     return file->Ok() ? data : nullptr;
 }
@@ -58,6 +79,11 @@ std::shared_ptr<GameData> ReadGameData(const std::string& contentDir) {
 bool LoadGameContent(platform::Engine& engine, const std::string& contentDir) {
     std::shared_ptr<GameData> gameData = ReadGameData(contentDir);
     if (!gameData) return false;
+    std::shared_ptr<const EconomyContent> economy = LoadEconomyContent(contentDir);
+    if (!economy) return false;
+
+    std::optional<HudContent> hud = ReadHudContent(contentDir);
+    if (!hud) return false;
 
     auto list = Open(contentDir, "scenes.json");
     if (!list) return false;
@@ -105,11 +131,13 @@ bool LoadGameContent(platform::Engine& engine, const std::string& contentDir) {
                 if (!waves || !file->Ok()) return false;
             }
             auto shared = std::make_shared<const LevelContent>(std::move(*level));
-            entries.push_back({name, [shared, battle, waves](platform::Scene& scene) {
+            entries.push_back({name, [shared, battle, waves, economy, hud](platform::Scene& scene) {
                                    BuildLevelScene(scene, *shared);
                                    if (battle && BuildBattle(scene, *battle) && BuildWaves(scene, *waves)) {
                                        BuildLevelInterface(scene, scene.buildIndex());
                                        BuildDeployment(scene);
+                                       BuildEconomyScreens(scene, *economy);
+                                       BuildHudScreens(scene, *hud);
                                    }
                                }});
         }

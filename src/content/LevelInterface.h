@@ -1,6 +1,7 @@
 #pragma once
-// The level's screen interface: the start panel, the first-battle tutorial control, the result
-// panels and the coin burst, wired into the level's CanvasData.
+// The level's screen canvas with its CanvasData hub. The start panel, the tutorial control, the
+// offer and the coin balance join it from BuildEconomyScreens; the HUD, the result panels and the
+// settings screen come from BuildHudScreens.
 #include "platform/Scene.h"
 
 namespace game {

@@ -2,6 +2,7 @@
 
 #include "content/ContentLimits.h"
 #include "core/GameManager.h"
+#include "core/ProgressionTracker.h"
 #include "core/TutorialManager.h"
 #include "core/init.h"
 #include "platform/GameObject.h"
@@ -69,7 +70,8 @@ void BuildStartupScene(platform::Scene& scene, const StartupContent& content) {
     platform::GameObject* obj = scene.CreateObject("init");
     init* start = obj->AddComponent<init>();
     start->fadecolor = content.fadecolor;
-    // The progress tracker joins scene 0 here.
+    // It outlives scene 0 and counts game time for the whole run.
+    scene.CreateObject("ProgressionTracker")->AddComponent<ProgressionTracker>();
 }
 
 void BuildLevelScene(platform::Scene& scene, const LevelContent& content) {

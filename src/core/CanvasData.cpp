@@ -1,8 +1,11 @@
 #include "core/CanvasData.h"
 
+#include <memory>
+
 #include "core/GameManager.h"
 #include "core/TutorialManager.h"
 #include "platform/Camera.h"
+#include "platform/Log.h"
 
 namespace game {
 
@@ -20,13 +23,19 @@ void CanvasData::OnGameStart() {
 
 void CanvasData::InitializePowerupContainer() {
     IPowerupOffer* offer = powerupContainer.get();
-    if (!offer) {
-        // Deaths past the wave's size call again: one pending start is enough.
-        if (!IsInvoking("StartNextWave")) Invoke("StartNextWave", NextWavePause);
-        return;
+    auto* panel = dynamic_cast<platform::Component*>(offer);
+    // Already up: a late death of the same wave changes nothing.
+    if (panel && panel->gameObject()->activeInHierarchy()) return;
+    if (offer) {
+        offer->Init();
+        if (offer->OfferSize() > 0) {
+            if (panel) panel->gameObject()->SetActive(true);
+            return;
+        }
+        platform::Log::Warning("the powerup offer has nothing to offer; the next wave starts on its own");
     }
-    offer->Init();
-    if (auto* c = dynamic_cast<platform::Component*>(offer)) c->gameObject()->SetActive(true);
+    // One pending start is enough.
+    if (!IsInvoking("StartNextWave")) Invoke("StartNextWave", NextWavePause);
 }
 
 bool CanvasData::CallMethod(std::string_view name) {
@@ -39,22 +48,34 @@ bool CanvasData::CallMethod(std::string_view name) {
 }
 
 void CanvasData::ActivateTutorial(std::function<void()> k) {
-    if (tutorialButton) tutorialButton->SetActive(true);
-    _tutorialListeners.push_back(std::move(k));
     TutorialManager::SetTutorialIndex(TutorialManager::TutorialIndex() + 1);
+    if (!tutorialButton) {
+        // Nothing to press: waiting would stall the battle.
+        platform::Log::Warning("ActivateTutorial: no tutorial control; starting at once");
+        if (k) k();
+        return;
+    }
+    if (StartUI) StartUI->SetActive(false);
+    if (tutorialPanel) tutorialPanel->SetActive(true);
+    tutorialButton->gameObject()->SetActive(true);
+    // Pressed once: the control goes, so a second press cannot start a further wave.
+    auto token = std::make_shared<platform::EventToken>();
+    platform::Ref<CanvasData> self(this);
+    *token = tutorialButton->onClick.AddListener(
+        [self, token, k = std::move(k)] {
+            if (!self) return;
+            if (self->tutorialButton) {
+                self->tutorialButton->onClick.RemoveListener(*token);
+                self->tutorialButton->gameObject()->SetActive(false);
+            }
+            if (self->tutorialPanel) self->tutorialPanel->SetActive(false);
+            if (k) k();
+        },
+        this);
 }
 
-void CanvasData::OnTutorialPressed() {
-    // A listener may add another; call only those present now.
-    const std::size_t n = _tutorialListeners.size();
-    // The control goes away once pressed, so a second press cannot start a further wave.
-    std::vector<std::function<void()>> pressed(_tutorialListeners.begin(),
-                                               _tutorialListeners.begin() + static_cast<std::ptrdiff_t>(n));
-    _tutorialListeners.erase(_tutorialListeners.begin(),
-                             _tutorialListeners.begin() + static_cast<std::ptrdiff_t>(n));
-    if (tutorialButton) tutorialButton->SetActive(false);
-    for (std::function<void()>& k : pressed)
-        if (k) k();
+bool CanvasData::TutorialShowing() const {
+    return tutorialButton && tutorialButton->gameObject()->activeInHierarchy();
 }
 
 void CanvasData::PlayCoin(const platform::Vector3& worldpos) {

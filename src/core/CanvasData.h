@@ -1,50 +1,53 @@
 #pragma once
+// The battle's screen hub: the panels and controls the battle flow opens and closes. The panels of
+// higher folders are held through their interfaces (core/Interfaces.h); the concrete class is named
+// beside each.
 #include <functional>
 #include <string_view>
-#include <vector>
 
 #include "core/Interfaces.h"
 #include "core/Singleton.h"
+#include "platform/Button.h"
 #include "platform/GameObject.h"
 #include "platform/UIParticles.h"
 #include "platform/Vector.h"
 
 namespace game {
 
-// The battle's screen hub. The panels of higher folders are held through their interfaces
-// (core/Interfaces.h); the concrete class is named beside each.
 class CanvasData : public Singleton<CanvasData> {
     PLATFORM_COMPONENT(CanvasData)
 public:
+    // A cleared wave with no offer to choose from starts the next one after this pause.
+    static constexpr float NextWavePause = 2.f;
+
     platform::Ref<IPowerupOffer> powerupContainer;  // PowerUpContainer
+    platform::Ref<ITroopLoader> TroopDeck;          // TroopLoader: the card bar
     platform::Ref<platform::GameObject> StartUI;
-    platform::Ref<IResultPanel> FailPanel;  // game::FailPanel
-    platform::Ref<IResultPanel> WinPanel;   // game::WinPanel
-    platform::Ref<IWaveDisplay> WavesUI;    // WaveUImanager
-    platform::Ref<platform::GameObject> tutorialButton;
+    platform::Ref<platform::GameObject> UpgradeUI;  // the permanent upgrades, inside the start panel
+    platform::Ref<platform::Button> StartButton;    // wired to StartBattle by the level's builder
+    platform::Ref<IResultPanel> FailPanel;          // game::FailPanel
+    platform::Ref<IResultPanel> WinPanel;           // game::WinPanel
+    platform::Ref<IWaveDisplay> WavesUI;            // WaveUImanager
+    // The coin burst, on the screen; one effect shared by every kill.
+    platform::Ref<platform::UIParticles> CoinParticle;
+    platform::Ref<platform::Button> tutorialButton;
+    // The screen the tutorial control sits on, shown and hidden with it; may be absent.
+    platform::Ref<platform::GameObject> tutorialPanel;
 
     // Binds the wave display to the game manager's wave manager, then shows the start panel.
     void InitializeCanvas();
     void OnGameStart();  // hides the start panel
-    // Fills the offer, then shows its object; its choice starts the next wave. A level without an
-    // offer panel starts the next wave itself after NextWavePause, so a battle never stalls.
+    // A wave is cleared: fills the offer and shows it. Its purchase starts the next wave; without an
+    // offer panel, or with nothing to offer, the next wave starts after NextWavePause instead.
     void InitializePowerupContainer();
-    static constexpr float NextWavePause = 2.f;
-    // Shows the tutorial control; its press runs `k`. The tutorial index rises at once.
+    // Shows the tutorial control alone (the start panel goes); its press runs `k` once and hides it.
+    // The tutorial index rises at once.
     void ActivateTutorial(std::function<void()> k);
-    // The tutorial control's press.
-    void OnTutorialPressed();
-    bool TutorialShowing() const { return !_tutorialListeners.empty(); }
-
-    // The coin burst, on the screen; one effect shared by every kill.
-    platform::Ref<platform::UIParticles> CoinParticle;
+    bool TutorialShowing() const;
     // Plays the burst where a zombie died (a world point, seen through the game manager's camera).
     void PlayCoin(const platform::Vector3& worldpos);
 
     bool CallMethod(std::string_view name) override;
-
-private:
-    std::vector<std::function<void()>> _tutorialListeners;
 };
 
 }  // namespace game

@@ -163,6 +163,8 @@ class IPowerupOffer {
 public:
     virtual ~IPowerupOffer() = default;
     virtual void Init() = 0;
+    // Cards the last Init drew; 0 when there is nothing left to offer.
+    virtual int OfferSize() const = 0;
 };
 
 }  // namespace game

@@ -32,6 +32,8 @@ float CoinsManager::MoneyMadeTillnow() {
 
 void CoinsManager::OnStart() {
     OnmoneyValueChanged.Add<&CoinsManager::updateCoinsTxt>(this);
+    if (CoinBurst) CoinBurst->onParticlesLanded.Add<&CoinsManager::OnCoinsLanded>(this);
+    _shown = coins();
     updateCoinsTxt();
 }
 
@@ -57,7 +59,23 @@ void CoinsManager::removeCoins(float value) {
 }
 
 void CoinsManager::updateCoinsTxt() {
-    if (Coinstxt) Coinstxt->text = ExtensionClass::ToKMB(coins());
+    _target = coins();
+    const bool inFlight = CoinBurst && CoinBurst->homingTarget && CoinBurst->AliveCount() > 0;
+    if (!inFlight || _target < _shown) _shown = _target;
+    ShowBalance();
+}
+
+void CoinsManager::OnCoinsLanded(int landed) {
+    const int still = CoinBurst ? CoinBurst->AliveCount() : 0;
+    if (still <= 0 || _target < _shown)
+        _shown = _target;
+    else
+        _shown += (_target - _shown) * static_cast<float>(landed) / static_cast<float>(landed + still);
+    ShowBalance();
+}
+
+void CoinsManager::ShowBalance() {
+    if (Coinstxt) Coinstxt->text = ExtensionClass::ToKMB(_shown);
 }
 
 void CoinsManager::PlayError() {

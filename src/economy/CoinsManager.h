@@ -8,6 +8,7 @@
 #include "platform/Event.h"
 #include "platform/Ref.h"
 #include "platform/Text.h"
+#include "platform/UIParticles.h"
 #include "platform/Vector.h"
 
 namespace game {
@@ -18,12 +19,12 @@ public:
     static constexpr std::string_view CoinsKey = "CoinsCurrent";
     static constexpr std::string_view MoneyMadeKey = "MoneyMadeTillnow";
 
-    CoinsManager() = default;
-    CoinsManager(const CoinsManager& o) : Singleton(o), Coinstxt(o.Coinstxt), ErrorCoins(o.ErrorCoins) {}
-
     platform::Ref<platform::Text> Coinstxt;
     platform::Ref<platform::Animator> ErrorCoins;
     platform::Event<> OnmoneyValueChanged;
+    // The coin burst that flies to the label, if any: while its coins are in the air a rise of the
+    // balance is shown as they land, counting up; a fall shows at once.
+    platform::Ref<platform::UIParticles> CoinBurst;
 
     // Read from the store every time; a player with nothing stored has GameData's defaultCoins.
     float coins() const;
@@ -43,6 +44,13 @@ public:
 
 protected:
     void OnStart() override;
+
+private:
+    void OnCoinsLanded(int landed);
+    void ShowBalance();
+
+    float _shown = 0;   // what the label shows
+    float _target = 0;  // the balance as of the last raised change
 };
 
 }  // namespace game

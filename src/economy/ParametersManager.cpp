@@ -1,7 +1,124 @@
 #include "economy/ParametersManager.h"
 
+#include <cmath>
+
+#include "core/GameManager.h"
+#include "platform/Format.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+
 namespace game {
 
-void ParametersManager::InitializeParameters() {}
+namespace {
+
+int Truncated(float v) {
+    return static_cast<int>(std::trunc(v));
+}
+
+}  // namespace
+
+void ParametersManager::InitializeParameters() {
+    const GameManager* gm = GameManager::Instance();
+    using Effect = void (ParametersManager::*)(float, float);
+    const struct {
+        UpgradeType type;
+        float defaultValue;
+        Effect effect;
+    } wiring[] = {
+        {UpgradeType::CastleMaxHealth, gm ? static_cast<float>(gm->CastleHealth()) : 0.f,
+         &ParametersManager::HandleCastleMaxHealth},
+        {UpgradeType::CastleHeal, 0, &ParametersManager::HandleCastleHeal},
+        {UpgradeType::HealPlayers, 0, &ParametersManager::HealPlayers},
+        {UpgradeType::StartWithMoreMeat, 5, &ParametersManager::StartWithMoreMeat},
+        {UpgradeType::DoubleDamageNextWave, 0, &ParametersManager::HandleDoubleDamageHealth},
+        {UpgradeType::DoubleCoinForNextWave, 0, &ParametersManager::HandleDoubleCoin},
+    };
+    for (const auto& w : wiring) {
+        PowerupParameter* p = GetParameterByType(w.type);
+        if (!p) continue;
+        const Effect effect = w.effect;
+        p->Initialize([this, effect](float c, float last) { (this->*effect)(c, last); }, w.defaultValue, true,
+                      this);
+    }
+}
+
+PowerupParameter* ParametersManager::GetParameterByType(UpgradeType type) {
+    const auto i = static_cast<std::size_t>(type);
+    if (static_cast<int>(type) < 0 || i >= powerupParameters.size()) {
+        platform::Log::Warning("ParametersManager: no parameter for kind " +
+                               std::to_string(static_cast<int>(type)));
+        return nullptr;
+    }
+    return &powerupParameters[i];
+}
+
+void ParametersManager::IncrementParameter(UpgradeType type, float incrementValue) {
+    if (PowerupParameter* p = GetParameterByType(type)) p->IncrementValue(incrementValue);
+}
+
+void ParametersManager::IncreaseByPercent(UpgradeType type, float percent) {
+    if (PowerupParameter* p = GetParameterByType(type)) p->IncreaseByPercent(percent);
+}
+
+void ParametersManager::UsePowerup(UpgradeType type, int count) {
+    if (PowerupParameter* p = GetParameterByType(type)) p->Use(count);
+}
+
+float ParametersManager::GetParameterCurrentValue(UpgradeType type, bool useall, int usingamount) {
+    PowerupParameter* p = GetParameterByType(type);
+    if (!p) return 0;
+    const float v = p->currentValue;
+    UsePowerup(type, useall ? Truncated(v) : usingamount);
+    return v;
+}
+
+float ParametersManager::GetValueBasedOnPercent(UpgradeType type, float amount, bool useall,
+                                                int usingAmount) {
+    PowerupParameter* p = GetParameterByType(type);
+    if (!p) return 0;
+    const float r = p->currentValue / 100.f * amount;
+    UsePowerup(type, useall ? Truncated(r) : usingAmount);
+    return r;
+}
+
+int ParametersManager::ShuffleChanceBasedPowerup(UpgradeType type) {
+    PowerupParameter* p = GetParameterByType(type);
+    if (!p) return 0;
+    const int r = platform::Random::Range(0, 100);
+    return p->currentValue > static_cast<float>(r) ? Truncated(p->currentValue) : 0;
+}
+
+void ParametersManager::HandleCastleMaxHealth(float currentval, float /*lastval*/) {
+    platform::Log::Info("Increase: " + platform::FormatFloat(currentval));
+    if (GameManager* gm = GameManager::Instance(); gm && gm->baseCastle)
+        gm->baseCastle->IncreaseMaxHealthByValue(currentval);
+}
+
+void ParametersManager::HandleCastleHeal(float currentval, float /*lastval*/) {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || !gm->baseCastle) return;
+    const float heal = std::trunc(gm->baseCastle->GetMaxHealth() / 100.f * currentval);
+    gm->baseCastle->IncreaseHealth(heal, true);
+}
+
+void ParametersManager::HealPlayers(float currentval, float /*lastval*/) {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    for (const auto& unit : gm->activePlayers)
+        if (unit) unit->IncreaseHealth(currentval);
+}
+
+void ParametersManager::StartWithMoreMeat(float currentval, float /*lastval*/) {
+    if (GameManager* gm = GameManager::Instance(); gm && gm->TroopsLoader)
+        gm->TroopsLoader->IncreaseMeat(Truncated(currentval));
+}
+
+void ParametersManager::HandleDoubleDamageHealth(float /*currentval*/, float /*lastval*/) {
+    if (GameManager* gm = GameManager::Instance()) gm->doubleDamagePowerup = true;
+}
+
+void ParametersManager::HandleDoubleCoin(float /*currentval*/, float /*lastval*/) {
+    if (GameManager* gm = GameManager::Instance()) gm->doubleCoinPowerup = true;
+}
 
 }  // namespace game

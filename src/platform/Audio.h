@@ -38,9 +38,9 @@ public:
     bool DeviceOpen() const { return _deviceOpen; }
 
     // Replaces the loaded clips with those in the file. Works before or after Init. False when
-    // anything was refused (each problem gets one error line naming the file and JSON path);
-    // the clips that were fine are still loaded. A file that cannot be read or parsed changes
-    // nothing.
+    // anything was refused: the file's first problem is its one error line, naming the file and
+    // JSON path, and every clip with a problem is left out while the others load. A file that
+    // cannot be read or parsed, or whose top level is wrong, changes nothing.
     bool LoadClips(const std::string& soundsJsonPath);
     bool HasClip(std::string_view clip) const;
     // Mono PCM of a synthesised clip at SampleRate() (empty for file clips and unknown names).
@@ -72,6 +72,9 @@ public:
     // One-shot and source requests of known clips this run, heard or not (muted, no device, voice
     // cap).
     int PlayCount() const { return _playCount; }
+    // Those of them made with the sound up (master volume above 0, not muted): what a player with a
+    // device would have heard, the voice cap aside.
+    int AudibleCount() const { return _audibleCount; }
     int PlayCount(std::string_view clip) const;
 
     // The instance game code plays through. Never null: without SetCurrent it is a silent
@@ -97,6 +100,8 @@ private:
     Clip* Find(std::string_view clip);
     const Clip* Find(std::string_view clip) const;
     void WarnUnknown(std::string_view clip);
+    // A play request: the clip, counted, or nullptr after the unknown-clip warning.
+    Clip* Request(std::string_view clip);
     bool BuildChunk(const std::string& name, Clip& clip);
     void BuildChunks();
     static void FreeChunks(ClipMap& clips);
@@ -112,6 +117,7 @@ private:
     bool _deviceOpen = false;
     bool _ownsSdlAudio = false;
     int _playCount = 0;
+    int _audibleCount = 0;
 };
 
 }  // namespace platform

@@ -48,6 +48,10 @@ void Collider2D::Reshape() {
     if (_system && _fixture) _system->ReshapeCollider(this);
 }
 
+Rigidbody2D* Collider2D::attachedRigidbody() const {
+    return _rigidbody.get();
+}
+
 bool Collider2D::OverlapPoint(Vector2 worldPoint) const {
     return _fixture && _fixture->TestPoint({worldPoint.x, worldPoint.y});
 }

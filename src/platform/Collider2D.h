@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/Component.h"
+#include "platform/Fresh.h"
 #include "platform/Ref.h"
 #include "platform/Vector.h"
 
@@ -20,7 +21,22 @@ namespace platform {
 class PhysicsSystem;
 class Rigidbody2D;
 
-class Collider2D : public Component {
+// A collider's fixture in the PhysicsSystem; a copy has none until it is enabled.
+struct Collider2DLink {
+    PhysicsSystem* _system = nullptr;
+    b2Body* _body = nullptr;  // the body the fixture is on
+    b2Fixture* _fixture = nullptr;
+    Ref<Rigidbody2D> _rigidbody;
+    bool _ownBody = false;  // _body is a static body made for this collider alone
+    int _index = -1;
+    std::uint32_t _slot = 0;
+    std::uint64_t _serial = 0;
+    Vector2 _builtScale{0, 0};
+    Vector3 _syncedPos{0, 0, 0};  // own body only
+    Quaternion _syncedRot{1, 0, 0, 0};
+};
+
+class Collider2D : public Component, protected Fresh<Collider2DLink> {
     PLATFORM_ABSTRACT_COMPONENT(Collider2D)
 public:
     ~Collider2D() override;
@@ -32,7 +48,7 @@ public:
     void SetOffset(Vector2 offset);
 
     // The rigidbody this collider rides on (nullptr when it has a static body of its own or none).
-    Rigidbody2D* attachedRigidbody() const { return _rigidbody.get(); }
+    Rigidbody2D* attachedRigidbody() const;
     bool OverlapPoint(Vector2 worldPoint) const;
     void RefreshFilter();
     bool HasFixture() const { return _fixture != nullptr; }
@@ -40,13 +56,7 @@ public:
 protected:
     enum class Shape { Circle, Box };
     explicit Collider2D(Shape shape) : _shape(shape) {}
-    Collider2D(const Collider2D& o)
-        : Component(o),
-          _shape(o._shape),
-          _isTrigger(o._isTrigger),
-          _offset(o._offset),
-          _radius(o._radius),
-          _size(o._size) {}
+    Collider2D(const Collider2D&) = default;
 
     void OnEnable() final;
     void OnDisable() final;
@@ -60,18 +70,6 @@ protected:
 
 private:
     friend class PhysicsSystem;
-
-    PhysicsSystem* _system = nullptr;
-    b2Body* _body = nullptr;  // the body the fixture is on
-    b2Fixture* _fixture = nullptr;
-    Ref<Rigidbody2D> _rigidbody;
-    bool _ownBody = false;  // _body is a static body made for this collider alone
-    int _index = -1;
-    std::uint32_t _slot = 0;
-    std::uint64_t _serial = 0;
-    Vector2 _builtScale{0, 0};
-    Vector3 _syncedPos{0, 0, 0};  // own body only
-    Quaternion _syncedRot{1, 0, 0, 0};
 };
 
 class CircleCollider2D final : public Collider2D {

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/IdPool.h"
 #include "platform/Object.h"
 #include "platform/System.h"
 #include "platform/Vector.h"
@@ -162,9 +163,9 @@ private:
 
     std::vector<Rigidbody2D*> _bodies;
     std::vector<Collider2D*> _colliders;
-    // Box2D user data holds an index into this table, never a pointer: slot -> handle.
+    // Box2D user data holds a slot number, never a pointer: _slots maps it to the component.
+    IdPool _slotIds{2048};
     std::vector<Handle> _slots;
-    std::vector<std::uint32_t> _freeSlots;
 
     std::vector<ContactEvent> _events;
     std::vector<b2Fixture*> _queryHits;

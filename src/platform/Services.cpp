@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +87,41 @@ bool isWebUrl(std::string_view url) {
     return true;
 }
 
+struct Device {
+    SDL_Haptic* haptic = nullptr;
+    bool tried = false;  // opening failed or found nothing: do not ask SDL on every request
+    bool ownsSubsystem = false;
+    int requests = 0;
+};
+
+Device& device() {
+    static Device d;
+    return d;
+}
+
+SDL_Haptic* Open(Device& d) {
+    if (d.haptic || d.tried) return d.haptic;
+    d.tried = true;
+    if (headless()) return nullptr;
+    if (SDL_WasInit(SDL_INIT_HAPTIC) == 0) {
+        if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) {
+            Log::Info(std::string("haptics: none (") + SDL_GetError() + ")");
+            return nullptr;
+        }
+        d.ownsSubsystem = true;
+    }
+    for (int i = 0; i < SDL_NumHaptics(); ++i) {
+        SDL_Haptic* h = SDL_HapticOpen(i);
+        if (!h) continue;
+        if (SDL_HapticRumbleSupported(h) == SDL_TRUE && SDL_HapticRumbleInit(h) == 0) {
+            d.haptic = h;
+            return h;
+        }
+        SDL_HapticClose(h);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 std::string DataFolder() {
@@ -108,12 +145,13 @@ std::string Services::EventsPath() {
     return s.path.empty() ? DataFolder() + "events.jsonl" : s.path;
 }
 
-void Services::WriteEvent(std::string_view name, const EventParams* params) {
+void Services::WriteEvent(std::string_view name, const EventParams* params, long long mission) {
     nlohmann::ordered_json line;
     line["event"] = name;
+    if (mission >= 0) line["mission"] = mission;
     if (params) {
         nlohmann::ordered_json p = nlohmann::ordered_json::object();
-        for (const auto& [key, value] : *params) p[key] = value;
+        for (const auto& [key, value] : *params) std::visit([&p, &key](const auto& v) { p[key] = v; }, value);
         line["params"] = std::move(p);
     }
     line["time"] = static_cast<long long>(std::time(nullptr));
@@ -139,8 +177,8 @@ bool Services::BrowserEnabled() {
 void Publishing::Setup() {
     Services::WriteEvent("publishing_setup");
 }
-void Publishing::MissionStarted(const EventParams& params) {
-    Services::WriteEvent("mission_started", &params);
+void Publishing::MissionStarted(int missionNumber, const EventParams& params) {
+    Services::WriteEvent("mission_started", &params, missionNumber);
 }
 void Publishing::MissionComplete(const EventParams& params) {
     Services::WriteEvent("mission_complete", &params);
@@ -167,6 +205,31 @@ bool OpenWebPage(const std::string& url) {
         return false;
     }
     return true;
+}
+
+void Haptics::Rumble(float strength, int milliseconds) {
+    Device& d = device();
+    ++d.requests;
+    const float s = std::isnan(strength) ? 0.f : std::clamp(strength, 0.f, 1.f);
+    if (s <= 0 || milliseconds <= 0) return;
+    if (SDL_Haptic* h = Open(d)) SDL_HapticRumblePlay(h, s, static_cast<Uint32>(milliseconds));
+}
+
+int Haptics::RumbleCount() {
+    return device().requests;
+}
+
+void Haptics::ResetCount() {
+    device().requests = 0;
+}
+
+void Haptics::Shutdown() {
+    Device& d = device();
+    if (d.haptic) SDL_HapticClose(d.haptic);
+    d.haptic = nullptr;
+    d.tried = false;
+    if (d.ownsSubsystem) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
+    d.ownsSubsystem = false;
 }
 
 }  // namespace platform

@@ -1,14 +1,17 @@
 #pragma once
 // Stand-ins for the services outside the game: the publishing and analytics SDKs write one JSON
-// line per event to events.jsonl, and pages open in the system browser.
+// line per event to events.jsonl, pages open in the system browser, and the device rumbles.
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace platform {
 
-using EventParams = std::vector<std::pair<std::string, std::string>>;
+// A parameter is a whole number or a text; numbers are written as JSON numbers.
+using EventValue = std::variant<long long, std::string>;
+using EventParams = std::vector<std::pair<std::string, EventValue>>;
 
 // The user's writable data folder with a trailing '/', created if missing; "./" when SDL has none.
 std::string DataFolder();
@@ -20,10 +23,12 @@ public:
     static void SetEventsPath(std::string path);
     static std::string EventsPath();
 
-    // One line {"event":NAME,"params":{...},"time":UNIX_SECONDS}; "params" only when given, in the
-    // given order. Appended and flushed at once; a file that cannot be opened gets one warning
-    // per path and the events are still kept in RecentEvents.
-    static void WriteEvent(std::string_view name, const EventParams* params = nullptr);
+    // One line {"event":NAME,"mission":N,"params":{...},"time":UNIX_SECONDS}; "mission" only when
+    // given (not negative), "params" only when given, in the given order. Appended and flushed at
+    // once; a file that cannot be opened gets one warning per path and the events are still kept
+    // in RecentEvents.
+    static void WriteEvent(std::string_view name, const EventParams* params = nullptr,
+                           long long mission = -1);
 
     // The lines of this run, oldest first; the last RecentCapacity only.
     static std::vector<std::string> RecentEvents();
@@ -37,9 +42,9 @@ public:
 
 class Publishing {
 public:
-    static void Setup();                                     // "publishing_setup"
-    static void MissionStarted(const EventParams& params);   // "mission_started"
-    static void MissionComplete(const EventParams& params);  // "mission_complete"
+    static void Setup();                                                       // "publishing_setup"
+    static void MissionStarted(int missionNumber, const EventParams& params);  // "mission_started"
+    static void MissionComplete(const EventParams& params);                    // "mission_complete"
 };
 
 class Analytics {
@@ -51,5 +56,18 @@ public:
 // control characters, no host) is refused with one warning and false. When the browser is off or
 // the run is headless it logs "open url: URL" and returns true without opening anything.
 bool OpenWebPage(const std::string& url);
+
+// Rumble on the first haptic device that can rumble (a phone's vibrator, a pad). Without one, or in
+// a headless run, a request only counts: the game never needs to know whether anything shook.
+class Haptics {
+public:
+    // `strength` 0..1 (clamped), for `milliseconds`. The device is opened at the first request.
+    static void Rumble(float strength, int milliseconds);
+    // Requests since the start of the run (or ResetCount), felt or not.
+    static int RumbleCount();
+    static void ResetCount();
+    // Closes the device; call before SDL shuts down. A later request opens it again.
+    static void Shutdown();
+};
 
 }  // namespace platform

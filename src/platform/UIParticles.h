@@ -4,11 +4,18 @@
 // place in its canvas's order. Storage is fixed at `capacity` from the first emit on; emits beyond
 // it are dropped. Cosmetic randomness comes from the emitter's own generator, so effects
 // never shift the game's random sequence.
+//
+// Homing (coins flying to the balance): with `homingTarget` set, each particle flies freely for
+// `homingDelay` seconds, then accelerates onto the target's pivot and lands there at the end of its
+// life; onParticlesLanded then reports how many landed in that step.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/Event.h"
+#include "platform/Fresh.h"
 #include "platform/Graphics.h"
+#include "platform/Ref.h"
 #include "platform/UI.h"
 
 namespace platform {
@@ -17,7 +24,6 @@ class UIParticles final : public UIGraphic {
     PLATFORM_COMPONENT(UIParticles)
 public:
     UIParticles();
-    UIParticles(const UIParticles& o);
 
     std::string sprite;  // art name; empty draws round dots in `color`
     int capacity = 64;
@@ -35,23 +41,30 @@ public:
     bool useUnscaledTime = false;  // keeps playing while the game is paused
     bool playOnEnable = false;
     BlendMode blend = BlendMode::Alpha;
+    Ref<RectTransform> homingTarget;
+    float homingDelay = 0.25f;  // seconds of free flight; lifetimes are stretched past it
+
+    // Raised after a step in which homing particles landed, with their number.
+    Event<int> onParticlesLanded;
 
     // Emits `count` from the emitter's pivot, or from a screen point.
     void Play();
     void Play(Vector2 screenPoint);
     void Emit(int n);
     void EmitAt(Vector2 screenPoint, int n);
-    void Clear() { _alive = 0; }
-    int AliveCount() const { return _alive; }
-    bool IsPlaying() const { return _alive > 0; }
+    void Clear() { _flight.alive = 0; }
+    int AliveCount() const { return _flight.alive; }
+    bool IsPlaying() const { return _flight.alive > 0; }
     // Advances every particle; the component does it each frame, tests may call it directly.
     void Simulate(float dt);
 
     struct Particle {
         Vector2 position{0, 0}, velocity{0, 0};
         float age = 0, lifetime = 1, size = 1, rotation = 0, spin = 0;
+        Vector2 homeFrom{0, 0};  // where homing began
+        bool homing = false;
     };
-    const Particle& ParticleAt(int i) const { return _particles[static_cast<std::size_t>(i)]; }
+    const Particle& ParticleAt(int i) const { return _flight.particles[static_cast<std::size_t>(i)]; }
 
     void Draw(Graphics& graphics, const UIDrawState& state) override;
 
@@ -64,9 +77,15 @@ private:
     float RandomRange(float a, float b) { return a + (b - a) * Random01(); }
     void Reserve();
 
-    std::vector<Particle> _particles;
-    int _alive = 0;
-    std::uint32_t _rng;
+    // Particles in flight belong to the emitter that threw them: a copy starts empty, with a seed
+    // of its own.
+    struct Flight {
+        std::vector<Particle> particles;
+        int alive = 0;
+        std::uint32_t rng = NextSeed();
+    };
+    static std::uint32_t NextSeed();
+    Fresh<Flight> _flight;
     std::string _loadedName;
     SpriteId _id;
     const Graphics* _loadedBy = nullptr;

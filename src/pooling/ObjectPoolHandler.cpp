@@ -9,19 +9,6 @@
 
 namespace game {
 
-ObjectPoolHandler::ObjectPoolHandler(const ObjectPoolHandler& o) : Component(o) {
-    poolData.reserve(o.poolData.size());
-    for (const PoolData& p : o.poolData) {
-        PoolData copy;
-        copy.objectNameId = p.objectNameId;
-        copy.objectTemplate = p.objectTemplate;
-        copy.objectPoolType = p.objectPoolType;
-        copy.count = p.count;
-        copy.poolParent = p.poolParent;
-        poolData.push_back(std::move(copy));
-    }
-}
-
 void ObjectPoolHandler::OnCreate() {
     if (!_instance) _instance = this;
 }

@@ -19,10 +19,6 @@ public:
     static constexpr std::string_view MELEE_PLAYER = "MeleePlayer";
     static constexpr std::string_view ZOMBIE_ENEMY = "ZombieEnemy";
 
-    ObjectPoolHandler() = default;
-    // A copy takes the pool list without the runtime lists.
-    ObjectPoolHandler(const ObjectPoolHandler& o);
-
     std::vector<PoolData> poolData;
 
     // nullptr after one error line when the type has no pool; callers skip their step.

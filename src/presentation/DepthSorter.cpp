@@ -14,6 +14,7 @@ int DepthSorter::LayerAt(float y, int offset) {
 void DepthSorter::OnStart() {
     std::vector<platform::Renderer*> found;
     gameObject()->GetComponentsInChildren(found, true);
+    _renderers.clear();  // a copy of a started sorter brings the original's, pointed at its own
     _renderers.reserve(found.size());
     for (platform::Renderer* r : found)
         if (r->sortingLayer < OverlayLayer) _renderers.emplace_back(r);

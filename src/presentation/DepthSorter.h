@@ -17,9 +17,6 @@ public:
     static constexpr int OverlayLayer = 100000;
     static constexpr float LayersPerUnit = 40;
 
-    DepthSorter() = default;
-    DepthSorter(const DepthSorter& o) : Component(o), offset(o.offset) {}
-
     int offset = 0;  // added to the layer: a castle stays behind the units at its feet
 
     // The layer for an object standing at world y.

@@ -1,19 +1,11 @@
 #pragma once
-#include "core/Interfaces.h"
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/Text.h"
+// The result panel of a lost battle: the coins collected and a control that replays the level.
+#include "presentation/ResultPanel.h"
 
 namespace game {
 
-// Completed by the result panels work.
-class FailPanel : public platform::Component, public IResultPanel {
+class FailPanel : public ResultPanel {
     PLATFORM_COMPONENT(FailPanel)
-public:
-    platform::Ref<platform::Text> CoinsCollectedText;
-
-    // Shows the coins earned in the battle (two per kill) and opens the panel.
-    void Initialize(int zombiesCount) override;
 };
 
 }  // namespace game

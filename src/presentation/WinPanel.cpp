@@ -1,14 +1,25 @@
 #include "presentation/WinPanel.h"
 
-#include <string>
-
-#include "platform/GameObject.h"
+#include "core/init.h"
 
 namespace game {
 
-void WinPanel::Initialize(int zombiesCount) {
-    if (CoinsCollectedText) CoinsCollectedText->text = std::to_string(zombiesCount * 2);
-    gameObject()->SetActive(true);
+void WinPanel::WireControls() {
+    ResultPanel::WireControls();
+    if (NextLevelButton) NextLevelButton->onClick.Add<&WinPanel::NextLevel>(this);
+}
+
+void WinPanel::NextLevel() {
+    if (!TakePress()) return;
+    if (init* start = init::instance()) {
+        start->updatelevel();
+        start->retrylevel();
+    }
+}
+
+bool WinPanel::CallMethod(std::string_view name) {
+    if (name == "NextLevel") return NextLevel(), true;
+    return ResultPanel::CallMethod(name);
 }
 
 }  // namespace game

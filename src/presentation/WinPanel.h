@@ -1,19 +1,23 @@
 #pragma once
-#include "core/Interfaces.h"
-#include "platform/Component.h"
-#include "platform/Ref.h"
-#include "platform/Text.h"
+// The result panel of a won battle: the coins collected, a control that replays the level and one
+// that advances to the next (the stored level moves on, then the new level loads behind the fade).
+#include <string_view>
+
+#include "presentation/ResultPanel.h"
 
 namespace game {
 
-// Completed by the result panels work.
-class WinPanel : public platform::Component, public IResultPanel {
+class WinPanel : public ResultPanel {
     PLATFORM_COMPONENT(WinPanel)
 public:
-    platform::Ref<platform::Text> CoinsCollectedText;
+    platform::Ref<platform::Button> NextLevelButton;
 
-    // Shows the coins earned in the battle (two per kill) and opens the panel.
-    void Initialize(int zombiesCount) override;
+    void NextLevel();
+
+    bool CallMethod(std::string_view name) override;
+
+protected:
+    void WireControls() override;
 };
 
 }  // namespace game

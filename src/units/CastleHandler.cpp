@@ -23,21 +23,6 @@ namespace game {
 
 using platform::Vector3;
 
-CastleHandler::CastleHandler(const CastleHandler& o)
-    : Component(o),
-      ICastle(o),
-      Health(o.Health),
-      MaxHealth(o.MaxHealth),
-      castleTeam(o.castleTeam),
-      canMoveObject(o.canMoveObject),
-      characterCanvas(o.characterCanvas),
-      UpgradeParticleSystem(o.UpgradeParticleSystem),
-      anim(o.anim),
-      cannonAnim(o.cannonAnim),
-      CollapsePS(o.CollapsePS),
-      collider(o.collider),
-      dragHalfRange(o.dragHalfRange) {}
-
 platform::Transform* CastleHandler::Transform() const {
     return transform();
 }
@@ -99,8 +84,9 @@ void CastleHandler::TakeDamage(float damageCount, CharacterHandler* /*characterH
 void CastleHandler::ReduceHealth(float damageValue) {
     Health -= damageValue;
     if (characterCanvas) characterCanvas->ChangeHealth(Health);
+    // Signed, so a loss never reads like the "+2$" of a reward.
     if (FloatingTextManager* texts = FloatingTextManager::Instance())
-        texts->SpawnText(transform()->Position(), platform::FormatFloat(damageValue));
+        texts->SpawnText(transform()->Position(), "-" + platform::FormatFloat(damageValue));
     if (anim) anim->SetTrigger("Hit");
 }
 

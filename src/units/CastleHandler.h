@@ -23,10 +23,6 @@ class CharacterCanvas;
 class CastleHandler : public platform::Component, public ICastle {
     PLATFORM_COMPONENT(CastleHandler)
 public:
-    CastleHandler() = default;
-    // A copy carries the designer-set fields; it is not alive until its own first run.
-    CastleHandler(const CastleHandler& o);
-
     float Health = 100;
     float MaxHealth = 100;
     CharacterTeam castleTeam = CharacterTeam::PlayerTeam;

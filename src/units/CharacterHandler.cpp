@@ -56,32 +56,6 @@ float StrengthBonus() {
 
 }  // namespace
 
-CharacterHandler::CharacterHandler(const CharacterHandler& o)
-    : Component(o),
-      IUnit(o),
-      IPoolable(o),
-      CharacterLevel(o.CharacterLevel),
-      UpgradePS(o.UpgradePS),
-      characterTeam(o.characterTeam),
-      aiAgent(o.aiAgent),
-      characterData(o.characterData),
-      WeaponRenderer(o.WeaponRenderer),
-      animator(o.animator),
-      opponentLayerMask(o.opponentLayerMask),
-      isCharacterMoveable(o.isCharacterMoveable),
-      initOnStart(o.initOnStart),
-      characterCollider(o.characterCollider),
-      detectionSensor(o.detectionSensor),
-      SkinsManager(o.SkinsManager),
-      shootableType(o.shootableType),
-      gunHandler(o.gunHandler),
-      characterCanvas(o.characterCanvas),
-      canShowDebug(o.canShowDebug),
-      combatType(o.combatType),
-      spriteRenderersForMaterials(o.spriteRenderersForMaterials),
-      canMultiply(o.canMultiply),
-      canAttack(o.canAttack) {}
-
 float CharacterHandler::AttackDistance() const {
     if (characterTeam == CharacterTeam::EnemyTeam) return _attackDistance;
     return _attackDistance + SightBonus();
@@ -417,9 +391,13 @@ void CharacterHandler::CharacterDied() {
     opponentTransform = nullptr;
     if (characterTeam == CharacterTeam::EnemyTeam) {
         const Vector3 position = transform()->Position();
-        if (GameManager* gm = GameManager::Instance()) gm->OnZombiesDied.Raise(this);
+        GameManager* gm = GameManager::Instance();
+        if (gm) gm->OnZombiesDied.Raise(this);
         if (CanvasData* canvas = CanvasData::Instance()) canvas->PlayCoin(position);
-        if (CoinsManager* coins = CoinsManager::Instance()) coins->addCoins(2, position, false);
+        // The double-coin powerup pays double until its wave is cleared (the last kill of the wave
+        // clears it above, and is paid single).
+        const float reward = gm && gm->doubleCoinPowerup ? 4.f : 2.f;
+        if (CoinsManager* coins = CoinsManager::Instance()) coins->addCoins(reward, position, false);
     }
     DisableCharacter();
 }
@@ -428,12 +406,7 @@ void CharacterHandler::DisableCharacter() {
     _isCharacterAlive = false;
     CHARACTER_DIED.Raise(this);
     _initialized = false;
-    if (GameManager* gm = GameManager::Instance()) {
-        if (characterTeam == CharacterTeam::PlayerTeam)
-            gm->RemoveItemFromActivePlayerList(this);
-        else
-            gm->RemoveItemFromActiveEnemyList(this);
-    }
+    LeaveRegistry();
 }
 
 void CharacterHandler::InstantDisableCharacter() {
@@ -442,12 +415,16 @@ void CharacterHandler::InstantDisableCharacter() {
     _isCharacterAlive = false;
     CHARACTER_DIED.Raise(this);
     gameObject()->SetActive(false);
-    if (GameManager* gm = GameManager::Instance()) {
-        if (characterTeam == CharacterTeam::PlayerTeam)
-            gm->RemoveItemFromActivePlayerList(this);
-        else
-            gm->RemoveItemFromActiveEnemyList(this);
-    }
+    LeaveRegistry();
+}
+
+void CharacterHandler::LeaveRegistry() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    if (characterTeam == CharacterTeam::PlayerTeam)
+        gm->RemoveItemFromActivePlayerList(this);
+    else
+        gm->RemoveItemFromActiveEnemyList(this);
 }
 
 void CharacterHandler::InstantKillCharacter() {

@@ -29,10 +29,6 @@ class SkinManager;
 class CharacterHandler : public platform::Component, public IUnit, public IPoolable {
     PLATFORM_COMPONENT(CharacterHandler)
 public:
-    CharacterHandler() = default;
-    // A copy carries the designer-set fields only: it starts uninitialised, unwired, out of battle.
-    CharacterHandler(const CharacterHandler& o);
-
     int CharacterLevel = 0;
     platform::Ref<platform::ParticleEffect> UpgradePS;
     CharacterEvent CHARACTER_DIED;
@@ -130,6 +126,9 @@ protected:
     virtual void InitStates() {}
 
 private:
+    // Off the game manager's list of its side.
+    void LeaveRegistry();
+
     std::vector<platform::Ref<platform::Transform>> connectedCharacters;
     float _health = 0;
     float _totalHealth = 0;

@@ -40,9 +40,7 @@ public:
 
 protected:
     BulletBaseClass() = default;
-    // A copy carries the designer-set fields; launch state starts afresh.
-    BulletBaseClass(const BulletBaseClass& o)
-        : Component(o), IProjectile(o), rb(o.rb), trailRenderer(o.trailRenderer) {}
+    BulletBaseClass(const BulletBaseClass&) = default;
 
     // The base hit: damage what was touched (with the firer as attacker), then end the flight.
     void ContactHit(const platform::Collision2D& collision);

@@ -56,7 +56,8 @@ protected:
         _copy = fs::path(::testing::TempDir()) / ("content_" + std::to_string(::getpid()));
         fs::remove_all(_copy);
         fs::create_directories(_copy / "levels");
-        for (const char* f : {"game.json", "scenes.json"})
+        for (const char* f : {"game.json", "scenes.json", "upgrades.json", "powerups.json",
+                              "economy_screens.json", "hud.json"})
             fs::copy_file(fs::path(testing_support::ContentDir()) / f, _copy / f);
         for (const auto& e : fs::directory_iterator(fs::path(testing_support::ContentDir()) / "levels"))
             fs::copy_file(e.path(), _copy / "levels" / e.path().filename());
@@ -131,6 +132,12 @@ TEST_F(GameContentTest, LevelOverrideIsCheckedAgainstTheBuild) {
     EXPECT_EQ(store.GetInt("Level", -1), 1);
 }
 
+// Every parameter a powerups file needs, for the catalogue cases.
+#define POWERUP_PARAMETERS                                                              \
+    R"({"parameters": {"CastleMaxHealth": {"icon": "a"}, "CastleHeal": {"icon": "a"},)" \
+    R"( "HealPlayers": {"icon": "a"}, "StartWithMoreMeat": {"icon": "a"},)"             \
+    R"( "DoubleDamageNextWave": {"icon": "a"}, "DoubleCoinForNextWave": {"icon": "a"}},)"
+
 struct Broken {
     const char* file;
     const char* text;
@@ -141,6 +148,18 @@ TEST_F(GameContentTest, BrokenContentIsRefusedWithOneLine) {
     const Broken cases[] = {
         {"game.json", R"({"defaultCoins": 10})", "content/game.json: DefaultMeat: missing"},
         {"game.json", R"({"defaultCoins": "many", "DefaultMeat": 5})", "content/game.json: defaultCoins"},
+        {"game.json",
+         R"({"defaultCoins": 0, "DefaultMeat": 5, "privacyPolicyUrl": "http://example.com/p",
+             "termsOfUseUrl": "https://example.com/t"})",
+         "content/game.json: privacyPolicyUrl: expected an https:// address, got \"http://example.com/p\""},
+        {"game.json",
+         R"({"defaultCoins": 0, "DefaultMeat": 5, "privacyPolicyUrl": "https://example.com/p",
+             "termsOfUseUrl": "https://example.com/t --new-window"})",
+         "content/game.json: termsOfUseUrl: expected an https:// address"},
+        {"hud.json", R"({"pauseKeys": ["P", "Pause please"]})",
+         "content/hud.json: pauseKeys[1]: no key named \"Pause please\""},
+        {"hud.json", R"({"camera": {"minZoom": 10, "maxZoom": 5}})",
+         "content/hud.json: camera.maxZoom: must not be below minZoom"},
         {"scenes.json", R"({"scenes": [{"name": "Startup", "file": "levels/startup.json"}]})",
          "content/scenes.json: scenes: expected the start-up scene and at least one level"},
         {"scenes.json",
@@ -164,6 +183,29 @@ TEST_F(GameContentTest, BrokenContentIsRefusedWithOneLine) {
              "pools": [{"objectPoolType": "Rocket", "template": "Nobody", "count": 3}]})",
          "content/levels/level01.json: pools[0].objectPoolType"},
         {"levels/level04.json", R"({"gameManager": {)", "content/levels/level04.json: line"},
+        // The economy: two upgrades under one stored price, a kind no powerup has, a price below 0.
+        {"upgrades.json", R"({"upgrades": [
+             {"index": 0, "UpgradeType": "CastleHealth", "title": "Castle", "icon": "up_castle",
+              "DefaultPrice": 50, "upgradeFactor": 25},
+             {"index": 0, "UpgradeType": "Grid", "title": "Grid", "icon": "up_grid", "DefaultPrice": 80,
+              "upgradeFactor": 1}]})",
+         "content/upgrades.json: upgrades[1].index: 0 is already the index of upgrades[0]"},
+        {"upgrades.json", R"({"upgrades": [{"index": 0, "UpgradeType": "CastleHealth", "title": "Castle",
+             "icon": "up_castle", "DefaultPrice": -50, "upgradeFactor": 25}]})",
+         "content/upgrades.json: upgrades[0].DefaultPrice: expected an integer from 0"},
+        {"powerups.json", R"({"parameters": {}, "catalogue": []})",
+         "content/powerups.json: parameters.CastleMaxHealth: missing"},
+        {"powerups.json", POWERUP_PARAMETERS R"("catalogue": [
+             {"name": "Lasers", "upgradeType": "Lasers", "powertype": "ValueIncrement", "price": 0}]})",
+         "content/powerups.json: catalogue[0].upgradeType: expected one of \"CastleMaxHealth\""},
+        {"powerups.json", POWERUP_PARAMETERS R"("catalogue": [
+             {"name": "Heal", "upgradeType": "CastleHeal", "powertype": "ValueIncrement", "price": 0},
+             {"name": "Meat", "upgradeType": "StartWithMoreMeat", "powertype": "ValueIncrement", "price": -5}]})",
+         "content/powerups.json: catalogue[1].price: expected an integer from 0"},
+        {"powerups.json", POWERUP_PARAMETERS R"("catalogue": [
+             {"name": "Heal", "upgradeType": "CastleHeal", "powertype": "ValueIncrement", "price": 0},
+             {"name": "Meat", "upgradeType": "StartWithMoreMeat", "powertype": "ValueIncrement", "price": 100}]})",
+         "content/powerups.json: catalogue: expected free definitions (price 0) of at least three kinds"},
     };
     for (const Broken& c : cases) {
         SCOPED_TRACE(c.error);
@@ -174,7 +216,7 @@ TEST_F(GameContentTest, BrokenContentIsRefusedWithOneLine) {
         PhysicsSystem freshPhysics;
         EXPECT_FALSE(LoadAll(fresh, freshPhysics, dir));
         EXPECT_EQ(Log::Count(LogLevel::Error), 1);
-        EXPECT_EQ(Log::Count(LogLevel::Error, c.error), 1);
+        EXPECT_EQ(Log::Count(LogLevel::Error, c.error), 1) << Log::Lines().back().text;
         EXPECT_EQ(fresh.SceneCount(), 0);
         EXPECT_EQ(Resources::Load<GameData>("GameData"), nullptr);
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
@@ -100,7 +101,9 @@ public:
 class FakeOffer : public Component, public IPowerupOffer {
     PLATFORM_COMPONENT(FakeOffer)
 public:
+    int size = 3;
     void Init() override { Note(std::string("offer.Init, shown ") + Flag(gameObject()->activeSelf())); }
+    int OfferSize() const override { return size; }
 };
 
 class FakeUnit : public Component, public IUnit {
@@ -137,7 +140,8 @@ protected:
     CanvasData* MakeCanvas() {
         canvas = Make("Canvas")->AddComponent<CanvasData>();
         canvas->StartUI = Hidden("StartUI");
-        canvas->tutorialButton = Hidden("TutorialButton");
+        canvas->tutorialPanel = Hidden("Tutorial");
+        canvas->tutorialButton = Make("GotIt", canvas->tutorialPanel->transform())->AddComponent<Button>();
         canvas->FailPanel = Hidden("FailPanel")->AddComponent<FakePanel>();
         canvas->WinPanel = Hidden("WinPanel")->AddComponent<FakePanel>();
         return canvas;
@@ -171,6 +175,30 @@ TEST_F(GameManagerTest, TheOfferIsFilledBeforeItIsShown) {
     canvas->InitializePowerupContainer();
     EXPECT_EQ(calls, std::vector<std::string>{"offer.Init, shown false"});
     EXPECT_TRUE(offer->activeSelf());
+    canvas->InitializePowerupContainer();
+    EXPECT_EQ(calls.size(), 1u) << "an open offer is not drawn again";
+}
+
+TEST_F(GameManagerTest, WithNothingToOfferTheNextWaveStartsOnItsOwn) {
+    for (bool withPanel : {false, true}) {
+        SCOPED_TRACE(withPanel ? "an empty offer" : "no offer panel");
+        calls.clear();
+        MakeCanvas();
+        gm->waveManager = Make("Waves")->AddComponent<FakeWaves>();
+        GameObject* offer = Hidden("Offer");
+        if (withPanel) {
+            auto* fake = offer->AddComponent<FakeOffer>();
+            fake->size = 0;
+            canvas->powerupContainer = fake;
+        }
+        gm->gameStarted = true;
+        canvas->InitializePowerupContainer();
+        canvas->InitializePowerupContainer();
+        EXPECT_FALSE(offer->activeSelf());
+        StepSeconds(CanvasData::NextWavePause + 0.1f);
+        const auto started = std::count(calls.begin(), calls.end(), "waves.StartNextWave, gameStarted true");
+        EXPECT_EQ(started, 1);
+    }
 }
 
 TEST_F(GameManagerTest, FirstBattleWaitsForTheTutorialControl) {
@@ -182,14 +210,17 @@ TEST_F(GameManagerTest, FirstBattleWaitsForTheTutorialControl) {
     gm->StartBattle();
     EXPECT_FALSE(gm->gameStarted);
     EXPECT_EQ(started, 0);
-    EXPECT_TRUE(canvas->tutorialButton->activeSelf());
+    EXPECT_TRUE(canvas->TutorialShowing());
     EXPECT_EQ(store.GetInt("TutorialIndex", -1), 1);  // raised before the press
-    EXPECT_TRUE(canvas->StartUI->activeSelf());
+    EXPECT_FALSE(canvas->StartUI->activeSelf()) << "the control shows alone";
 
-    canvas->OnTutorialPressed();
+    canvas->tutorialButton->onClick.Raise();
     EXPECT_TRUE(gm->gameStarted);
     EXPECT_EQ(started, 1);
-    EXPECT_FALSE(canvas->StartUI->activeSelf());
+    EXPECT_FALSE(canvas->TutorialShowing());
+    EXPECT_FALSE(canvas->tutorialPanel->activeSelf());
+    canvas->tutorialButton->onClick.Raise();
+    EXPECT_EQ(started, 1) << "a second press starts nothing";
 }
 
 TEST_F(GameManagerTest, LaterBattlesStartAtOnce) {
@@ -198,7 +229,7 @@ TEST_F(GameManagerTest, LaterBattlesStartAtOnce) {
     Step();
     gm->StartBattle();
     EXPECT_TRUE(gm->gameStarted);
-    EXPECT_FALSE(canvas->tutorialButton->activeSelf());
+    EXPECT_FALSE(canvas->TutorialShowing());
     EXPECT_EQ(store.GetInt("TutorialIndex", -1), 1);
 }
 

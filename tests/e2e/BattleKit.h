@@ -31,6 +31,35 @@ namespace e2e {
 using namespace platform;
 using namespace game;
 
+// Headless drawing for a test that looks at its frames: the shipped art, current while it lives.
+// The scenes go before the graphics do, since their pictures belong to them.
+struct Drawing {
+    explicit Drawing(Engine& e) : engine(e) {
+        GraphicsConfig config;
+        config.headless = true;
+        config.artDir = testing_support::ContentDir() + "/art";
+        ok = graphics.Init(config);
+        if (ok) Graphics::SetCurrent(&graphics);
+        engine.renderEnabled = false;  // frames are drawn only when asked
+    }
+    ~Drawing() {
+        engine.ActiveScene().Clear();
+        engine.PersistentScene().Clear();
+        Graphics::SetCurrent(nullptr);
+        graphics.Shutdown();
+    }
+    // Draws the frame as it stands and keeps it as TempDir()/NAME.png.
+    bool Shot(const std::string& name) {
+        graphics.BeginFrame(Color::Black());
+        engine.RenderNow();
+        return graphics.SaveScreenshot(::testing::TempDir() + name + ".png");
+    }
+
+    Engine& engine;
+    Graphics graphics;
+    bool ok = false;
+};
+
 class Battle : public testing_support::TestWorld {
 protected:
     Battle() : input(false) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -147,6 +148,24 @@ TEST_F(App, FirstLaunchStoresTheNewPlayersCounters) {
     RunResult dump = Run("--store '" + Store() + "' --dump-store");
     EXPECT_EQ(dump.exitCode, 0);
     EXPECT_EQ(dump.out, "{\"Level\":1,\"NewPlayer\":1}\n");
+}
+
+TEST_F(App, FiveMinutesOfPlayCompleteTheFirstTrackingLevel) {
+    RunResult r = Run("--headless --store '" + Store() + "' --seconds 310");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<nlohmann::json> missions;
+    std::istringstream events(slurp(dir / "events.jsonl"));
+    for (std::string line; std::getline(events, line);) {
+        nlohmann::json j = nlohmann::json::parse(line);
+        if (j["event"] != "publishing_setup" && j["event"] != "analytics_initialized") missions.push_back(j);
+    }
+    ASSERT_EQ(missions.size(), 2u);
+    EXPECT_EQ(missions[0]["event"], "mission_complete");
+    EXPECT_EQ(missions[0]["params"]["Level"], 1);
+    EXPECT_EQ(missions[1]["event"], "mission_started");
+    EXPECT_EQ(missions[1]["params"]["Level"], 2);
+    nlohmann::json store = nlohmann::json::parse(Run("--store '" + Store() + "' --dump-store").out);
+    EXPECT_EQ(store["LevelBasedOnCharacter"], 2);
 }
 
 TEST_F(App, GarbageStoreIsKeptAsideAndTheGameStartsFresh) {

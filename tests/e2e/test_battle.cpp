@@ -80,27 +80,16 @@ namespace {
 
 TEST_F(Battle, ABattleDrawsWithAllItsArt) {
     ASSERT_TRUE(loaded);
-    Graphics graphics;
-    GraphicsConfig config;
-    config.headless = true;
-    config.artDir = testing_support::ContentDir() + "/art";
-    ASSERT_TRUE(graphics.Init(config));
-    Graphics::SetCurrent(&graphics);
-    engine.renderEnabled = false;
+    Drawing drawing(engine);
+    ASSERT_TRUE(drawing.ok);
     Load(Level(400), AFewZombies({{-2, 5}, {0, 5.2f}, {2, 5}, {-1, 4}, {1, 4}, {0, 3}}));
     Hold(true);
     Step();
     gm->StartBattle();
     StepSeconds(7);
-    graphics.BeginFrame(Color::Black());
-    engine.RenderNow();
+    EXPECT_TRUE(drawing.Shot("battle"));
     EXPECT_GT(render.DrawnLastFrame(), 100);
-    const std::string shot = ::testing::TempDir() + "battle.png";
-    EXPECT_TRUE(graphics.SaveScreenshot(shot));
     EXPECT_EQ(Log::Count(LogLevel::Error), 0) << Log::Lines().back().text;
-    scene().Clear();
-    Graphics::SetCurrent(nullptr);
-    graphics.Shutdown();
 }
 
 }  // namespace

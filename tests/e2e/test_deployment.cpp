@@ -136,13 +136,8 @@ TEST_F(Deployment, CardsPutKnightsDownAndTwoKnightsOnOneCellMerge) {
 
 TEST_F(Deployment, AHeldTroopOverTheGridDrawsWithItsCellsAndTheCardBar) {
     ASSERT_TRUE(loaded);
-    Graphics graphics;
-    GraphicsConfig config;
-    config.headless = true;
-    config.artDir = testing_support::ContentDir() + "/art";
-    ASSERT_TRUE(graphics.Init(config));
-    Graphics::SetCurrent(&graphics);
-    engine.renderEnabled = false;
+    Drawing drawing(engine);
+    ASSERT_TRUE(drawing.ok);
     StartLevel(1);
     CharacterHandler* knight = Deploy(CellAt(1) + Vector3(0, 0.3f, 0));
     ASSERT_TRUE(knight);
@@ -151,13 +146,8 @@ TEST_F(Deployment, AHeldTroopOverTheGridDrawsWithItsCellsAndTheCardBar) {
     // Take it up again and hold it over the next cell: the cells say where it would go.
     Swipe(ScreenOf(knight->transform()->Position()), ScreenOf(CellAt(2)), true);
     EXPECT_TRUE(knight->GetComponent<DraggableItem>()->isBeingDragged);
-    graphics.BeginFrame(Color::Black());
-    engine.RenderNow();
-    EXPECT_TRUE(graphics.SaveScreenshot(::testing::TempDir() + "deployment_held.png"));
+    EXPECT_TRUE(drawing.Shot("deployment_held"));
     EXPECT_EQ(Log::Count(LogLevel::Error), 0) << Log::Lines().back().text;
-    scene().Clear();
-    Graphics::SetCurrent(nullptr);
-    graphics.Shutdown();
 }
 
 std::string Slurp(const std::filesystem::path& p) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "content/GameContent.h"
+#include "core/CanvasData.h"
 #include "core/Data.h"
 #include "e2e/BattleKit.h"
 #include "platform/RectTransform.h"
@@ -36,7 +37,8 @@ protected:
 
     // A tap on the start control, as a finger gives it.
     void PressStart() {
-        GameObject* button = scene().Find("Canvas/StartUI/StartButton");
+        const CanvasData* canvas = CanvasData::Instance();
+        GameObject* button = canvas && canvas->StartButton ? canvas->StartButton->gameObject() : nullptr;
         ASSERT_TRUE(button && button->activeInHierarchy());
         const Vector2 at = RectTransform::FrameOf(button).rect.Centre();
         input.injector = [at](Input& in) { in.InjectPointerDown(at); };
@@ -73,9 +75,9 @@ TEST_F(Levels, APlayerWhoPressesStartAndThenDoesNothingLosesTheFirstAndTheLastLe
 TEST_F(Levels, AHeldFirstLevelClearsAWaveAndItsGatesMultiplyTheThrownTroops) {
     ASSERT_TRUE(ok);
     Open(1);
-    Hold(true);
-    Step();
     gm->StartBattle();
+    // The finger goes down once the start panel has gone: the panel's veil takes presses.
+    Hold(true);
     ASSERT_TRUE(RunUntil(120, [&] { return gameOvers > 0; }));
     EXPECT_EQ(gm->battleOutcome, 1);
     EXPECT_GE(waves->WavesCleared(), 1);

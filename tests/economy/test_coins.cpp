@@ -8,9 +8,11 @@
 #include "core/GameManager.h"
 #include "economy/CoinsManager.h"
 #include "platform/Log.h"
+#include "platform/RectTransform.h"
 #include "platform/Resources.h"
 #include "platform/SettingsStore.h"
 #include "platform/Text.h"
+#include "platform/UIParticles.h"
 #include "support/TestWorld.h"
 
 namespace {
@@ -74,6 +76,38 @@ TEST_F(Coins, AnUnraisedAdditionIsStoredButLeavesTheLabelStale) {
     EXPECT_EQ(Label(), "90");
     EXPECT_EQ(raised, 1);
     EXPECT_FLOAT_EQ(CoinsManager::MoneyMadeTillnow(), 10) << "only earnings count towards the lifetime total";
+}
+
+TEST_F(Coins, TheLabelCountsUpAsTheBurstLandsAndDropsAtOnce) {
+    coins->SetCoins(10);
+    GameObject* balance = Make("Balance");
+    auto* icon = balance->AddComponent<RectTransform>();
+    auto* burst = Make("Burst")->AddComponent<UIParticles>();
+    burst->homingTarget = icon;
+    burst->count = 4;
+    burst->lifetimeMin = burst->lifetimeMax = 1;
+    burst->homingDelay = 0.2f;
+    auto* account = Make("Account")->AddComponent<CoinsManager>();
+    account->Coinstxt = Make("Label")->AddComponent<Text>();
+    account->CoinBurst = burst;
+    Step();
+    const std::string& label = account->Coinstxt->text;
+    EXPECT_EQ(label, "10");
+
+    burst->Play({500, 500});
+    account->addCoins(4, {}, false);
+    EXPECT_EQ(label, "10") << "held while the coins fly";
+    burst->lifetimeMin = burst->lifetimeMax = 2;
+    burst->EmitAt({500, 500}, 2);  // two more in flight, landing later
+    StepSeconds(1.05f);
+    EXPECT_EQ(label, "13") << "four of six landed: two thirds of the way";
+    StepSeconds(1.1f);
+    EXPECT_EQ(label, "14");
+
+    burst->Play({500, 500});
+    account->addCoins(1, {}, false);
+    account->removeCoins(5);
+    EXPECT_EQ(label, "10") << "spending shows at once";
 }
 
 TEST_F(Coins, BalanceAndLifetimeTotalLandTogether) {

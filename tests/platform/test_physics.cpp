@@ -509,7 +509,7 @@ TEST_F(PhysicsLayers, BrokenFileSaysWhereAndKeepsTheDefaults) {
     };
     const Case cases[] = {
         {"{ \"layers\": [\"Default\", ", "invalid JSON"},
-        {"[]", "(top): expected an object"},
+        {"[]", "expected an object, got an array"},
         {"{ \"collisions\": {} }", "layers: missing"},
         {"{ \"layers\": [\"Default\", 3], \"collisions\": {} }", "layers[1]: expected a layer name, got 3"},
         {"{ \"layers\": [\"A\", \"A\"], \"collisions\": {} }", "layers[1]: \"A\" is named twice"},

@@ -50,7 +50,7 @@ TEST_F(ServicesTest, EachCallAppendsOneJsonLine) {
     long long before = std::time(nullptr);
     Publishing::Setup();
     Analytics::Initialize();
-    Publishing::MissionStarted({{"Level", "3"}, {"Chapter", "1"}});
+    Publishing::MissionStarted(3, {{"Level", 3}, {"Chapter", "one"}});
     Publishing::MissionComplete({{"Level", "3"}, {"Result", "won \"big\""}});
     long long after = std::time(nullptr);
 
@@ -67,9 +67,11 @@ TEST_F(ServicesTest, EachCallAppendsOneJsonLine) {
         EXPECT_LE(j["time"].get<long long>(), after);
         EXPECT_EQ(j.contains("params"), i >= 2) << lines[i];
     }
-    // Parameters keep the order they were given in.
-    EXPECT_EQ(lines[2].rfind(R"({"event":"mission_started","params":{"Level":"3","Chapter":"1"},"time":)", 0),
-              0u)
+    // Parameters keep the order they were given in; numbers stay numbers.
+    EXPECT_EQ(
+        lines[2].rfind(
+            R"({"event":"mission_started","mission":3,"params":{"Level":3,"Chapter":"one"},"time":)", 0),
+        0u)
         << lines[2];
     EXPECT_EQ(nlohmann::json::parse(lines[3])["params"]["Result"], "won \"big\"");
     EXPECT_EQ(Log::Count(LogLevel::Warning, ""), 0);
@@ -87,19 +89,18 @@ TEST_F(ServicesTest, AppendsToWhatEarlierRunsWrote) {
 TEST_F(ServicesTest, UnwritableFileWarnsOnceAndKeepsEventsInMemory) {
     Services::SetEventsPath(_dir.string());  // a folder cannot be opened for appending
     Publishing::Setup();
-    Publishing::MissionStarted({{"Level", "1"}});
+    Publishing::MissionStarted(1, {{"Level", 1}});
     EXPECT_EQ(Log::Count(LogLevel::Warning, "events: cannot open"), 1);
     EXPECT_EQ(Services::RecentEvents().size(), 2u);
 }
 
 TEST_F(ServicesTest, RecentEventsKeepsOnlyTheNewest) {
     for (std::size_t i = 0; i < Services::RecentCapacity + 10; ++i)
-        Publishing::MissionStarted({{"Level", std::to_string(i)}});
+        Publishing::MissionStarted(static_cast<int>(i), {{"Level", static_cast<long long>(i)}});
     std::vector<std::string> recent = Services::RecentEvents();
     ASSERT_EQ(recent.size(), Services::RecentCapacity);
-    EXPECT_EQ(nlohmann::json::parse(recent.front())["params"]["Level"], "10");
-    EXPECT_EQ(nlohmann::json::parse(recent.back())["params"]["Level"],
-              std::to_string(Services::RecentCapacity + 9));
+    EXPECT_EQ(nlohmann::json::parse(recent.front())["params"]["Level"], 10);
+    EXPECT_EQ(nlohmann::json::parse(recent.back())["params"]["Level"], Services::RecentCapacity + 9);
     EXPECT_EQ(FileLines().size(), Services::RecentCapacity + 10);
 }
 

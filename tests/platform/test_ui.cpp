@@ -683,6 +683,30 @@ TEST_F(UITest, ParticlesBurstFallAndFade) {
     Time::SetTimeScale(1);
 }
 
+TEST_F(UITest, HomingParticlesLandOnTheirTarget) {
+    GameObject* canvas = MakeCanvas("canvas");
+    GameObject* target = Make("balance", canvas->transform());
+    Place(target, {100, 1800}, {200, 1900});
+    auto* fx = Make("coins", canvas->transform())->AddComponent<UIParticles>();
+    fx->homingTarget = target->GetComponent<RectTransform>();
+    fx->homingDelay = 0.2f;
+    fx->lifetimeMin = fx->lifetimeMax = 0.1f;  // stretched past the free flight
+    fx->count = 5;
+    std::vector<int> landed;
+    fx->onParticlesLanded.AddListener([&](int n) { landed.push_back(n); });
+    fx->Play({800, 400});
+    Step(12);
+    ASSERT_EQ(fx->AliveCount(), 5);
+    EXPECT_TRUE(landed.empty());
+    const Vector2 before = fx->ParticleAt(0).position;
+    Step(2);
+    const Vector2 nearer = fx->ParticleAt(0).position;
+    EXPECT_LT(glm::distance(nearer, Vector2(100, 1800)), glm::distance(before, Vector2(100, 1800)));
+    Step(3);
+    EXPECT_EQ(fx->AliveCount(), 0);
+    EXPECT_EQ(landed, std::vector<int>{5}) << "every coin lands, reported once for the step";
+}
+
 // A sample screen to look at: panels, a stretched top bar, buttons at rest, pressed and disabled,
 // toggles, a fill bar, a faded group, labels and a coin burst. The picture's path is logged.
 TEST_F(UITest, SampleScreenScreenshot) {

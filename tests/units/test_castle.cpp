@@ -33,7 +33,7 @@ TEST_F(Castles, AHitOfOneOnThreeOfThree) {
     ASSERT_EQ(texts->floatingTets.size(), 1u);
     auto* shown = texts->floatingtextsDefined[0].get();
     EXPECT_TRUE(shown->gameObject()->activeSelf());
-    EXPECT_EQ(shown->text->text, "1");
+    EXPECT_EQ(shown->text->text, "-1");
     EXPECT_NEAR(glm::length(shown->transform()->Position() - castle->transform()->Position()), 3.f, 1e-4);
     Step();
     EXPECT_EQ(castle->anim->CurrentStateName(), "Hit");

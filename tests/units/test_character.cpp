@@ -201,7 +201,7 @@ TEST_F(Units, AUnitKeepsItsFirstLiveAttackerAsOpponent) {
     EXPECT_EQ(unit->opponentTransform.get(), b->transform());
 }
 
-TEST_F(Units, AZombieDeathPaysExactlyTwoCoinsAndCountsOnce) {
+TEST_F(Units, AZombieDeathPaysTwoCoinsOrFourWithDoubleCoinsAndCountsOnce) {
     auto* canvas = Make("Canvas")->AddComponent<CanvasData>();
     canvas->CoinParticle = Make("Coins")->AddComponent<UIParticles>();
     gm->mainCam = Make("Camera")->AddComponent<Camera>();
@@ -213,7 +213,6 @@ TEST_F(Units, AZombieDeathPaysExactlyTwoCoinsAndCountsOnce) {
     int raised = 0;
     coins->OnmoneyValueChanged.AddListener([&] { ++raised; });
     const float before = coins->coins();
-    gm->doubleCoinPowerup = true;  // read by nothing: still 2
 
     zombie->TakeDamage(1, nullptr);
     zombie->TakeDamage(1, nullptr);  // the dead keep losing health but never die again
@@ -226,6 +225,12 @@ TEST_F(Units, AZombieDeathPaysExactlyTwoCoinsAndCountsOnce) {
     EXPECT_TRUE(gm->activeEnemies.empty());
     EXPECT_FALSE(zombie->detectionSensor->gameObject()->activeSelf());
     EXPECT_FALSE(zombie->characterCanvas->gameObject()->activeSelf());
+
+    gm->doubleCoinPowerup = true;
+    auto* second = Unit("zombie 2", CharacterTeam::EnemyTeam, {0, 0}, Data({1}));
+    second->InitCharacter(0);
+    second->TakeDamage(1, nullptr);
+    EXPECT_FLOAT_EQ(coins->coins(), before + 2 + 4);
 }
 
 TEST_F(Units, ATroopDeathPaysNothingAndItsOpponentsGoIdle) {

@@ -24,6 +24,7 @@ class CountingOffer : public Component, public IPowerupOffer {
     PLATFORM_COMPONENT(CountingOffer)
 public:
     void Init() override { ++inits; }
+    int OfferSize() const override { return 3; }
     int inits = 0;
 };
 

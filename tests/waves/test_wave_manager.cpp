@@ -176,8 +176,13 @@ TEST_F(Waves, EveryDeathAtOrPastTheWavesSizeEndsTheOneWavePowerupsAndOpensTheOff
     EXPECT_FALSE(gm->doubleDamagePowerup);
     EXPECT_FALSE(gm->doubleCoinPowerup);
 
+    // An open offer is not drawn again under the player's finger; once it is closed, the 11th death
+    // of a wave of 10 asks for it again.
     gm->OnZombiesDied.Raise(nullptr);
-    EXPECT_EQ(offer->inits, 2) << "the 11th death of a wave of 10 opens it again";
+    EXPECT_EQ(offer->inits, 1);
+    offer->gameObject()->SetActive(false);
+    gm->OnZombiesDied.Raise(nullptr);
+    EXPECT_EQ(offer->inits, 2) << "a death past the wave's size opens it again";
     EXPECT_EQ(waves->WavesCleared(), 1) << "but the wave is cleared once";
 }
 

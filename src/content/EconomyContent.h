@@ -1,0 +1,68 @@
+#pragma once
+// The economy's content: the permanent upgrades (content/upgrades.json), the powerup parameters and
+// catalogue (content/powerups.json) and the look of the start panel, tutorial control, offer panel
+// and coin balance (content/economy_screens.json).
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Enums.h"
+#include "economy/PowerupParameter.h"
+#include "economy/PowerupsManager.h"
+#include "platform/Color.h"
+#include "platform/ContentFile.h"
+#include "platform/Vector.h"
+
+namespace game {
+
+struct UpgradeContent {
+    int index = 0;
+    UpgradeType type = UpgradeType::CastleHealth;
+    std::string title, icon;
+    int DefaultPrice = 0;
+    int priceBase = 40;
+    int pricegrowthFactor = 0;
+    float upgradeFactor = 0;
+};
+
+// A rectangle on the 1080x1920 canvas by its centre and size.
+struct CanvasBox {
+    platform::Vector2 centre{540, 960};
+    platform::Vector2 size{100, 100};
+};
+
+struct EconomyScreensContent {
+    platform::Color ink, veil, panel, gold;
+    std::string coinSprite, buttonSprite, shuffleSprite, upgradeActive, upgradeInactive, cardSprite, starOn,
+        starOff, handSprite;
+    int balanceSortingOrder = 30;
+    CanvasBox balance;
+    float balanceFontSize = 64;
+    int burstCount = 6;
+    platform::Vector2 burstSize{46, 62}, burstSpeed{350, 750}, burstFlight{0.85f, 1.05f};
+    float burstHomingDelay = 0.3f;
+    CanvasBox startPanel;
+    std::string levelTitle;  // "{0}" stands for the level number shown to the player
+    std::string upgradesTitle, hint, startButton;
+    std::string tutorialTitle, tutorialBody, tutorialButton;
+    CanvasBox offerPanel;
+    std::string offerTitle, shuffleButton;
+};
+
+struct EconomyContent {
+    std::vector<UpgradeContent> upgrades;
+    std::vector<PowerupParameter> parameters;  // the six powerup kinds, in kind order
+    std::vector<PowerupUpDefinations> catalogue;
+    int stars = 0;  // star slots a card needs: the largest maxLevel of 2 or more
+    EconomyScreensContent screens;
+};
+
+// Each reads one file; false after the file's one error line.
+bool ReadUpgrades(const platform::ContentFile& file, EconomyContent& out);
+bool ReadPowerups(const platform::ContentFile& file, EconomyContent& out);
+bool ReadEconomyScreens(const platform::ContentFile& file, EconomyContent& out);
+// All three from CONTENT/; null after one error line.
+std::shared_ptr<const EconomyContent> LoadEconomyContent(const std::string& contentDir);
+
+}  // namespace game

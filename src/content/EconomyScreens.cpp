@@ -1,0 +1,339 @@
+#include "content/EconomyScreens.h"
+
+#include <string>
+
+#include "content/UIBuilder.h"
+#include "core/CanvasData.h"
+#include "core/GameManager.h"
+#include "core/init.h"
+#include "deployment/TroopLoader.h"
+#include "economy/CoinsManager.h"
+#include "economy/ParametersManager.h"
+#include "economy/PowerUpContainer.h"
+#include "economy/PowerUpHandler.h"
+#include "economy/PowerupCard.h"
+#include "economy/PowerupsManager.h"
+#include "economy/UpgradeButtonData.h"
+#include "economy/UpgradesButton.h"
+#include "platform/Animator.h"
+#include "platform/Audio.h"
+#include "platform/Canvas.h"
+#include "platform/CanvasGroup.h"
+#include "platform/Log.h"
+#include "platform/Time.h"
+#include "platform/Toggle.h"
+#include "platform/UIParticles.h"
+
+namespace game {
+
+using namespace platform;
+using ui::Label;
+using ui::Picture;
+
+namespace {
+
+const Color Gold{1, 0.84f, 0.31f, 1};
+const Color Green{0.18f, 0.54f, 0.28f, 1};
+
+void PlayOnClick(Button* b, const char* clip) {
+    b->onClick.AddListener([clip] { Audio::Current().PlayOneShot(clip); }, b);
+}
+
+// A dark rounded card at a box of the canvas, under a veil that covers the whole screen.
+GameObject* ModalCard(Scene& s, const char* name, Transform* canvas, const EconomyScreensContent& look,
+                      const CanvasBox& box, GameObject*& root) {
+    root = ui::Panel(s, name, canvas, look.veil);
+    GameObject* card = s.CreateObject("Card", root->transform());
+    ui::Place(card, {0, 0}, box.centre, box.size);
+    auto* image = card->AddComponent<Image>();
+    image->color = look.panel;
+    image->cornerRadius = 48;
+    return card;
+}
+
+std::string LevelTitle(const std::string& pattern, int level) {
+    std::string out = pattern;
+    const std::size_t at = out.find("{0}");
+    if (at != std::string::npos) out.replace(at, 3, std::to_string(level));
+    return out;
+}
+
+// The coin balance: a dark pill with the coin and the abbreviated amount, on its own canvas above
+// the panels, and the burst whose coins fly into it.
+void BuildCoinBalance(Scene& s, const EconomyScreensContent& look, CanvasData& hub, CoinsManager& coins) {
+    GameObject* canvasObj = s.CreateObject("CoinCanvas");
+    canvasObj->AddComponent<Canvas>()->sortingOrder = look.balanceSortingOrder;
+    Transform* canvas = canvasObj->transform();
+
+    GameObject* pill = s.CreateObject("CoinBalance", canvas);
+    ui::Place(pill, {0, 0}, look.balance.centre, look.balance.size);
+    auto* back = pill->AddComponent<Image>();
+    back->color = look.panel;
+    back->cornerRadius = look.balance.size.y * 0.5f;
+    back->raycastTarget = false;
+    auto* anim = pill->AddComponent<Animator>();
+    anim->controllerName = "ui_pop";
+    // The coin at the left end, the amount in the rest.
+    const float w = look.balance.size.x, h = look.balance.size.y;
+    Image* coin = Picture(s, "Coin", pill->transform(), look.coinSprite, {h * 0.5f - w * 0.5f, 0},
+                          {h * 0.92f, h * 0.92f});
+    const float textWidth = w - h * 1.3f;
+    Text* amount = Label(s, "Amount", pill->transform(), "0", look.balanceFontSize,
+                         {h * 1.05f + textWidth * 0.5f - w * 0.5f, 0}, {textWidth, h * 0.9f});
+    amount->alignment.h = HAlign::Left;
+    amount->wrap = false;
+
+    // The coins fly over the field but under the panels, so they never cross a panel's text; they
+    // end under the balance, which sits on top of everything.
+    GameObject* burstObj = s.CreateObject("CoinBurst", hub.transform());
+    burstObj->transform()->SetAsFirstSibling();
+    ui::Stretch(burstObj);
+    auto* burst = burstObj->AddComponent<UIParticles>();
+    burst->sprite = look.coinSprite;
+    burst->count = look.burstCount;
+    burst->sizeMin = look.burstSize.x;
+    burst->sizeMax = look.burstSize.y;
+    burst->speedMin = look.burstSpeed.x;
+    burst->speedMax = look.burstSpeed.y;
+    burst->lifetimeMin = look.burstFlight.x;
+    burst->lifetimeMax = look.burstFlight.y;
+    burst->gravity = 900;
+    burst->damping = 2.5f;
+    burst->fadeOut = false;
+    burst->spinMax = 180;
+    burst->homingTarget = coin->GetComponent<RectTransform>();
+    burst->homingDelay = look.burstHomingDelay;
+    Ref<Animator> pop = anim;
+    burst->onParticlesLanded.AddListener(
+        [pop](int) {
+            // One chink per batch of landings, not one per coin.
+            static float lastChink = -1;
+            if (Time::unscaledTime() - lastChink > 0.12f || Time::unscaledTime() < lastChink) {
+                lastChink = Time::unscaledTime();
+                Audio::Current().PlayOneShot("coin");
+            }
+            if (pop) pop->SetTrigger("Pop");
+        },
+        burst);
+
+    hub.CoinParticle = burst;
+    coins.Coinstxt = amount;
+    coins.ErrorCoins = anim;
+    coins.CoinBurst = burst;
+}
+
+// One permanent upgrade: a card with its title, icon, "from > to" line and price band.
+UpgradesButton* BuildUpgradeButton(Scene& s, Transform* parent, const EconomyScreensContent& look,
+                                   const UpgradeContent& u, Vector2 pos) {
+    const Vector2 size{300, 410};
+    // A plate under the button, outside its group: a dimmed button still reads against it.
+    GameObject* plate = s.CreateObject("Plate " + u.title, parent);
+    ui::Place(plate, {0.5f, 0.5f}, pos, size - Vector2{8, 8});
+    auto* plateImage = plate->AddComponent<Image>();
+    plateImage->color = Color(0.55f, 0.53f, 0.6f, 1);
+    plateImage->cornerRadius = 30;
+    plateImage->raycastTarget = false;
+    GameObject* o = s.CreateObject("Upgrade " + u.title, parent);
+    ui::Place(o, {0.5f, 0.5f}, pos, size);
+    auto* face = o->AddComponent<Image>();
+    face->sprite = look.upgradeActive;
+    auto* data = o->AddComponent<UpgradeButtonData>();
+    data->index = u.index;
+    data->UpgradeType = u.type;
+    data->DefaultPrice = u.DefaultPrice;
+    data->priceBase = u.priceBase;
+    data->pricegrowthFactor = u.pricegrowthFactor;
+    data->upgradeFactor = u.upgradeFactor;
+    Label(s, "Title", o->transform(), u.title, 46, {0, 156}, {276, 64}, look.ink, 0);
+    Picture(s, "Icon", o->transform(), u.icon, {0, 58}, {124, 124});
+    data->PerkText = Label(s, "Perk", o->transform(), "", 48, {0, -40}, {290, 66}, Green, 0);
+    Picture(s, "Coin", o->transform(), look.coinSprite, {-84, -134}, {64, 64});
+    data->Pricetxt = Label(s, "Price", o->transform(), "", 58, {46, -132}, {164, 72});
+    data->Pricetxt->alignment.h = HAlign::Left;
+
+    auto* b = o->AddComponent<UpgradesButton>();
+    b->upgradeButton = data;
+    b->button = o->AddComponent<Button>();
+    b->CanvasGroup = o->AddComponent<CanvasGroup>();
+    b->buttonSprite = face;
+    b->ActiveSprite = look.upgradeActive;
+    b->UnactiveSprite = look.upgradeInactive;
+    auto* anim = o->AddComponent<Animator>();
+    anim->controllerName = "ui_pop";
+    b->anim = anim;
+    // A disabled button looks dimmed by its group already; keep the face's own colours.
+    b->button->colors.disabled = Color::White();
+    PlayOnClick(b->button.get(), "upgrade");
+    return b;
+}
+
+void BuildStartPanel(Scene& s, Transform* canvas, const EconomyContent& content, CanvasData& hub) {
+    const EconomyScreensContent& look = content.screens;
+    GameObject* root = nullptr;
+    GameObject* card = ModalCard(s, "StartUI", canvas, look, look.startPanel, root);
+    Transform* c = card->transform();
+    const Vector2 size = look.startPanel.size;
+    const float top = size.y * 0.5f;
+    // The card's top-right corner stays free for the settings button: the title keeps to the middle.
+    Label(s, "Level", c, LevelTitle(look.levelTitle, LevelNumberShown()), 120, {0, top - 110},
+          {size.x - 400, 150});
+
+    GameObject* upgrades = s.CreateObject("UpgradeUI", c);
+    ui::Place(upgrades, {0.5f, 0.5f}, {0, top - 480}, {size.x, 520});
+    if (!look.upgradesTitle.empty())
+        Label(s, "Heading", upgrades->transform(), look.upgradesTitle, 52, {0, 230}, {600, 70}, Gold);
+    const int n = static_cast<int>(content.upgrades.size());
+    for (int i = 0; i < n; ++i) {
+        const float x = (static_cast<float>(i) - static_cast<float>(n - 1) * 0.5f) * 316.f;
+        BuildUpgradeButton(s, upgrades->transform(), look, content.upgrades[static_cast<std::size_t>(i)],
+                           {x, -10});
+    }
+    hub.UpgradeUI = upgrades;
+
+    if (!look.hint.empty()) Label(s, "Hint", c, look.hint, 46, {0, -top + 370}, {size.x - 100, 130});
+    Button* go = ui::SpriteButton(s, "StartButton", c, look.buttonSprite, look.startButton, {0, -top + 150},
+                                  {560, 170}, 72);
+    go->onClick.AddListener(
+        [] {
+            Audio::Current().PlayOneShot("waveStart");
+            GameManager* gm = GameManager::Instance();
+            const CanvasData* hubNow = CanvasData::Instance();
+            if (gm && !gm->gameStarted && gm->battleOutcome == 0 && !(hubNow && hubNow->TutorialShowing()))
+                gm->StartBattle();
+        },
+        go);
+    hub.StartButton = go;
+    root->SetActive(false);
+    hub.StartUI = root;
+}
+
+void BuildTutorial(Scene& s, Transform* canvas, const EconomyScreensContent& look, CanvasData& hub) {
+    GameObject* root = nullptr;
+    GameObject* card = ModalCard(s, "Tutorial", canvas, look, look.startPanel, root);
+    Transform* c = card->transform();
+    const float top = look.startPanel.size.y * 0.5f;
+    Label(s, "Title", c, look.tutorialTitle, 110, {0, top - 120}, {look.startPanel.size.x - 120, 150}, Gold);
+    Image* hand = Picture(s, "Hand", c, look.handSprite, {0, top - 360}, {200, 250});
+    hand->gameObject()->AddComponent<Animator>()->controllerName = "ui_pulse";
+    Label(s, "Body", c, look.tutorialBody, 54, {0, -40}, {look.startPanel.size.x - 100, 420});
+    Button* ok = ui::SpriteButton(s, "GotIt", c, look.buttonSprite, look.tutorialButton, {0, -top + 150},
+                                  {560, 170}, 72);
+    PlayOnClick(ok, "button");
+    root->SetActive(false);
+    hub.tutorialButton = ok;
+    hub.tutorialPanel = root;
+}
+
+PowerupCard* BuildCard(Scene& s, Transform* slot, const EconomyContent& content,
+                       PowerUpContainer* container) {
+    const EconomyScreensContent& look = content.screens;
+    const Vector2 size{320, 600};
+    GameObject* o = s.CreateObject("Card", slot);
+    ui::Place(o, {0.5f, 0.5f}, {0, 0}, size);
+    auto* face = o->AddComponent<Image>();
+    face->sprite = look.cardSprite;
+    face->raycastTarget = false;
+    auto* card = o->AddComponent<PowerupCard>();
+    card->canvasdata = o->AddComponent<CanvasGroup>();
+    card->powerUpContainer = container;
+    card->TitleText = Label(s, "Title", o->transform(), "", 46, {0, 220}, {286, 120});
+    card->IconImage = Picture(s, "Icon", o->transform(), "", {0, 28}, {160, 160});
+    card->PercentIncreaseText = Label(s, "Increase", o->transform(), "", 72, {0, -118}, {286, 90}, Green, 0);
+
+    GameObject* stars = s.CreateObject("Stars", o->transform());
+    ui::Place(stars, {0.5f, 0.5f}, {0, -118}, {286, 60});
+    const int count = content.stars;
+    for (int i = 0; i < count; ++i) {
+        const float x = (static_cast<float>(i) - static_cast<float>(count - 1) * 0.5f) * 54.f;
+        GameObject* starObj = s.CreateObject("Star", stars->transform());
+        ui::Place(starObj, {0.5f, 0.5f}, {x, 0}, {50, 50});
+        auto* off = starObj->AddComponent<Image>();
+        off->sprite = look.starOff;
+        off->raycastTarget = false;
+        auto* star = starObj->AddComponent<Toggle>();
+        star->graphic = Picture(s, "On", starObj->transform(), look.starOn, {0, 0}, {50, 50});
+        star->interactable = false;
+        star->colors.disabled = Color::White();
+        card->inactiveStars.emplace_back(star);
+    }
+    card->StarsData = stars;
+    card->starSpacing = 54;
+
+    Button* buy =
+        ui::SpriteButton(s, "Buy", o->transform(), look.buttonSprite, "", {0, -222}, {262, 110}, 58);
+    card->PriceText = ui::Caption(buy);
+    GameObject* coin =
+        Picture(s, "Coin", buy->transform(), look.coinSprite, {-84, 6}, {54, 54})->gameObject();
+    card->PriceIcon = coin;
+    card->buyButton = buy;
+    PlayOnClick(buy, "powerup");
+    return card;
+}
+
+void BuildOffer(Scene& s, Transform* canvas, const EconomyContent& content, CanvasData& hub) {
+    const EconomyScreensContent& look = content.screens;
+    GameObject* root = nullptr;
+    GameObject* panel = ModalCard(s, "Offer", canvas, look, look.offerPanel, root);
+    Transform* c = panel->transform();
+    const float top = look.offerPanel.size.y * 0.5f;
+    auto* container = root->AddComponent<PowerUpContainer>();
+    Label(s, "Title", c, look.offerTitle, 64, {0, top - 80}, {look.offerPanel.size.x - 80, 110}, Gold);
+    for (int i = 0; i < 3; ++i) {
+        GameObject* slot = s.CreateObject("Slot " + std::to_string(i + 1), c);
+        ui::Place(slot, {0.5f, 0.5f}, {static_cast<float>(i - 1) * 340.f, top - 470}, {320, 600});
+        container->powerupCards.emplace_back(BuildCard(s, slot->transform(), content, container));
+    }
+    Button* shuffle =
+        ui::SpriteButton(s, "Shuffle", c, look.shuffleSprite, "", {0, -top + 150}, {480, 150}, 56);
+    Text* caption = ui::Caption(shuffle);
+    caption->text = look.shuffleButton;
+    caption->gameObject()->GetComponent<RectTransform>()->sizeDelta = {-200, 0};
+    caption->gameObject()->GetComponent<RectTransform>()->anchoredPosition = {-90, 8};
+    Picture(s, "Coin", shuffle->transform(), look.coinSprite, {90, 8}, {58, 58});
+    container->ShufflePriceText = Label(s, "Price", shuffle->transform(), "", 56, {170, 8}, {110, 80});
+    container->ShufflePriceText->alignment.h = HAlign::Left;
+    container->ShuffleButton = shuffle;
+    PlayOnClick(shuffle, "button");
+    root->SetActive(false);
+    hub.powerupContainer = container;
+}
+
+void BuildPowerups(Scene& s, const EconomyContent& content, GameManager& gm) {
+    GameObject* o = s.CreateObject("Powerups");
+    auto* params = o->AddComponent<ParametersManager>();
+    params->powerupParameters = content.parameters;
+    auto* catalogue = o->AddComponent<PowerupsManager>();
+    catalogue->powerupDataArray = content.catalogue;
+    catalogue->parametersManager = params;
+    gm.playerParams = params;
+    // No control of the battle calls its boosts; the troops read its bonuses, 0 until one does.
+    auto* handler = o->AddComponent<PowerUpHandler>();
+    handler->castleHandler = gm.castleHandler;
+    if (!gm.powerupHandler) gm.powerupHandler = handler;
+}
+
+}  // namespace
+
+int LevelNumberShown() {
+    return init::LevelOverride() > 0 ? init::LevelOverride() : init::leveltoshow();
+}
+
+bool BuildEconomyScreens(Scene& s, const EconomyContent& content) {
+    GameManager* gm = s.FindObjectOfType<GameManager>(true);
+    CoinsManager* coins = s.FindObjectOfType<CoinsManager>(true);
+    CanvasData* hub = s.FindObjectOfType<CanvasData>(true);
+    if (!gm || !coins || !hub) {
+        Log::Error("BuildEconomyScreens: the level needs its GameManager, CoinsManager and CanvasData first");
+        return false;
+    }
+    BuildPowerups(s, content, *gm);
+    if (!hub->TroopDeck) hub->TroopDeck = s.FindObjectOfType<TroopLoader>(true);
+    Transform* canvas = hub->transform();
+    BuildStartPanel(s, canvas, content, *hub);
+    BuildTutorial(s, canvas, content.screens, *hub);
+    BuildOffer(s, canvas, content, *hub);
+    BuildCoinBalance(s, content.screens, *hub, *coins);
+    return true;
+}
+
+}  // namespace game

@@ -1,0 +1,18 @@
+#pragma once
+// The level's economy, built from EconomyContent: the powerup registry and catalogue (the game
+// manager's playerParams), the coin balance in the top-left corner with the coin burst that flies
+// to it, the start panel with the permanent upgrades, the first-battle tutorial control and the
+// between-wave offer, all wired into the level's CanvasData and CoinsManager.
+#include "content/EconomyContent.h"
+#include "platform/Scene.h"
+
+namespace game {
+
+// Needs the level's GameManager, CoinsManager and CanvasData (BuildLevelScene, BuildBattle and
+// BuildLevelInterface first); false after one error line when one is missing.
+bool BuildEconomyScreens(platform::Scene& level, const EconomyContent& content);
+
+// The level number the player is shown: the one being played with --level, else "Leveltoshow".
+int LevelNumberShown();
+
+}  // namespace game

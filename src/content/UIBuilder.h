@@ -1,0 +1,38 @@
+#pragma once
+// Small helpers the screen builders share: rectangles, panels, labels, pictures and buttons on the
+// 1080x1920 canvas in the game's style (white text with an ink outline, rounded dark cards).
+#include <string>
+
+#include "platform/Button.h"
+#include "platform/Color.h"
+#include "platform/Image.h"
+#include "platform/RectTransform.h"
+#include "platform/Scene.h"
+#include "platform/Text.h"
+#include "platform/Vector.h"
+
+namespace game::ui {
+
+inline const platform::Color Ink{0.176f, 0.165f, 0.196f, 1};
+
+// Anchored at one point of the parent (0..1 each way), pivot in the middle.
+platform::RectTransform* Place(platform::GameObject* o, platform::Vector2 anchor, platform::Vector2 pos,
+                               platform::Vector2 size);
+// Covering the parent.
+platform::RectTransform* Stretch(platform::GameObject* o);
+// A plain coloured rectangle covering the parent; it takes presses, so nothing under it does.
+platform::GameObject* Panel(platform::Scene& s, const char* name, platform::Transform* parent,
+                            platform::Color colour);
+// A label centred at `pos` of its parent's middle, wrapping inside `box`; outline 0 for none.
+platform::Text* Label(platform::Scene& s, const char* name, platform::Transform* parent,
+                      const std::string& text, float size, platform::Vector2 pos, platform::Vector2 box,
+                      platform::Color colour = platform::Color::White(), float outline = -1);
+platform::Image* Picture(platform::Scene& s, const char* name, platform::Transform* parent,
+                         const std::string& sprite, platform::Vector2 pos, platform::Vector2 size);
+// A sprite button with a caption across it (the caption is its first child).
+platform::Button* SpriteButton(platform::Scene& s, const char* name, platform::Transform* parent,
+                               const std::string& sprite, const std::string& caption, platform::Vector2 pos,
+                               platform::Vector2 size, float fontSize);
+platform::Text* Caption(platform::Button* button);
+
+}  // namespace game::ui

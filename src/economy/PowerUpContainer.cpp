@@ -1,0 +1,86 @@
+#include "economy/PowerUpContainer.h"
+
+#include "economy/CoinsManager.h"
+#include "platform/GameObject.h"
+#include "platform/RectTransform.h"
+#include "platform/Tweens.h"
+
+namespace game {
+
+void PowerUpContainer::OnStart() {
+    if (ShuffleButton) ShuffleButton->onClick.Add<&PowerUpContainer::OnShuffleButtonPressed>(this);
+}
+
+bool PowerUpContainer::IsOpen() const {
+    return gameObject() && gameObject()->activeInHierarchy();
+}
+
+void PowerUpContainer::Init() {
+    powerupManager = PowerupsManager::Instance();
+    RefreshShuffleButton();
+    ShufflePowerups();
+}
+
+void PowerUpContainer::ShufflePowerups() {
+    selectedIndices.clear();
+    if (powerupManager) selectedIndices = powerupManager->GetAffordablePowerups(0);
+    for (std::size_t i = 0; i < powerupCards.size(); ++i) {
+        PowerupCard* card = powerupCards[i].get();
+        if (!card) continue;
+        // A slot the offer cannot fill would still show and sell its last powerup: hide it.
+        const bool filled = i < selectedIndices.size();
+        card->gameObject()->SetActive(filled);
+        if (filled) card->InitializeThis(*powerupManager, selectedIndices[i]);
+    }
+    PlayEntrance();
+}
+
+void PowerUpContainer::PlayEntrance() {
+    platform::Tweens& tweens = platform::Tweens::Current();
+    for (platform::TweenId id : _entrance) tweens.Kill(id);
+    _entrance.clear();
+    for (std::size_t i = 0; i < powerupCards.size(); ++i) {
+        PowerupCard* card = powerupCards[i].get();
+        if (!card) continue;
+        platform::TweenOptions opts;
+        opts.delay = EntranceStagger * static_cast<float>(i);
+        if (auto* rt = card->GetComponent<platform::RectTransform>()) {
+            rt->anchoredPosition.y = EntranceDrop;
+            platform::Ref<platform::RectTransform> target = rt;
+            opts.alive = [target] { return static_cast<bool>(target); };
+            _entrance.push_back(tweens.Float(
+                EntranceDrop, 0, EntranceDuration, [target](float y) { target->anchoredPosition.y = y; },
+                opts));
+        }
+        if (platform::CanvasGroup* group = card->canvasdata.get()) {
+            group->alpha = 0;
+            platform::Ref<platform::CanvasGroup> target = group;
+            opts.alive = [target] { return static_cast<bool>(target); };
+            _entrance.push_back(tweens.Float(
+                0, 1, EntranceDuration, [target](float a) { target->alpha = a; }, opts));
+        }
+    }
+}
+
+void PowerUpContainer::RefreshShuffleButton() {
+    const CoinsManager* coins = CoinsManager::Instance();
+    if (ShuffleButton)
+        ShuffleButton->interactable = coins && coins->coins() >= static_cast<float>(initialPrice);
+    if (ShufflePriceText) ShufflePriceText->text = std::to_string(initialPrice);
+}
+
+void PowerUpContainer::OnShuffleButtonPressed() {
+    if (CoinsManager* coins = CoinsManager::Instance()) coins->removeCoins(initialPrice);
+    ++shuffleCount;
+    initialPrice += ShuffleStartPrice;
+    RefreshShuffleButton();
+    ShufflePowerups();
+}
+
+void PowerUpContainer::CloseAndStartWave() {
+    if (gameObject()) gameObject()->SetActive(false);
+    if (powerupManager) powerupManager->OnClaimed();
+    initialPrice = ShuffleStartPrice;
+}
+
+}  // namespace game

@@ -1,0 +1,56 @@
+#pragma once
+// The between-wave offer panel: draws an offer (always with an amount of 0, so free definitions),
+// fills the cards, flies them in, and redraws for a shuffle price that grows by 50 per shuffle
+// until a card is bought. Card slots an offer cannot fill are hidden.
+#include <vector>
+
+#include "core/Interfaces.h"
+#include "economy/PowerupCard.h"
+#include "economy/PowerupsManager.h"
+#include "platform/Button.h"
+#include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/Text.h"
+#include "platform/Tweens.h"
+
+namespace game {
+
+class PowerUpContainer : public platform::Component, public IPowerupOffer {
+    PLATFORM_COMPONENT(PowerUpContainer)
+public:
+    static constexpr int ShuffleStartPrice = 50;
+    static constexpr float EntranceDrop = 500;  // canvas units above its place a card starts
+    static constexpr float EntranceDuration = 0.3f;
+    static constexpr float EntranceStagger = 0.2f;  // seconds between cards
+
+    std::vector<platform::Ref<PowerupCard>> powerupCards;  // in display order
+    platform::Ref<PowerupsManager> powerupManager;         // set by Init
+    std::vector<int> selectedIndices;                      // the offer: positions in the catalogue
+    platform::Ref<platform::Button> ShuffleButton;
+    platform::Ref<platform::Text> ShufflePriceText;
+    int shuffleCount = 1;
+    int initialPrice = ShuffleStartPrice;  // the current shuffle price
+
+    // Prepares and fills the panel; the canvas hub shows it right after.
+    void Init() override;
+    int OfferSize() const override { return static_cast<int>(selectedIndices.size()); }
+    void OnShuffleButtonPressed();
+    void ShufflePowerups();
+    void RefreshShuffleButton();
+    // After a purchase: hides the panel, re-tiers the catalogue, resets the shuffle price.
+    void CloseAndStartWave();
+    void DelayedClose() {}
+
+    // True while the panel is up (the hold driver and tests look).
+    bool IsOpen() const;
+
+protected:
+    void OnStart() override;
+
+private:
+    void PlayEntrance();
+
+    std::vector<platform::TweenId> _entrance;  // a redraw mid-flight restarts the cards' flight
+};
+
+}  // namespace game

@@ -1,0 +1,60 @@
+#pragma once
+// One card of the between-wave offer: a definition's title, icon, increase or level stars, and
+// price; its buy control applies the powerup, closes the offer and starts the next wave.
+#include <vector>
+
+#include "core/Enums.h"
+#include "economy/PowerupsManager.h"
+#include "platform/Button.h"
+#include "platform/CanvasGroup.h"
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/Image.h"
+#include "platform/Ref.h"
+#include "platform/Text.h"
+#include "platform/Toggle.h"
+
+namespace game {
+
+class PowerUpContainer;
+
+class PowerupCard : public platform::Component {
+    PLATFORM_COMPONENT(PowerupCard)
+public:
+    platform::Ref<platform::Text> TitleText;
+    platform::Ref<platform::Text> PercentIncreaseText;
+    platform::Ref<platform::Text> PriceText;  // the price, or "Free"
+    platform::Ref<platform::Image> IconImage;
+    CardRarity rarity = CardRarity::Normal;  // nothing reads it
+    platform::Ref<PowerUpContainer> powerUpContainer;
+    platform::Ref<platform::Button> buyButton;
+    std::vector<platform::Ref<platform::Toggle>> inactiveStars;
+    platform::Ref<platform::GameObject> StarsData;
+    float starSpacing = 0;  // when set, the stars in use are centred in StarsData this far apart
+    // The definition shown: a position in the catalogue's powerupDataArray (-1 before the first fill).
+    platform::Ref<PowerupsManager> catalogue;
+    int upgradeData = -1;
+    int price = 0;                                    // captured when the card was filled
+    int percentIncrease = 0;                          // captured for display
+    platform::Ref<platform::CanvasGroup> canvasdata;  // the card's opacity while it flies in
+    platform::Ref<platform::GameObject> PriceIcon;    // the coin beside a price; hidden when free
+
+    void InitializeThis(PowerupsManager& a_catalogue, int a_upgradeData);
+    PowerupUpDefinations* Definition() const {
+        return catalogue ? catalogue->Definition(upgradeData) : nullptr;
+    }
+
+    // Cards bought since the program started, for the run summary.
+    static int TotalBought() { return _totalBought; }
+    static void ResetTotalBought() { _totalBought = 0; }
+
+protected:
+    void OnStart() override;
+
+private:
+    void OnPowerupSelected();
+
+    static inline int _totalBought = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,41 @@
+#include "economy/PowerupParameter.h"
+
+#include "platform/Format.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+
+namespace game {
+
+void PowerupParameter::Initialize(std::function<void(float, float)> claimAction, float a_defaultValue,
+                                  bool assignCurrentval, const platform::Object* owner) {
+    onClaimAction.RemoveAll();
+    if (claimAction) onClaimAction.AddListener(std::move(claimAction), owner);
+    defaultValue = a_defaultValue;
+    if (assignCurrentval) currentValue = a_defaultValue;
+    maxValue = 10 * a_defaultValue;
+}
+
+void PowerupParameter::IncrementValue(float value) {
+    platform::Log::Info("IncrementingValueBy " + platform::FormatFloat(value));
+    currentValue += value;
+    onClaimAction.Raise(currentValue, currentValue - value);
+}
+
+void PowerupParameter::IncreaseByPercent(float percent) {
+    float increase = percent;
+    if (defaultValue != 0) {
+        increase = percent / 100.f * defaultValue;
+        platform::Log::Info(platform::FormatFloat(increase));
+    }
+    IncrementValue(increase);
+}
+
+void PowerupParameter::Use(int count) {
+    if (isConsumable) currentValue -= static_cast<float>(count);
+}
+
+bool PowerupParameter::Shuffler() const {
+    return currentValue > static_cast<float>(platform::Random::Range(0, 100));
+}
+
+}  // namespace game

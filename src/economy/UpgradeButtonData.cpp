@@ -1,0 +1,100 @@
+#include "economy/UpgradeButtonData.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "core/GameManager.h"
+#include "economy/CoinsManager.h"
+#include "economy/ExtensionClass.h"
+#include "platform/Format.h"
+#include "platform/SettingsStore.h"
+
+namespace game {
+
+using platform::FormatFloat;
+using platform::SettingsStore;
+
+std::string UpgradeButtonData::PriceKey(int index) {
+    return "priceCurrent" + std::to_string(index) + "1";
+}
+
+std::string UpgradeButtonData::LevelKey(int index) {
+    return "LevelCurrent" + std::to_string(index);
+}
+
+float UpgradeButtonData::priceCurrent() const {
+    return SettingsStore::Current().GetFloat(PriceKey(index), static_cast<float>(DefaultPrice));
+}
+
+void UpgradeButtonData::SetpriceCurrent(float value) {
+    SettingsStore::Current().SetFloat(PriceKey(index), value);
+}
+
+int UpgradeButtonData::LevelCurrent() const {
+    return SettingsStore::Current().GetInt(LevelKey(index), 1);
+}
+
+void UpgradeButtonData::SetLevelCurrent(int value) {
+    SettingsStore::Current().SetInt(LevelKey(index), value);
+}
+
+void UpgradeButtonData::initializeButton() {
+    if (Pricetxt) Pricetxt->text = ExtensionClass::ToKMB(priceCurrent());
+    GameManager* gm = GameManager::Instance();
+    if (!PerkText || !gm) return;
+    switch (UpgradeType) {
+        case game::UpgradeType::MeatRate: {
+            const float rate = gm->MeatRate();
+            PerkText->text = FormatFloat(rate) + "/s > " + FormatFloat(rate + upgradeFactor) + "/s";
+            break;
+        }
+        case game::UpgradeType::Grid: {
+            const int cells = gm->GridIndex();
+            PerkText->text =
+                std::to_string(cells) + " > " + FormatFloat(static_cast<float>(cells) + upgradeFactor);
+            break;
+        }
+        case game::UpgradeType::CastleHealth: {
+            const int health = gm->CastleHealth();
+            PerkText->text =
+                std::to_string(health) + " > " + FormatFloat(static_cast<float>(health) + upgradeFactor);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void UpgradeButtonData::HandleClick() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    switch (UpgradeType) {
+        case game::UpgradeType::CastleHealth:
+            gm->UpgradeCastle(static_cast<int>(std::trunc(upgradeFactor)));
+            break;
+        case game::UpgradeType::Grid:
+            gm->UpgradeGrids();  // always one cell, whatever the factor
+            break;
+        case game::UpgradeType::MeatRate:
+            gm->UpgradeMeatRate(upgradeFactor);
+            break;
+        default:
+            break;
+    }
+}
+
+void UpgradeButtonData::OnClick() {
+    HandleClick();
+    // Every button re-checks its price inside this call, before ours rises.
+    if (CoinsManager* coins = CoinsManager::Instance()) coins->removeCoins(priceCurrent());
+    PriceCalculations();
+    SetLevelCurrent(LevelCurrent() + 1);
+    initializeButton();
+}
+
+void UpgradeButtonData::PriceCalculations() {
+    const int step = std::abs(priceBase + pricegrowthFactor * (LevelCurrent() - 1));
+    SetpriceCurrent(priceCurrent() + static_cast<float>(step));
+}
+
+}  // namespace game

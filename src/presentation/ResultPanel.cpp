@@ -1,0 +1,43 @@
+#include "presentation/ResultPanel.h"
+
+#include <string>
+
+#include "core/init.h"
+#include "platform/Audio.h"
+#include "platform/GameObject.h"
+#include "presentation/SettingsPanel.h"
+
+namespace game {
+
+void ResultPanel::Initialize(int zombiesCount) {
+    if (!_wired) {
+        _wired = true;
+        WireControls();
+    }
+    if (CoinsCollectedText) CoinsCollectedText->text = std::to_string(zombiesCount * 2);
+    gameObject()->SetActive(true);
+    SettingsPanel::Vibrate(SettingsPanel::BattleOverRumble);
+}
+
+void ResultPanel::WireControls() {
+    if (ReloadLevelButton) ReloadLevelButton->onClick.Add<&ResultPanel::ReloadLevel>(this);
+}
+
+bool ResultPanel::TakePress() {
+    if (_pressed) return false;
+    _pressed = true;
+    platform::Audio::Current().PlayOneShot("button");
+    return true;
+}
+
+void ResultPanel::ReloadLevel() {
+    if (!TakePress()) return;
+    if (init* start = init::instance()) start->retrylevel();
+}
+
+bool ResultPanel::CallMethod(std::string_view name) {
+    if (name == "ReloadLevel") return ReloadLevel(), true;
+    return Component::CallMethod(name);
+}
+
+}  // namespace game

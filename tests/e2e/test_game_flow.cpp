@@ -1,0 +1,282 @@
+// The whole game as a player meets it, in process: the shipped content from the start-up scene on,
+// every control pressed through injected pointer input, restarts over the same settings file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/GameKit.h"
+#include "economy/PowerUpContainer.h"
+#include "economy/PowerupCard.h"
+#include "platform/Log.h"
+#include "platform/SceneTransition.h"
+#include "platform/Text.h"
+#include "platform/Toggle.h"
+#include "presentation/Bonus.h"
+#include "presentation/CustomImageSlider.h"
+#include "presentation/MoneyCountPanel.h"
+#include "presentation/SettingsPanel.h"
+#include "waves/WaveManager.h"
+
+namespace e2e {
+namespace {
+
+class GameFlow : public Game {
+protected:
+    GameFlow() {
+        engine.AddSystem(&fade);
+        Services::SetBrowserEnabled(false);
+        Haptics::ResetCount();
+    }
+    ~GameFlow() override {
+        engine.PersistentScene().Clear();
+        Services::SetBrowserEnabled(true);
+        Time::SetTimeScale(1);
+    }
+
+    // A launch of the game over the settings file, as a new process: everything of the last run
+    // goes, the audio starts at full volume, then the start-up scene fades into the stored level.
+    void Launch() {
+        engine.ActiveScene().Clear();
+        engine.PersistentScene().Clear();
+        Reopen();
+        audio.SetMasterVolume(1);
+        engine.LoadSceneNow(0);
+        StepSeconds(0.8f);  // the fade out, the load, the fade in
+        gm = GameManager::Instance();
+        canvas = CanvasData::Instance();
+    }
+
+    GameObject* Find(const std::string& path) {
+        GameObject* o = scene().Find(path);
+        EXPECT_NE(o, nullptr) << path;
+        return o;
+    }
+    // A tap on any control, found by its path: down one frame, up the next.
+    void Tap(const std::string& path) {
+        GameObject* o = Find(path);
+        ASSERT_NE(o, nullptr);
+        ASSERT_TRUE(o->activeInHierarchy()) << path;
+        const Vector2 at = o->GetComponent<RectTransform>()->Centre();
+        ASSERT_EQ(UISystem::RaycastUI(at), o) << path << " is covered";
+        fingers.push_back([at](Input& in) { in.InjectPointerDown(at); });
+        fingers.push_back([at](Input& in) { in.InjectPointerUp(at); });
+        Step(3);
+    }
+    void Key(SDL_Keycode key) {
+        fingers.push_back([key](Input& in) { in.InjectKey(key, true); });
+        fingers.push_back([key](Input& in) { in.InjectKey(key, false); });
+        Step(2);
+    }
+    // BATTLE!, and on a first battle the tutorial control after it.
+    void StartBattle() {
+        ASSERT_TRUE(Game::Tap(canvas->StartButton.get()));
+        if (canvas->TutorialShowing()) ASSERT_TRUE(Game::Tap(canvas->tutorialButton.get()));
+        ASSERT_TRUE(gm->gameStarted);
+    }
+    void Hold(float seconds) {
+        HoldUntil(seconds, [] { return false; });
+    }
+    SettingsPanel* Settings() { return Find("Screens/Settings")->GetComponent<SettingsPanel>(); }
+    std::string Text(const std::string& path) { return Find(path)->GetComponent<platform::Text>()->text; }
+
+    SceneTransition fade;
+};
+
+TEST_F(GameFlow, SoundSwitchedOffStaysOffAfterARestartAndNothingIsHeard) {
+    ASSERT_TRUE(loaded);
+    Launch();
+    ASSERT_EQ(engine.ActiveSceneIndex(), 1);
+    Tap("Canvas/StartUI/SettingsButton");
+    EXPECT_EQ(audio.AudibleCount(), 1) << "the button's click, with the sound on";
+    Tap("Screens/Settings/SettingsScreen/Card/Sound/Switch");
+    EXPECT_EQ(store.GetInt("SoundSettings", -1), 0);
+    EXPECT_FLOAT_EQ(audio.MasterVolume(), 0);
+    Tap("Screens/Settings/SettingsScreen/Card/DoneButton");
+    EXPECT_FALSE(Find("Screens/Settings/SettingsScreen")->activeSelf());
+
+    Launch();
+    EXPECT_FLOAT_EQ(audio.MasterVolume(), 0) << "the stored preference, from the level's first frame";
+    EXPECT_TRUE(Settings()->soundToggle->isOn());
+    const int asked = audio.PlayCount(), heard = audio.AudibleCount();
+    StartBattle();
+    Hold(15);
+    EXPECT_GT(audio.PlayCount() - asked, 10) << "the battle asked for its sounds";
+    EXPECT_EQ(audio.AudibleCount() - heard, 0) << "and none was heard";
+}
+
+TEST_F(GameFlow, HapticsSwitchedOffStayOffAfterARestartAndNothingShakes) {
+    ASSERT_TRUE(loaded);
+    Launch();
+    Tap("Canvas/StartUI/SettingsButton");
+    Tap("Screens/Settings/SettingsScreen/Card/Vibration/Switch");
+    EXPECT_EQ(store.GetInt("VibrationsHaptics", -1), 0);
+    EXPECT_EQ(Haptics::RumbleCount(), 0);
+
+    Launch();
+    EXPECT_TRUE(Settings()->hapticsToggle->isOn());
+    gm->BattleOver(true);
+    Step();
+    EXPECT_TRUE(Find("Screens/FailPanel")->activeSelf());
+    EXPECT_EQ(Haptics::RumbleCount(), 0) << "a lost battle does not shake with haptics off";
+
+    // Switched on again: it buzzes once to say so, and the end of a battle shakes.
+    Launch();
+    Tap("Canvas/StartUI/SettingsButton");
+    Tap("Screens/Settings/SettingsScreen/Card/Vibration/Switch");
+    EXPECT_EQ(store.GetInt("VibrationsHaptics", -1), 1);
+    EXPECT_EQ(Haptics::RumbleCount(), 1);
+    Tap("Screens/Settings/SettingsScreen/Card/DoneButton");
+    gm->BattleOver(false);
+    EXPECT_EQ(Haptics::RumbleCount(), 2);
+}
+
+TEST_F(GameFlow, NextLevelAdvancesBehindTheFadeAndReloadReplaysTheLevelJustPlayed) {
+    ASSERT_TRUE(loaded);
+    Launch();
+    ASSERT_EQ(engine.ActiveSceneIndex(), 1);
+    EXPECT_EQ(Text("HUD/WaveDisplay/LevelCaption"), "Level 1");
+    gm->BattleOver(false);
+    Step();
+    EXPECT_EQ(Text("Screens/WinPanel/Card/Coins"), "0");
+    Tap("Screens/WinPanel/Card/NextLevelButton");
+    EXPECT_EQ(store.GetInt("Level", -1), 2);
+    EXPECT_EQ(store.GetInt("Leveltoshow", -1), 2);
+    EXPECT_TRUE(fade.Busy());
+    EXPECT_EQ(engine.ActiveSceneIndex(), 1) << "behind the fade";
+    Tap("Screens/WinPanel/Card/NextLevelButton");  // a second tap during the fade
+    Tap("Screens/WinPanel/Card/ReplayButton");
+    EXPECT_EQ(store.GetInt("Level", -1), 2) << "only the first tap counts";
+    StepSeconds(0.8f);
+    ASSERT_EQ(engine.ActiveSceneIndex(), 2);
+    EXPECT_EQ(Text("HUD/WaveDisplay/LevelCaption"), "Level 2");
+    EXPECT_EQ(Text("Canvas/StartUI/Card/Level"), "Level 2");
+
+    // Lost with three kills: six coins, and the reload brings level 2 back, fresh.
+    Ref<GameManager> played = GameManager::Instance();
+    played->netZombiesKilled = 3;
+    played->BattleOver(true);
+    Step();
+    EXPECT_EQ(Text("Screens/FailPanel/Card/Coins"), "6");
+    Tap("Screens/FailPanel/Card/TryAgainButton");
+    StepSeconds(0.8f);
+    EXPECT_EQ(engine.ActiveSceneIndex(), 2);
+    EXPECT_FALSE(played) << "a new scene";
+    EXPECT_EQ(GameManager::Instance()->battleOutcome, 0);
+    EXPECT_EQ(store.GetInt("Level", -1), 2);
+
+    // Won and replayed: the same level again, the stored level unchanged.
+    GameManager::Instance()->BattleOver(false);
+    Step();
+    Tap("Screens/WinPanel/Card/ReplayButton");
+    StepSeconds(0.8f);
+    EXPECT_EQ(engine.ActiveSceneIndex(), 2);
+    EXPECT_EQ(store.GetInt("Level", -1), 2);
+}
+
+TEST_F(GameFlow, PanelsShowTheLevelsClearedNotTheSceneDrawnByTheLoop) {
+    ASSERT_TRUE(loaded);
+    Launch();  // a first launch stores the new player's counters
+    store.SetInt("Level", 3);
+    store.SetInt("Leveltoshow", 6);
+    store.SetInt("looping", 1);
+    Launch();
+    ASSERT_EQ(engine.ActiveSceneIndex(), 3);
+    EXPECT_EQ(Text("Canvas/StartUI/Card/Level"), "Level 6");
+    EXPECT_EQ(Text("HUD/WaveDisplay/LevelCaption"), "Level 6");
+    EXPECT_EQ(Text("Screens/FailPanel/Card/Level"), "Level 6");
+    EXPECT_EQ(Text("Screens/WinPanel/Card/Level"), "Level 6 cleared");
+}
+
+TEST_F(GameFlow, PAndSpacePressThePauseControl) {
+    ASSERT_TRUE(loaded);
+    Launch();
+    StartBattle();  // the start panel covers the HUD until then
+    int pressed = 0;
+    Find("HUD/PauseButton")->GetComponent<Button>()->onClick.AddListener([&] { ++pressed; });
+    Key(SDLK_p);
+    Key(SDLK_SPACE);
+    Key(SDLK_q);
+    EXPECT_EQ(pressed, 2);
+    Tap("HUD/PauseButton");
+    EXPECT_EQ(pressed, 3);
+}
+
+TEST_F(GameFlow, TheWaveDisplayFollowsTheLevelsWaves) {
+    ASSERT_TRUE(loaded);
+    Launch();
+    auto* waves = dynamic_cast<WaveManager*>(gm->waveManager.get());
+    ASSERT_NE(waves, nullptr);
+    auto* slider = Find("HUD/WaveDisplay/WaveBar")->GetComponent<CustomImageSlider>();
+    const std::string count = "/" + std::to_string(waves->WavesCount());
+    EXPECT_EQ(Text("HUD/WaveDisplay/WavesText"), "1" + count) << "bound at level start";
+
+    // Heard after the display's own listeners, so they see what it has just shown.
+    std::vector<float> fills;
+    std::vector<std::string> labels;
+    waves->OnWaveProgressed.AddListener([&] { fills.push_back(slider->val); });
+    waves->OnWaveOver.AddListener([&] {
+        labels.push_back(Text("HUD/WaveDisplay/WavesText"));
+        EXPECT_EQ(slider->val, 0) << "empty again once the wave has spawned";
+    });
+    StartBattle();
+    gm->enemyCastle->IncreaseMaxHealthByValue(100000);  // the battle lasts past the second wave
+    // Wave 1 spawns and is cleared; the offer's first card starts wave 2.
+    auto* offer = dynamic_cast<PowerUpContainer*>(canvas->powerupContainer.get());
+    ASSERT_NE(offer, nullptr);
+    ASSERT_TRUE(HoldUntil(90, [&] { return offer->IsOpen(); }));
+    StepSeconds(1);  // the cards fly in
+    ASSERT_TRUE(Game::Tap(offer->powerupCards[0]->buyButton.get()));
+    HoldUntil(60, [&] { return labels.size() >= 2 || gm->battleOutcome != 0; });
+    ASSERT_EQ(labels.size(), 2u) << "two waves spawned";
+    EXPECT_EQ(labels[0], "1" + count) << "the label keeps the wave that has just spawned";
+    EXPECT_EQ(labels[1], "2" + count);
+    const int first = waves->waves[0].numberOfZombies;
+    ASSERT_GE(fills.size(), std::size_t(first));
+    EXPECT_EQ(fills[0], 0) << "the first zombie leaves the bar empty";
+    EXPECT_FLOAT_EQ(fills[first - 1], float(first - 1) / float(first)) << "the last one at (n - 1)/n";
+}
+
+TEST_F(GameFlow, AFallenZombieShowsTheCoinsItPaidInGold) {
+    ASSERT_TRUE(loaded);
+    Launch();
+    auto* panel = Find("HUD/RewardLabels")->GetComponent<MoneyCountPanel>();
+    StartBattle();
+    ASSERT_TRUE(HoldUntil(30, [this] { return gm->netZombiesKilled > 0; }));
+    Bonus* shown = panel->BonusQueue.bonusUIs.back().get();  // the label used last
+    EXPECT_TRUE(shown->gameObject()->activeSelf());
+    EXPECT_EQ(shown->bonustext->text, "+2$");
+
+    // Under double coins a kill pays, and shows, twice as much.
+    gm->doubleCoinPowerup = true;
+    const int kills = gm->netZombiesKilled;
+    ASSERT_TRUE(HoldUntil(30, [&] { return gm->netZombiesKilled > kills; }));
+    shown = panel->BonusQueue.bonusUIs.back().get();
+    EXPECT_EQ(shown->bonustext->text, "+4$");
+}
+
+// Every screen drawn once with its art: a missing or misnamed picture is an error line.
+TEST_F(GameFlow, TheScreensDrawWithAllTheirArt) {
+    ASSERT_TRUE(loaded);
+    Drawing drawing(engine);
+    ASSERT_TRUE(drawing.ok);
+    auto shot = [&](const char* name) {
+        EXPECT_TRUE(drawing.Shot(name));
+        EXPECT_GT(ui.LastDrawCount(), 5) << name;
+    };
+    Launch();
+    Tap("Canvas/StartUI/SettingsButton");
+    Tap("Screens/Settings/SettingsScreen/Card/Sound/Switch");
+    shot("settings");
+    Tap("Screens/Settings/SettingsScreen/Card/DoneButton");
+    StartBattle();
+    Hold(8);
+    shot("hud");
+    gm->BattleOver(false);
+    StepSeconds(0.5f);
+    shot("win");
+    EXPECT_EQ(Log::Count(LogLevel::Error), 0) << Log::Lines().back().text;
+}
+
+}  // namespace
+}  // namespace e2e
