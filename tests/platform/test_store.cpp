@@ -472,9 +472,13 @@ bool RunWithoutPrivileges(const std::function<void()>& body, std::string& why) {
     pid_t pid = ::fork();
     if (pid == 0) {
         ::close(out[0]);
+        std::string reason;
         if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)) {
-            std::string reason = std::string("cannot drop root: ") + std::strerror(errno);
+            (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+            reason = std::string("cannot drop root: ") + std::strerror(errno);
+        else if (::access(fs::temp_directory_path().c_str(), X_OK) != 0)
+            reason = "the temporary folder is out of reach without privileges";
+        if (!reason.empty()) {
             ssize_t ignored = ::write(out[1], reason.data(), reason.size());
             (void)ignored;
             ::_exit(77);
