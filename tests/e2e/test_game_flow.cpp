@@ -71,7 +71,9 @@ protected:
     // BATTLE!, and on a first battle the tutorial control after it.
     void StartBattle() {
         ASSERT_TRUE(Game::Tap(canvas->StartButton.get()));
-        if (canvas->TutorialShowing()) ASSERT_TRUE(Game::Tap(canvas->tutorialButton.get()));
+        if (canvas->TutorialShowing()) {
+            ASSERT_TRUE(Game::Tap(canvas->tutorialButton.get()));
+        }
         ASSERT_TRUE(gm->gameStarted);
     }
     void Hold(float seconds) {
