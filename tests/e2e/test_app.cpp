@@ -124,6 +124,9 @@ TEST_F(App, AScreenshotFolderTheGameMayNotWriteIsRefused) {
         if (std::system("command -v setpriv >/dev/null") != 0)
             GTEST_SKIP() << "running as root without setpriv";
         as = "--reuid=65534 --regid=65534 --clear-groups ";
+        // A checkout under a private folder (/root) is out of nobody's reach.
+        if (std::system(("setpriv " + as + "test -x '" + std::string(CD_APP_BINARY) + "'").c_str()) != 0)
+            GTEST_SKIP() << "\"nobody\" cannot run " << CD_APP_BINARY;
     }
     const std::string shot = (folder / "shot.png").string();
     RunResult r = as.empty()
