@@ -480,6 +480,9 @@ PanelT* ResultScreen(Scene& s, Transform* screens, const char* name, const char*
     Text* coins = Label(s, "Coins", card, "0", 110, {70, -50}, {260, 140}, Gold);
     coins->alignment.h = HAlign::Left;
     panel->CoinsCollectedText = coins;
+    Text* bonus = Label(s, "BonusCoins", card, "", 40, {0, -148}, {900, 50}, Gold);
+    bonus->gameObject()->SetActive(false);
+    panel->BonusCoinsText = bonus;
     ui::ScaleModalWithInterface(root, cardObj);
     root->SetActive(false);
     return panel;
