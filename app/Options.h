@@ -11,6 +11,7 @@ struct Options {
     std::optional<double> seconds;
     std::optional<long long> frames;
     std::string screenshot;
+    int screenshotWidth = 1080;  // narrower: the canvas shrunk to this width, its shape kept
     std::uint64_t seed = 0;
     bool seedGiven = false;
     std::string store;
@@ -18,6 +19,9 @@ struct Options {
     std::string content;
     std::optional<int> level;
     bool hold = false;
+    // "offer": end once the first offer of powerups is open and its cards are in; "end": a moment
+    // after the battle ends (its panel shows). Empty: run out the budget.
+    std::string until;
     bool demo = false;
     bool help = false;
 };

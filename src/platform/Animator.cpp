@@ -179,6 +179,9 @@ bool Animator::UsesUnscaledTime() const {
 
 void Animator::Tick(float dt) {
     if (!_controller || !_bound || _state < 0) return;
+    // A stopped clock (a paused game, for a scaled animator) stops the state machine too: a pause
+    // must not run the transitions that were due, one a frame, ahead of the game.
+    if (!(dt > 0)) return;
     EvaluateTransitions();
     const float step =
         dt * std::max(speed, 0.f) * _controller->states[static_cast<std::size_t>(_state)].speed;

@@ -319,7 +319,7 @@ Audio::Clip* Audio::Request(std::string_view clip) {
 void Audio::PlayOneShot(std::string_view clip, float volume) {
     Clip* c = Request(clip);
     if (!c) return;
-    if (!_muted && _masterVolume > 0 && volume > 0.0f) ++_audibleCount;
+    if (!_muted && _masterVolume > 0 && _playerVolume > 0 && volume > 0.0f) ++_audibleCount;
     if (!_deviceOpen || _muted || !c->chunk || !(volume > 0.0f)) return;
 
     int voices = 0;
@@ -352,7 +352,7 @@ void Audio::PlayMusic(std::string_view clip, bool loop, float volume) {
 void Audio::PlaySource(std::string_view clip, float volume) {
     Clip* c = Request(clip);
     if (!c) return;
-    if (!_muted && _masterVolume > 0 && volume > 0.0f) ++_audibleCount;
+    if (!_muted && _masterVolume > 0 && _playerVolume > 0 && volume > 0.0f) ++_audibleCount;
     _sourceClip.assign(clip);
     if (!_deviceOpen || !c->chunk) return;
     Mix_HaltChannel(SourceChannel);
@@ -384,13 +384,18 @@ void Audio::SetMasterVolume(float v01) {
     ApplyMasterVolume();
 }
 
+void Audio::SetPlayerVolume(float v01) {
+    _playerVolume = std::isnan(v01) ? 0.0f : std::clamp(v01, 0.0f, 1.0f);
+    ApplyMasterVolume();
+}
+
 void Audio::SetMuted(bool muted) {
     _muted = muted;
     ApplyMasterVolume();
 }
 
 void Audio::ApplyMasterVolume() {
-    if (_deviceOpen) Mix_MasterVolume(_muted ? 0 : ToMixVolume(_masterVolume));
+    if (_deviceOpen) Mix_MasterVolume(_muted ? 0 : ToMixVolume(_masterVolume * _playerVolume));
 }
 
 Audio::Clip* Audio::Find(std::string_view clip) {

@@ -211,6 +211,12 @@ bool OpenWebPage(const std::string& url) {
     return true;
 }
 
+void SystemBack() {
+#ifdef __ANDROID__
+    SDL_AndroidBackButton();
+#endif
+}
+
 void Haptics::Rumble(float strength, int milliseconds) {
     Device& d = device();
     ++d.requests;

@@ -15,6 +15,7 @@
 #include "platform/Time.h"
 #include "platform/Transform.h"
 #include "platform/UI.h"
+#include "presentation/BattleClock.h"
 #include "presentation/FloatingTextManager.h"
 #include "presentation/audiomanager.h"
 #include "units/CharacterCanvas.h"
@@ -44,6 +45,17 @@ Vector3 CastleHandler::PointerWorld() const {
 
 void CastleHandler::OnUpdate() {
     if (!canMoveObject) return;
+    // A finger held into a pause lets go of the castle: it takes a new press once the game goes on.
+    // The cannon keeps its pose while paused and rests when the game goes on.
+    if (BattleClock::Paused()) {
+        _pausedUnderFinger = _pausedUnderFinger || _isDragging;
+        _isDragging = false;
+        return;
+    }
+    if (_pausedUnderFinger) {
+        _pausedUnderFinger = false;
+        YieldPress();
+    }
     platform::Transform* t = transform();
     // A press on the interface (a troop card, a button) or one another control took is not the field's.
     if (platform::Input::PointerDown() && _yieldedFrame != platform::Time::frameCount() &&

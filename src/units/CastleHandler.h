@@ -75,6 +75,7 @@ private:
     platform::Vector3 _dragOffset{0, 0, 0};
     bool _isDragging = false;
     std::int64_t _yieldedFrame = -1;
+    bool _pausedUnderFinger = false;  // a press was held into a pause
     float _fixedY = 0;
     float _startX = 0;
     bool _isalive = false;

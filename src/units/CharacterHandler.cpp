@@ -417,7 +417,9 @@ void CharacterHandler::CharacterDied() {
         if (CanvasData* canvas = CanvasData::Instance()) canvas->PlayCoin(position);
         // The double-coin powerup pays double until its wave is cleared (the last kill of the wave
         // clears it above, and is paid single).
-        const float reward = gm && gm->doubleCoinPowerup ? 4.f : 2.f;
+        const bool doubled = gm && gm->doubleCoinPowerup;
+        const float reward = doubled ? 4.f : 2.f;
+        if (doubled) gm->bonusCoins += 2;
         if (CoinsManager* coins = CoinsManager::Instance()) coins->addCoins(reward, position, false);
     }
     DisableCharacter();

@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -385,6 +386,10 @@ TEST_F(AudioTest, PlayCountsWhetherHeardOrNot) {
         audio.SetMasterVolume(0);
         audio.PlayOneShot("hit");
         EXPECT_EQ(audio.AudibleCount(), 2 * Audio::OneShotChannels) << "nor one at master volume 0";
+        audio.SetMasterVolume(1);
+        audio.SetPlayerVolume(0);
+        audio.PlayOneShot("hit");
+        EXPECT_EQ(audio.AudibleCount(), 2 * Audio::OneShotChannels) << "nor one the player turned down";
     }
 }
 
@@ -431,6 +436,20 @@ TEST_F(AudioTest, MasterVolumeIsClampedAndMuteKeepsIt) {
     audio.SetMuted(false);
     EXPECT_FALSE(audio.Muted());
     EXPECT_EQ(audio.MasterVolume(), 0.8f);
+
+    // The player's volume sits under the master: the mixer hears the product, and neither moves the
+    // other.
+    audio.SetMasterVolume(1);
+    audio.SetPlayerVolume(0.5f);
+    EXPECT_EQ(audio.MasterVolume(), 1);
+    EXPECT_EQ(audio.PlayerVolume(), 0.5f);
+    if (audio.DeviceOpen()) {
+        EXPECT_EQ(Mix_MasterVolume(-1), MIX_MAX_VOLUME / 2);
+    }
+    audio.SetMasterVolume(0);
+    EXPECT_EQ(audio.PlayerVolume(), 0.5f);
+    audio.SetPlayerVolume(NAN);
+    EXPECT_EQ(audio.PlayerVolume(), 0);
 }
 
 TEST_F(AudioTest, NoDeviceMeansSilentNotBroken) {

@@ -234,6 +234,7 @@ TEST_F(Units, AZombieDeathPaysTwoCoinsOrFourWithDoubleCoinsAndCountsOnce) {
     second->InitCharacter(0);
     second->TakeDamage(1, nullptr);
     EXPECT_FLOAT_EQ(coins->coins(), before + 2 + 4);
+    EXPECT_EQ(gm->bonusCoins, 2) << "what double coins paid on top, for the result panels";
 }
 
 TEST_F(Units, ATroopDeathPaysNothingAndItsOpponentsGoIdle) {
