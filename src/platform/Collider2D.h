@@ -6,7 +6,17 @@
 // relative to its rigidbody afterwards needs a disable/enable to follow.
 // The layer comes from the object's `layer` when the collider is enabled; call RefreshFilter() after
 // changing it at run time.
+//
+// A query trigger is a trigger kept out of Box2D's world: the physics asks the world what overlaps it
+// instead. For a big circle over a dense crowd (a unit's sight) that is far cheaper, as Box2D keeps
+// a contact for every body inside a sensor and walks the body's whole contact list for each new pair
+// near it. It raises the same OnTriggerEnter/Exit on both sides, with these differences: what comes
+// in, or goes out by moving away, is found at the trigger's next refresh (right after the step that
+// follows its enabling, then every PhysicsSystem::QueryTriggerPeriod steps, each trigger on its own
+// step); what leaves because either side is disabled or destroyed leaves at once, as with fixtures;
+// no query finds it, and it sees no other query trigger.
 #include <cstdint>
+#include <vector>
 
 #include "platform/Component.h"
 #include "platform/Fresh.h"
@@ -34,6 +44,12 @@ struct Collider2DLink {
     Vector2 _builtScale{0, 0};
     Vector3 _syncedPos{0, 0, 0};  // own body only
     Quaternion _syncedRot{1, 0, 0, 0};
+    // A query trigger: its place in the system's list, the step of the cycle it refreshes on, and
+    // the colliders inside it now.
+    int _queryIndex = -1;
+    std::uint32_t _queryPhase = 0;
+    bool _queryDue = false;
+    std::vector<Handle> _inside;
 };
 
 class Collider2D : public Component, protected Fresh<Collider2DLink> {
@@ -44,6 +60,9 @@ public:
     bool isTrigger() const { return _isTrigger; }
     // Remakes the fixture: a touching pair ends and begins again as the new kind.
     void SetIsTrigger(bool trigger);
+    // Only for triggers (see above); changing it while enabled ends what is inside, like SetIsTrigger.
+    bool isQueryTrigger() const { return _queryTrigger; }
+    void SetQueryTrigger(bool query);
     Vector2 offset() const { return _offset; }
     void SetOffset(Vector2 offset);
 
@@ -64,6 +83,7 @@ protected:
 
     Shape _shape;
     bool _isTrigger = false;
+    bool _queryTrigger = false;
     Vector2 _offset{0, 0};
     float _radius = 0.5f;
     Vector2 _size{1, 1};

@@ -32,6 +32,8 @@ PhysicsSystem::PhysicsSystem()
     _colliders.reserve(1024);
     _slots.reserve(2048);
     _events.reserve(1024);
+    _queryTriggers.reserve(256);
+    _stamps.reserve(2048);
     _queryHits.reserve(256);
     _scratch.reserve(64);
 }
@@ -50,6 +52,11 @@ PhysicsSystem::~PhysicsSystem() {
         c->_rigidbody = nullptr;
         c->_ownBody = false;
         c->_index = -1;
+    }
+    for (Collider2D* q : _queryTriggers) {
+        q->_system = nullptr;
+        q->_queryIndex = -1;
+        q->_inside.clear();
     }
     _world.reset();
     if (Engine* e = Engine::Current()) e->RemoveSystem(this);
@@ -141,7 +148,10 @@ void PhysicsSystem::RemoveBody(Rigidbody2D* rb, bool reattachColliders) {
     // Fixtures go with the body; their colliders learn it before any hook can run.
     const std::size_t first = _scratch.size();
     for (b2Fixture* f = rb->_body->GetFixtureList(); f; f = f->GetNext())
-        if (Collider2D* c = ColliderOf(f)) _scratch.push_back(c);
+        if (Collider2D* c = ColliderOf(f)) {
+            _scratch.push_back(c);
+            LeaveQueryTriggers(c);
+        }
     rb->_def.velocity = V(rb->_body->GetLinearVelocity());
     rb->_def.angularVelocity = glm::degrees(rb->_body->GetAngularVelocity());
     _world->DestroyBody(rb->_body);  // records the ends of touching pairs
@@ -172,12 +182,20 @@ Rigidbody2D* PhysicsSystem::NearestRigidbody(const Collider2D* c, const Rigidbod
 }
 
 void PhysicsSystem::AddCollider(Collider2D* c) {
+    if (c->_isTrigger && c->_queryTrigger) {
+        AddQueryTrigger(c);
+        return;
+    }
     SlotAdd(_colliders, c, &Collider2D::_index);
     c->_serial = ++_serial;
     AttachCollider(c);
 }
 
 void PhysicsSystem::RemoveCollider(Collider2D* c) {
+    if (c->_queryIndex >= 0) {
+        RemoveQueryTrigger(c);
+        return;
+    }
     if (c->_index < 0) return;
     SlotRemove(_colliders, c, &Collider2D::_index);
     DetachCollider(c);
@@ -267,6 +285,7 @@ void PhysicsSystem::ReshapeCollider(Collider2D* c) {
 
 void PhysicsSystem::DetachCollider(Collider2D* c) {
     if (!c->_fixture) return;
+    LeaveQueryTriggers(c);
     if (c->_ownBody) {
         _world->DestroyBody(c->_body);
     } else {
@@ -364,6 +383,7 @@ void PhysicsSystem::OnFixedStep(float dt) {
         }
     }
 
+    RefreshQueryTriggers();
     Flush();
 }
 

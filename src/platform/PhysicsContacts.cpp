@@ -83,8 +83,10 @@ void PhysicsSystem::Notify(GameObject* go, Handle self, Handle other, bool begin
     const Handle goHandle = go->handle();
     auto* them = static_cast<Collider2D*>(Object::Resolve(other));
     // By index: a hook may add components.
+    const Component::FrameHook wanted = trigger ? Component::TriggerHook : Component::ContactHook;
     for (std::size_t i = 0; i < go->Components().size(); ++i) {
         Component* c = go->Components()[i].get();
+        if (!c->Hears(wanted)) continue;
         if (trigger) {
             if (begin)
                 c->OnTriggerEnter(them);

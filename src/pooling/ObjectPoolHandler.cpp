@@ -67,7 +67,18 @@ platform::GameObject* ObjectPoolHandler::GetObject(ObjectPoolTypes objectType, b
     pool->inActiveObjects.pop_front();
     pool->activeObjects.emplace_back(obj);
     obj->SetActive(active);
+    // By index: a hook may add components.
+    for (std::size_t i = 0; i < obj->Components().size(); ++i)
+        obj->Components()[i]->CallMethod("OnTakenFromPool");
     return obj;
+}
+
+int ObjectPoolHandler::IdleCount(ObjectPoolTypes type) const {
+    const int i = FindPoolIndex(type);
+    if (i < 0) return 0;
+    int n = 0;
+    for (const auto& r : poolData[static_cast<std::size_t>(i)].inActiveObjects) n += r ? 1 : 0;
+    return n;
 }
 
 int ObjectPoolHandler::PoolIndexOf(platform::GameObject* obj) {

@@ -28,6 +28,7 @@ protected:
 
 private:
     std::vector<platform::Ref<platform::Renderer>> _renderers;
+    int _layer = 0;  // the layer last written
 };
 
 }  // namespace game

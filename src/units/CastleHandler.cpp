@@ -67,7 +67,8 @@ void CastleHandler::OnUpdate() {
     }
     const GameManager* gm = GameManager::Instance();
     if (_isDragging && platform::Input::PointerHeld() && gm && gm->gameStarted) {
-        if (cannonAnim) cannonAnim->SetBool("IsPressed", true);
+        // At the cap the cannon rests in plain sight and takes up throwing once troops fall.
+        if (cannonAnim) cannonAnim->SetBool("IsPressed", !FieldFull());
         float x = PointerWorld().x + _dragOffset.x;
         if (dragHalfRange > 0) x = std::clamp(x, _startX - dragHalfRange, _startX + dragHalfRange);
         t->SetPosition(Vector3(x, _fixedY, 0));
@@ -79,6 +80,11 @@ void CastleHandler::OnUpdate() {
         _isDragging = false;
         if (cannonAnim) cannonAnim->SetBool("IsPressed", false);
     }
+}
+
+bool CastleHandler::FieldFull() const {
+    const GameManager* gm = GameManager::Instance();
+    return maxTroopsOnField > 0 && gm && static_cast<int>(gm->activePlayers.size()) >= maxTroopsOnField;
 }
 
 void CastleHandler::YieldPress() {

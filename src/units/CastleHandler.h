@@ -36,6 +36,11 @@ public:
     platform::Event<> OnCastleDestroyed;
     // How far from its starting x a drag may take the castle; 0 leaves it unbounded.
     float dragHalfRange = 0;
+    // Troops on the field at which the cannon waits, however long the finger stays down: gates
+    // multiply what it throws, so a held finger would otherwise flood the field for good. 0: never.
+    int maxTroopsOnField = 0;
+    // The cannon is waiting for the field to thin out.
+    bool FieldFull() const;
 
     // IDamagable, through ICastle
     platform::Transform* Transform() const final;
