@@ -44,6 +44,8 @@ void PhysicsSystem::RemoveQueryTrigger(Collider2D* q) {
         if (auto* other = static_cast<Collider2D*>(Object::Resolve(h)))
             RecordQueryTrigger(q, body, other, false);
     q->_inside.clear();
+    // A new scene starts the refresh rhythm afresh, so a level plays the same whatever came before.
+    if (_queryTriggers.empty()) _queryStep = _nextPhase = 0;
 }
 
 void PhysicsSystem::LeaveQueryTriggers(const Collider2D* c) {
