@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/Log.h"
 
@@ -126,8 +127,13 @@ bool Graphics::Init(const GraphicsConfig& config) {
     _headless = config.headless;
     if (_headless) {
         // No window at all: a software renderer straight into the canvas surface.
-        _canvas =
-            SDL_CreateRGBSurfaceWithFormat(0, ReferenceWidth, ReferenceHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        // Zeroed pages from calloc are only touched once drawn on; SDL's own surface would clear all
+        // 8 MB at once, the larger part of a headless start.
+        _canvasPixels = std::calloc(std::size_t(ReferenceWidth) * ReferenceHeight, 4);
+        _canvas = _canvasPixels
+                      ? SDL_CreateRGBSurfaceWithFormatFrom(_canvasPixels, ReferenceWidth, ReferenceHeight, 32,
+                                                           ReferenceWidth * 4, SDL_PIXELFORMAT_ARGB8888)
+                      : nullptr;
         if (_canvas) _renderer = SDL_CreateSoftwareRenderer(_canvas);
     } else {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -204,6 +210,8 @@ void Graphics::Shutdown() {
     _hasIcon = false;
     if (_canvas) SDL_FreeSurface(_canvas);
     _canvas = nullptr;
+    std::free(_canvasPixels);
+    _canvasPixels = nullptr;
     if (_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     _videoStarted = false;
     _clipped = _clipEmpty = false;

@@ -168,6 +168,7 @@ private:
     bool _hasIcon = false;
     SDL_Renderer* _renderer = nullptr;
     SDL_Surface* _canvas = nullptr;  // headless only
+    void* _canvasPixels = nullptr;
     bool _headless = false;
     bool _software = false;  // SDL's software renderer: every scaled, turned or mirrored copy is slow
     bool _videoStarted = false;
