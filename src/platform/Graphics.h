@@ -153,6 +153,10 @@ private:
     SpriteCache::Texture SpriteTexture(SpriteId id, Vector2 outputSize, Color& tint);
     void CopyExact(const SpriteCache::Texture& tex, Vector2 centre, float rotation, Color tint, bool flipX,
                    bool flipY, BlendMode blend);
+    // `tex` (a plain surface) turned and scaled to `outputSize` straight onto the headless canvas,
+    // sampled bilinearly; false when this draw is not one it can do.
+    bool DrawTurned(const SpriteCache::Texture& tex, Vector2 centre, Vector2 outputSize, float rotation,
+                    Color tint, BlendMode blend);
     void CopyTexture(const SpriteCache::Texture& tex, Vector2 centre, Vector2 outputSize, float rotation,
                      Color tint, bool flipX, bool flipY, BlendMode blend);
     // Convex polygon in output pixels (either winding), filled with a soft rim.
