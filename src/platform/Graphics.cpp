@@ -572,6 +572,30 @@ bool Graphics::DrawTurned(const SpriteCache::Texture& tex, Vector2 centre, Vecto
 void Graphics::FillPlain(Vector2 centre, Vector2 out, Color tint, BlendMode blend) {
     // The white texture tinted, without sampling it: a fill blends the same colour over the same rect.
     const bool solid = ToByte(tint.a) == 255;
+    if (_canvas && blend == BlendMode::Alpha && !solid) {
+        // SDL blends a fill a pixel at a time through its general path; this is the same sum, a row
+        // at a time, placed as SDL places a fill (it truncates).
+        SDL_RenderFlush(_renderer);
+        const int left = int(_mapping.OutputX(centre.x) - out.x * 0.5f),
+                  top = int(_mapping.OutputY(centre.y) - out.y * 0.5f);
+        const int x0 = std::max(left, _clipRect[0]),
+                  x1 = std::min(left + std::max(int(out.x), 1), _clipRect[0] + _clipRect[2]);
+        const int y0 = std::max(top, _clipRect[1]),
+                  y1 = std::min(top + std::max(int(out.y), 1), _clipRect[1] + _clipRect[3]);
+        const Uint32 a = ToByte(tint.a), below = 255 - a;
+        const Uint32 r = ToByte(tint.r) * a / 255, g = ToByte(tint.g) * a / 255, b = ToByte(tint.b) * a / 255;
+        for (int y = y0; y < y1; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(_canvas->pixels) + y * _canvas->pitch);
+            for (int x = x0; x < x1; ++x) {
+                const Uint32 d = row[x];
+                row[x] = ((a + (d >> 24) * below / 255) << 24) |
+                         ((r + ((d >> 16) & 0xFFu) * below / 255) << 16) |
+                         ((g + ((d >> 8) & 0xFFu) * below / 255) << 8) | (b + (d & 0xFFu) * below / 255);
+            }
+        }
+        ++_drawCalls;
+        return;
+    }
     SDL_SetRenderDrawBlendMode(_renderer, blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
                                           : solid                      ? SDL_BLENDMODE_NONE
                                                                        : SDL_BLENDMODE_BLEND);
