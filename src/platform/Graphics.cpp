@@ -205,6 +205,7 @@ void Graphics::Shutdown() {
     _texts.Shutdown();
     if (_renderer) SDL_DestroyRenderer(_renderer);
     _renderer = nullptr;
+    _clearPending = false;
     if (_window) SDL_DestroyWindow(_window);
     _window = nullptr;
     _hasIcon = false;
@@ -237,6 +238,14 @@ void Graphics::SetDrawColor(Color c) {
     SDL_SetRenderDrawColor(_renderer, s.r, s.g, s.b, s.a);
 }
 
+void Graphics::Settle() const {
+    if (!_clearPending || !_renderer) return;
+    _clearPending = false;
+    const SDL_Color c = ToSdl(_clearColour);
+    SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(_renderer);
+}
+
 void Graphics::BeginFrame(Color clear) {
     if (!_renderer) return;
     UpdateMapping();
@@ -245,8 +254,10 @@ void Graphics::BeginFrame(Color clear) {
     _clipped = false;
     SDL_RenderSetClipRect(_renderer, nullptr);
     if (_headless) {
-        SetDrawColor(clear.WithAlpha(1));
-        SDL_RenderClear(_renderer);
+        // Left until something draws: an opaque screen fill first (the camera's background) is then
+        // the clear itself, one pass over the canvas instead of two.
+        _clearPending = true;
+        _clearColour = clear.WithAlpha(1);
     } else {
         SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
         SDL_RenderClear(_renderer);
@@ -261,6 +272,7 @@ void Graphics::BeginFrame(Color clear) {
 }
 
 void Graphics::Present() {
+    Settle();
     if (_renderer) SDL_RenderPresent(_renderer);
 }
 
@@ -302,6 +314,7 @@ void Graphics::ApplyClip() {
 bool Graphics::SaveScreenshot(const std::string& pngPath, int width) {
     if (!_renderer) return false;
     SDL_Surface* shot = nullptr;
+    Settle();
     if (_headless) {
         SDL_RenderFlush(_renderer);
         shot = _canvas;
@@ -346,6 +359,7 @@ bool Graphics::SaveScreenshot(const std::string& pngPath, int width) {
 
 Color Graphics::ReadPixel(int x, int y) {
     if (!_renderer || x < 0 || y < 0 || x >= ReferenceWidth || y >= ReferenceHeight) return Color::Clear();
+    Settle();
     SDL_Rect at{int(std::floor(_mapping.OutputX(x + 0.5f))), int(std::floor(_mapping.OutputY(y + 0.5f))), 1,
                 1};
     Uint32 pixel = 0;
@@ -890,6 +904,14 @@ void Graphics::DrawLine(Vector2 a, Vector2 b, Color color, float width) {
 
 void Graphics::FillScreen(Color color) {
     if (!_renderer || color.a <= 0) return;
+    if (_clearPending && ToByte(color.a) == 255) {
+        // The headless canvas is the whole target, so clearing to the colour is the same fill.
+        _clearColour = color;
+        Settle();
+        ++_drawCalls;
+        return;
+    }
+    Settle();
     bool wasClipped = _clipped;
     _clipped = false;
     ApplyClip();
