@@ -209,20 +209,21 @@ void PrintSummary(Engine& engine, const Options& o, double seconds) {
     const std::string wave =
         waves ? "[" + std::to_string(waves->WavesStarted()) + "," + std::to_string(waves->WavesCount()) + "]"
               : std::string("[0,0]");
-    std::string line = "{\"level\":" + std::to_string(engine.ActiveSceneIndex()) + ",\"result\":\"" + result +
-                       "\",\"seconds\":" + FormatFixed(seconds, 2) +
-                       ",\"kills\":" + std::to_string(gm ? gm->netZombiesKilled : 0) +
-                       ",\"coins\":" + FormatFloat(SettingsStore::Current().GetFloat("CoinsCurrent", 0)) +
-                       ",\"troopsThrown\":" + std::to_string(game::CannonAnimEvents::TotalThrown()) +
-                       ",\"gateCopies\":" + std::to_string(game::GateMultiplier::TotalCopies()) +
-                       ",\"wave\":" + wave +
-                       ",\"wavesCleared\":" + std::to_string(waves ? waves->WavesCleared() : 0) +
-                       ",\"meat\":" + std::to_string(Meat(gm)) +
-                       ",\"troopsOnField\":" + std::to_string(gm ? TroopsOnField(*gm) : 0) +
-                       ",\"powerupsBought\":" + std::to_string(game::PowerupCard::TotalBought()) +
-                       ",\"upgradesBought\":" + std::to_string(game::UpgradesButton::TotalBought()) +
-                       ",\"playerCastle\":" + (gm ? castle(gm->castleHandler) : "[0,0]") +
-                       ",\"enemyCastle\":" + (gm ? castle(gm->enemyCastle) : "[0,0]") + "}";
+    std::string line =
+        "{\"level\":" + std::to_string(engine.ActiveSceneIndex()) + ",\"result\":\"" + result +
+        "\",\"seconds\":" + FormatFixed(seconds, 2) +
+        ",\"kills\":" + std::to_string(gm ? gm->netZombiesKilled : 0) +
+        ",\"coins\":" + FormatFloat(SettingsStore::Current().GetFloat("CoinsCurrent", 0)) +
+        ",\"troopsThrown\":" + std::to_string(game::CannonAnimEvents::TotalThrown()) +
+        ",\"gateCopies\":" + std::to_string(game::GateMultiplier::TotalCopies()) + ",\"wave\":" + wave +
+        ",\"wavesCleared\":" + std::to_string(waves ? waves->WavesCleared() : 0) +
+        ",\"meat\":" + std::to_string(Meat(gm)) +
+        ",\"troopsOnField\":" + std::to_string(gm ? TroopsOnField(*gm) : 0) + ",\"sceneObjects\":" +
+        std::to_string(engine.ActiveScene().ObjectCount() + engine.PersistentScene().ObjectCount()) +
+        ",\"powerupsBought\":" + std::to_string(game::PowerupCard::TotalBought()) +
+        ",\"upgradesBought\":" + std::to_string(game::UpgradesButton::TotalBought()) +
+        ",\"playerCastle\":" + (gm ? castle(gm->castleHandler) : "[0,0]") +
+        ",\"enemyCastle\":" + (gm ? castle(gm->enemyCastle) : "[0,0]") + "}";
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 }
