@@ -18,6 +18,9 @@ struct Options {
     std::string content;
     std::optional<int> level;
     bool hold = false;
+    bool autoplay = false;       // the autoplay player (app/Autoplay.h)
+    bool idle = false;           // presses only what starts a battle, then leaves the game alone
+    std::optional<int> battles;  // with --autoplay or --idle: stop after this many finished battles
     bool demo = false;
     bool help = false;
 };

@@ -338,6 +338,8 @@ bool BuildBattle(platform::Scene& level, const LevelBattleContent& content) {
     enemy->SetActive(true);
     gm->castleHandler = gm->baseCastle = player->GetComponent<CastleHandler>();
     gm->enemyCastle = enemy->GetComponent<CastleHandler>();
+    if (auto* e = enemy->GetComponent<CastleHandler>())
+        e->designedHealth = static_cast<float>(content.enemyCastleHealth);
 
     level.Instantiate(assets->poolManager.get())->SetActive(true);
 

@@ -30,6 +30,7 @@ struct ZombiePlacement {
 struct LevelBattleContent {
     platform::Vector3 playerCastle{0, -8, 0};
     platform::Vector3 enemyCastle{0, 8, 0};
+    int enemyCastleHealth = 0;  // 0: the persisted castle health, as the player's castle
     int chapter = 0;
     std::vector<ZombiePlacement> zombies;
 };

@@ -127,6 +127,7 @@ bool LoadGameContent(platform::Engine& engine, const std::string& contentDir) {
                 if (!CheckDeckPools(file->Root()["pools"], *level)) return false;
                 battle->playerCastle = level->playerCastle;
                 battle->enemyCastle = level->enemyCastle;
+                battle->enemyCastleHealth = level->enemyCastleHealth;
                 waves = ReadLevelWaveContent(file->Root());
                 if (!waves || !file->Ok()) return false;
             }

@@ -36,15 +36,21 @@ CastleHandler::CastleHandler(const CastleHandler& o)
       cannonAnim(o.cannonAnim),
       CollapsePS(o.CollapsePS),
       collider(o.collider),
-      dragHalfRange(o.dragHalfRange) {}
+      dragHalfRange(o.dragHalfRange),
+      designedHealth(o.designedHealth) {}
 
 platform::Transform* CastleHandler::Transform() const {
     return transform();
 }
 
+float CastleHandler::StartingHealth() const {
+    if (designedHealth > 0) return designedHealth;
+    const GameManager* gm = GameManager::Instance();
+    return gm ? static_cast<float>(gm->CastleHealth()) : MaxHealth;
+}
+
 void CastleHandler::OnStart() {
-    if (GameManager* gm = GameManager::Instance())
-        Health = MaxHealth = static_cast<float>(gm->CastleHealth());
+    Health = MaxHealth = StartingHealth();
     if (characterCanvas) characterCanvas->InitCanvas(Health);
     _isalive = true;
     _fixedY = transform()->Position().y;
@@ -121,8 +127,7 @@ void CastleHandler::DelayedInvoke() {
 }
 
 void CastleHandler::RefreshHealth(bool upgraded) {
-    if (GameManager* gm = GameManager::Instance())
-        Health = MaxHealth = static_cast<float>(gm->CastleHealth());
+    Health = MaxHealth = StartingHealth();
     if (characterCanvas) characterCanvas->ChangeHealth(Health, MaxHealth);
     if (upgraded) PlayUpgrade();
 }
