@@ -29,6 +29,7 @@
 #include "presentation/WinPanel.h"
 #include "units/CastleHandler.h"
 #include "units/CharacterHandler.h"
+#include "waves/GateMultiplier.h"
 
 using namespace platform;
 
@@ -46,6 +47,10 @@ constexpr float SweepSpeed = 7;
 constexpr float HoldWorldY = 1.5f;
 // Where a card's troop waits before it is carried onto the troop it merges with.
 constexpr float StagingWorldY = -2.3f;
+// Meat to spare once the grid is full: the next card goes onto the field in front of it.
+constexpr int SurplusMeat = 16;
+// Seconds of meat the player waits for the card it wants most rather than take another.
+constexpr float WorthWaiting = 4;
 // A troop stands this far above the point its cell probe looks at.
 constexpr float ProbeLift = 0.2f;
 // Closer than this to a cell's centre, a troop stands on it.
@@ -258,6 +263,18 @@ std::pair<const Troop*, const Troop*> MergePair(const std::vector<Troop>& troops
     return best;
 }
 
+// A place in front of the grid where no troop stands yet.
+Vector2 StagingPoint(const std::vector<Troop>& troops) {
+    Vector2 best{0, StagingWorldY};
+    float bestRoom = -1;
+    for (float x = -3; x <= 3.01f; x += 0.75f) {
+        float room = 10;
+        for (const Troop& t : troops) room = std::min(room, glm::length(t.at - Vector2(x, StagingWorldY)));
+        if (room > bestRoom) bestRoom = room, best = {x, StagingWorldY};
+    }
+    return best;
+}
+
 // True when a press at the world point picks `troop` and nothing of the interface.
 bool PressPicks(game::GameManager& gm, const Troop& troop, Vector2 world) {
     if (UISystem::RaycastUI(ToScreen(gm, world))) return false;
@@ -267,38 +284,24 @@ bool PressPicks(game::GameManager& gm, const Troop& troop, Vector2 world) {
                       static_cast<game::IDraggable*>(troop.item);
 }
 
-// How much the player wants a troop of the card's kind now.
-float CardWish(const game::TroopCardInteractable& card, const std::vector<Troop>& troops) {
-    float wish = 0;
-    switch (card.troopData.troopPoolType) {
-        case game::ObjectPoolTypes::Archer:
-            wish = 1.0f;  // long reach: it shoots what comes through the gates
-            break;
-        case game::ObjectPoolTypes::RocketLauncher:
-            wish = 0.9f;  // bursts over a crowd
-            break;
-        default:
-            wish = 0.7f;
-            break;
-    }
-    // One of its kind stands alone on the grid: a second makes a merge.
-    for (const Troop& t : troops)
-        if (t.cell && t.unit->characterData && t.unit->characterData->troopPoolType == card.troopData.troopPoolType &&
-            t.unit->CharacterLevel == 0) {
-            bool paired = false;
-            for (const Troop& u : troops) paired = paired || (&u != &t && t.unit->IsSameType(u.unit));
-            if (!paired) wish += 2;
-        }
-    return wish;
-}
-
-// A card of that kind would merge with a level-0 troop holding a cell.
-bool CardMerges(const game::TroopCardInteractable& card, const std::vector<Troop>& troops) {
+// A level-0 troop of the card's kind holds a cell: a troop from the card would merge with it.
+bool PartnerOnGrid(const game::TroopCardInteractable& card, const std::vector<Troop>& troops) {
     for (const Troop& t : troops)
         if (t.cell && t.unit->CharacterLevel == 0 && t.unit->characterData &&
             t.unit->characterData->troopPoolType == card.troopData.troopPoolType)
             return true;
     return false;
+}
+
+// How much the player wants a troop of the card's kind: reach first (archers and rocketeers stop
+// zombies before they reach the rope; a knight only fights what walks into it), and a kind that
+// would make a merge with one standing alone on the grid.
+float CardWish(const game::TroopCardInteractable& card, const std::vector<Troop>& troops) {
+    float wish = 0.4f;
+    if (card.troopData.troopPoolType == game::ObjectPoolTypes::Archer) wish = 1.0f;
+    if (card.troopData.troopPoolType == game::ObjectPoolTypes::RocketLauncher) wish = 1.1f;
+    if (PartnerOnGrid(card, troops)) wish += 0.6f;
+    return wish;
 }
 
 // ---------------------------------------------------------------- decisions
@@ -320,53 +323,89 @@ bool PlanFieldGesture(game::GameManager& gm) {
     auto* loader = dynamic_cast<game::TroopLoader*>(gm.TroopsLoader.get());
     if (!loader) return false;
     game::GridData* free = FreeCell(gm, troops);
-    const game::TroopCardInteractable* pick = nullptr;
-    float bestWish = 0;
+    // Meat beyond what the grid can take goes onto the field in front of it.
+    const bool surplus = loader->MeatCount >= SurplusMeat;
+    const game::TroopCardInteractable* wanted = nullptr;
+    const game::TroopCardInteractable* affordable = nullptr;
+    float wantedWish = 0, affordableWish = 0;
     for (const auto& ref : loader->troopsCards) {
         const game::TroopCardInteractable* card = ref.get();
-        if (!Shown(card) || card->isDragging || card->Cost > loader->MeatCount) continue;
-        if (!card->ThisImage || !card->ThisImage->raycastTarget) continue;  // dimmed
-        if (!free && !CardMerges(*card, troops)) continue;
+        if (!Shown(card) || card->isDragging || !card->rectTransform) continue;
+        if (!free && !surplus && !PartnerOnGrid(*card, troops)) continue;
         const float wish = CardWish(*card, troops);
-        if (wish > bestWish) bestWish = wish, pick = card;
+        if (wish > wantedWish) wantedWish = wish, wanted = card;
+        const bool lit = card->ThisImage && card->ThisImage->raycastTarget;  // dimmed cards take no press
+        if (lit && card->Cost <= loader->MeatCount && wish > affordableWish) affordableWish = wish, affordable = card;
     }
-    if (!pick || !pick->rectTransform) return false;
-    const Vector2 from = pick->rectTransform->Centre();
-    if (UISystem::RaycastUI(from) != pick->gameObject()) return false;
-    Vector2 to{0, StagingWorldY};
-    if (free) {
-        to = CellCentre(free) + Vector2(0, ProbeLift);
-    } else {
-        // Off the grid, beside the castle's line, clear of any troop already waiting there.
-        to.x = std::fmod(static_cast<float>(Now()) * 1.7f, 4.f) - 2.f;
-    }
+    if (!affordable) return false;
+    // The card wanted most is worth a short wait.
+    if (wanted != affordable && loader->meatrate > 0 &&
+        static_cast<float>(wanted->Cost - loader->MeatCount) / loader->meatrate < WorthWaiting)
+        return false;
+    const Vector2 from = affordable->rectTransform->Centre();
+    if (UISystem::RaycastUI(from) != affordable->gameObject()) return false;
+    Vector2 to = free ? CellCentre(free) + Vector2(0, ProbeLift) : StagingPoint(troops);
     Drag(from, ToScreen(gm, to));
     return true;
 }
 
-// Where the castle should be: under the zombies, the nearest weighing most, swaying a little so
-// its throws go through more than one gate.
-float CastleTarget(game::GameManager& gm, const game::CastleHandler& castle) {
-    float sum = 0, weight = 0;
-    const float castleY = castle.transform()->Position().y;
+// Where the castle should be. Its troops walk from the cannon towards the enemy castle, so each
+// place of the castle sends them along one line up the field: the best line runs under the
+// zombies (the nearest weighing most) and through blue gates, and misses the red ones.
+float CastleTarget(Engine& engine, game::GameManager& gm, const game::CastleHandler& castle) {
+    auto* enemy = dynamic_cast<game::CastleHandler*>(gm.enemyCastle.get());
+    const Vector2 home = Flat(castle.transform()->Position()) + Vector2(0, 1.5f);
+    const Vector2 goal = enemy ? Flat(enemy->transform()->Position()) : Vector2(0, 8);
+    const float range = castle.dragHalfRange > 0 ? castle.dragHalfRange : 3;
+    const float homeX = castle.transform()->Position().x;
+    auto lineX = [&](float castleX, float y) {
+        const float t = std::clamp((y - home.y) / std::max(0.1f, goal.y - home.y), 0.f, 1.f);
+        return castleX + (goal.x - castleX) * t;
+    };
+
+    struct Zombie {
+        Vector2 at;
+        float weight;
+    };
+    std::vector<Zombie> zombies;
     for (const auto& ref : gm.activeEnemies) {
         auto* z = dynamic_cast<game::CharacterHandler*>(ref.get());
         if (!z || !z->IsCharacterAlive()) continue;
-        const Vector3 at = z->transform()->Position();
-        const float w = 1.f / (1.f + std::max(0.f, at.y - castleY) * 0.25f);
-        sum += at.x * w * w;
-        weight += w * w;
+        const Vector2 at = Flat(z->transform()->Position());
+        const float near = 1.f / (1.f + std::max(0.f, at.y - home.y) * 0.3f);
+        zombies.push_back({at, near * near});
     }
-    const float centre = weight > 0 ? sum / weight : 0.f;
-    return centre + 1.4f * std::sin(g_player.sweepClock * 1.3f);
+    std::vector<game::GateMultiplier*> gates;
+    engine.ActiveScene().FindObjectsOfType(gates);
+
+    float best = 0, bestScore = -1e9f;
+    for (float x = -range; x <= range + 1e-3f; x += 0.25f) {
+        float score = 0;
+        for (const Zombie& z : zombies) {
+            const float d = lineX(x, z.at.y) - z.at.x;
+            score += 3 * z.weight * std::exp(-d * d / 3.f);
+        }
+        for (game::GateMultiplier* g : gates) {
+            if (!Shown(g)) continue;
+            const auto* box = g->GetComponent<BoxCollider2D>();
+            const float half = box ? box->size().x * 0.5f : 1.f;
+            const Vector2 at = Flat(g->transform()->Position());
+            if (std::abs(lineX(x, at.y) - at.x) > half) continue;
+            score += g->gateType == game::GateType::MultiplyGate ? 0.6f * static_cast<float>(g->gateLevel) : -2.5f;
+        }
+        // Small steps beat long trips: the castle throws while it slides.
+        score -= 0.05f * std::abs(x - homeX);
+        if (score > bestScore) bestScore = score, best = x;
+    }
+    return best + 0.6f * std::sin(g_player.sweepClock * 1.7f);
 }
 
-void Hold(game::GameManager& gm, Input& input) {
+void Hold(Engine& engine, game::GameManager& gm, Input& input) {
     auto* castle = dynamic_cast<game::CastleHandler*>(gm.castleHandler.get());
     if (!castle) return;
     g_player.sweepClock += Time::unscaledDeltaTime();
     const float castleX = castle->transform()->Position().x;
-    float target = CastleTarget(gm, *castle);
+    float target = CastleTarget(engine, gm, *castle);
     if (castle->dragHalfRange > 0) target = std::clamp(target, -castle->dragHalfRange, castle->dragHalfRange);
 
     if (!g_player.held) {
@@ -404,12 +443,11 @@ const Button* UpgradeToBuy(Engine& engine, game::GameManager& gm) {
                 worth = gm.GridIndex() < cells ? 1 : 0;  // room for one more troop and its merges
                 break;
             default:
-                // Nothing in the field reaches the castle behind the rope: a little comfort only.
-                worth = 0.15f;
+                // Nothing in the field reaches the castle behind the rope: no help in a battle.
                 break;
         }
         const float value = worth / std::max(1.f, b->upgradeButton->priceCurrent());
-        if (value > bestValue) bestValue = value, best = b->button.get();
+        if (worth > 0 && value > bestValue) bestValue = value, best = b->button.get();
     }
     return best;
 }
@@ -541,7 +579,7 @@ void AutoplayFrame(Engine& engine, const Options& o, Input& input) {
         p.nextGestureAt = Now() + GesturePause;
         return;
     }
-    Hold(*gm, input);
+    Hold(engine, *gm, input);
 }
 
 bool AutoplayWantsQuit() {

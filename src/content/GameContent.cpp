@@ -128,7 +128,7 @@ bool LoadGameContent(platform::Engine& engine, const std::string& contentDir) {
                 battle->playerCastle = level->playerCastle;
                 battle->enemyCastle = level->enemyCastle;
                 battle->enemyCastleHealth = level->enemyCastleHealth;
-                waves = ReadLevelWaveContent(file->Root());
+                waves = ReadLevelWaveContent(file->Root(), battle->chapter);
                 if (!waves || !file->Ok()) return false;
             }
             auto shared = std::make_shared<const LevelContent>(std::move(*level));
