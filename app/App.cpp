@@ -137,6 +137,9 @@ int Session::Start() {
     gc.headless = o.headless;
     gc.artDir = (fs::path(content) / "art").string();
     gc.fontPath = (fs::path(content) / "fonts" / "DejaVuSans-Bold.ttf").string();
+    gc.iconSvg = (fs::path(content) / "art" / "app_icon.svg").string();
+    // The phone's back key comes to the game (it pauses a battle) instead of closing it at once.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     if (!graphics.Init(gc)) {
         Log::Error("cannot open the display; try --headless");
         return 1;
@@ -200,7 +203,9 @@ bool Session::Step() {
     engine.RunFrame(static_cast<float>(dt));
     ++frame;
     elapsed += dt;
-    bool quit = engine.quitRequested || Input::quitRequested() || Input::escapePressed() || GameWantsQuit();
+    // In the game Escape opens the pause screen, whose Quit game ends the run; the demo has no such screen.
+    bool quit = engine.quitRequested || Input::quitRequested() || (o.demo && Input::escapePressed()) ||
+                GameWantsQuit(o);
     bool budgetSpent =
         o.headless ? (frameBudget >= 0 && frame >= frameBudget)
                    : ((o.frames && frame >= frameBudget) || (secondsBudget >= 0 && elapsed >= secondsBudget));
@@ -214,7 +219,7 @@ bool Session::Step() {
         engine.RenderNow();
     }
     if (finalFrame && !o.screenshot.empty()) {
-        if (graphics.SaveScreenshot(o.screenshot)) {
+        if (graphics.SaveScreenshot(o.screenshot, o.screenshotWidth)) {
             Log::Info("screenshot: " + o.screenshot);
         } else {
             Log::Error("could not write the screenshot " + o.screenshot);

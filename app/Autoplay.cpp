@@ -243,7 +243,8 @@ const Troop* Unsettled(game::GameManager& gm, const std::vector<Troop>& troops) 
     for (const Troop& t : troops) {
         if (t.cell) continue;
         for (game::GridData* cell : cells)
-            if (!cell->isFilled && glm::length(t.at - Vector2(0, ProbeLift) - CellCentre(cell)) < OnCellDistance)
+            if (!cell->isFilled &&
+                glm::length(t.at - Vector2(0, ProbeLift) - CellCentre(cell)) < OnCellDistance)
                 return &t;
     }
     return nullptr;
@@ -335,7 +336,8 @@ bool PlanFieldGesture(game::GameManager& gm) {
         const float wish = CardWish(*card, troops);
         if (wish > wantedWish) wantedWish = wish, wanted = card;
         const bool lit = card->ThisImage && card->ThisImage->raycastTarget;  // dimmed cards take no press
-        if (lit && card->Cost <= loader->MeatCount && wish > affordableWish) affordableWish = wish, affordable = card;
+        if (lit && card->Cost <= loader->MeatCount && wish > affordableWish)
+            affordableWish = wish, affordable = card;
     }
     if (!affordable) return false;
     // The card wanted most is worth a short wait.
@@ -391,7 +393,8 @@ float CastleTarget(Engine& engine, game::GameManager& gm, const game::CastleHand
             const float half = box ? box->size().x * 0.5f : 1.f;
             const Vector2 at = Flat(g->transform()->Position());
             if (std::abs(lineX(x, at.y) - at.x) > half) continue;
-            score += g->gateType == game::GateType::MultiplyGate ? 0.6f * static_cast<float>(g->gateLevel) : -2.5f;
+            score +=
+                g->gateType == game::GateType::MultiplyGate ? 0.6f * static_cast<float>(g->gateLevel) : -2.5f;
         }
         // Small steps beat long trips: the castle throws while it slides.
         score -= 0.05f * std::abs(x - homeX);
@@ -499,7 +502,8 @@ void PlanOffer(game::GameManager& gm, game::PowerUpContainer& offer) {
 }
 
 void WriteBattle(Engine& engine) {
-    std::printf("%s\n", SummaryLine(engine, Time::timeAsDouble() - g_player.levelStart, g_player.since).c_str());
+    std::printf("%s\n",
+                SummaryLine(engine, Time::timeAsDouble() - g_player.levelStart, g_player.since).c_str());
     std::fflush(stdout);
     g_player.written = true;
 }
@@ -551,7 +555,8 @@ void AutoplayFrame(Engine& engine, const Options& o, Input& input) {
     if (!gm->gameStarted) {
         Lift(input);
         if (canvas->TutorialShowing()) {
-            if (auto at = PressPoint(canvas->tutorialButton.get()); at && LookedAt(canvas->tutorialButton.get()))
+            if (auto at = PressPoint(canvas->tutorialButton.get());
+                at && LookedAt(canvas->tutorialButton.get()))
                 Tap(*at);
             return;
         }

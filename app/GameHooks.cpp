@@ -27,6 +27,10 @@
 #include "waves/GateMultiplier.h"
 #include "waves/WaveManager.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 using namespace platform;
 
 namespace app {
@@ -49,6 +53,8 @@ struct HoldDriver {
 
 // The counters as the run began: the run's summary line reports what it added.
 SummaryCounts g_runStart;
+// When the run's --until moment came (unscaled time), or -1.
+double g_untilSince = -1;
 
 // A player reads a panel before pressing, and the offer's cards must have flown in.
 constexpr double ReadingTime = 0.8;
@@ -58,8 +64,16 @@ Vector2 sweepPoint(double t) {
     return {x, ReferenceHeight * 0.35f};
 }
 
-// The control the battle is waiting for a press on, if any.
-const Button* ControlToPress(const game::GameManager& gm) {
+const game::PowerUpContainer* OpenOffer() {
+    const game::CanvasData* canvas = game::CanvasData::Instance();
+    const auto* offer =
+        canvas ? dynamic_cast<const game::PowerUpContainer*>(canvas->powerupContainer.get()) : nullptr;
+    return offer && offer->IsOpen() ? offer : nullptr;
+}
+
+// The control the battle is waiting for a press on, if any; `leaveOffer`: not the offer's cards (a
+// run that ends at the offer leaves it open).
+const Button* ControlToPress(const game::GameManager& gm, bool leaveOffer = false) {
     const game::CanvasData* canvas = game::CanvasData::Instance();
     if (!canvas || gm.battleOutcome != 0) return nullptr;
     if (!gm.gameStarted) {
@@ -67,8 +81,8 @@ const Button* ControlToPress(const game::GameManager& gm) {
         const Button* start = canvas->StartButton.get();
         return start && start->gameObject()->activeInHierarchy() ? start : nullptr;
     }
-    const auto* offer = dynamic_cast<const game::PowerUpContainer*>(canvas->powerupContainer.get());
-    if (!offer || !offer->IsOpen()) return nullptr;
+    const game::PowerUpContainer* offer = OpenOffer();
+    if (!offer || leaveOffer) return nullptr;
     for (const auto& card : offer->powerupCards)
         if (card && card->gameObject()->activeInHierarchy() && card->buyButton) return card->buyButton.get();
     return nullptr;
@@ -95,6 +109,15 @@ bool PressLandsOn(const Button& control, Vector2 point) {
          hit = hit->transform()->Parent() ? hit->transform()->Parent()->gameObject() : nullptr)
         if (hit == control.gameObject()) return true;
     return false;
+}
+
+bool WaitingControlCentre(Vector2& centre) {
+    game::GameManager* gm = game::GameManager::Instance();
+    const Button* control = gm ? ControlToPress(*gm) : nullptr;
+    const auto* rect = control ? control->GetComponent<RectTransform>() : nullptr;
+    if (!rect || !PressLandsOn(*control, rect->Centre())) return false;
+    centre = rect->Centre();
+    return true;
 }
 
 bool LoadGame(Engine& engine, const std::string& contentDir, const Options& o) {
@@ -136,7 +159,7 @@ void GameFrameBegin(Engine& engine, const Options& o, Input& input) {
             break;
     }
 
-    const Button* control = ControlToPress(*gm);
+    const Button* control = ControlToPress(*gm, o.until == "offer");
     if (control != g_hold.waiting) {
         g_hold.waiting = control;
         g_hold.waitingSince = Time::unscaledTime();
@@ -165,9 +188,17 @@ void GameFrameBegin(Engine& engine, const Options& o, Input& input) {
     }
 }
 
-bool GameWantsQuit() {
+bool GameWantsQuit(const Options& o) {
     // A held run ends a moment after the battle does, so the result panel is in the last frame.
-    return (g_hold.endedAt >= 0 && Time::unscaledTime() - g_hold.endedAt > 1.0) || AutoplayWantsQuit();
+    if (AutoplayWantsQuit()) return true;
+    if (g_hold.endedAt >= 0 && Time::unscaledTime() - g_hold.endedAt > 1.0) return true;
+    if (o.until.empty()) return false;
+    const game::GameManager* gm = game::GameManager::Instance();
+    const bool reached = o.until == "offer" ? OpenOffer() != nullptr : gm && gm->battleOutcome != 0;
+    if (!reached) return false;
+    if (g_untilSince < 0) g_untilSince = Time::unscaledTime();
+    // A moment on, so the panel has come in and the last frame shows it.
+    return Time::unscaledTime() - g_untilSince > 1.0;
 }
 
 SummaryCounts CountsNow() {
@@ -219,3 +250,13 @@ void PrintSummary(Engine& engine, const Options& o, double seconds) {
 }
 
 }  // namespace app
+
+#ifdef __EMSCRIPTEN__
+// For the browser test, which taps like a player: where the control the game waits for is drawn, in
+// the canvas's pixels from its top-left corner, packed as x * 4096 + y; -1 when nothing waits.
+extern "C" EMSCRIPTEN_KEEPALIVE int cd_waiting_control() {
+    Vector2 c;
+    if (!app::WaitingControlCentre(c)) return -1;
+    return static_cast<int>(c.x) * 4096 + static_cast<int>(ReferenceHeight - c.y);
+}
+#endif

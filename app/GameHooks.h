@@ -13,7 +13,10 @@ namespace app {
 bool LoadGame(platform::Engine& engine, const std::string& contentDir, const Options& o);
 // Each frame, right after the real input events: the hold driver injects its finger here.
 void GameFrameBegin(platform::Engine& engine, const Options& o, platform::Input& input);
-bool GameWantsQuit();
+bool GameWantsQuit(const Options& o);
+// The centre, on the reference canvas, of the control the game waits for a press on (start, the
+// tutorial's control, an offer card), when a press there would land on it.
+bool WaitingControlCentre(platform::Vector2& centre);
 void PrintSummary(platform::Engine& engine, const Options& o, double seconds);
 
 // The counters a summary line reports, as they stand now. A line reports their change since `since`:

@@ -25,9 +25,9 @@ std::string inQuotes(std::string_view v) {
 
 const char* Usage() {
     return "usage: castle-defence [--headless] [--seconds S | --frames N] [--screenshot FILE.png]\n"
-           "                      [--seed N] [--store FILE] [--dump-store] [--content DIR]\n"
-           "                      [--level N] [--hold | --autoplay | --idle] [--battles N]\n"
-           "                      [--demo] [--help]\n";
+           "                      [--screenshot-width W] [--seed N] [--store FILE] [--dump-store]\n"
+           "                      [--content DIR] [--level N] [--hold | --autoplay | --idle]\n"
+           "                      [--battles N] [--until offer|end] [--demo] [--help]\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -78,6 +78,18 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return error = "--seed: expected a whole number, got \"" + std::string(v) + "\"", false;
             o.seed = n;
             o.seedGiven = true;
+        } else if (a == "--screenshot-width") {
+            int n = 0;
+            if (!value(v)) return false;
+            if (!parseNumber(v, n) || n < 1 || n > 1080)
+                return error = "--screenshot-width: expected a width from 1 to 1080, got " + inQuotes(v),
+                       false;
+            o.screenshotWidth = n;
+        } else if (a == "--until") {
+            if (!value(v)) return false;
+            if (v != "offer" && v != "end")
+                return error = "--until: expected offer or end, got " + inQuotes(v), false;
+            o.until = v;
         } else if (a == "--level") {
             int n = 0;
             if (!value(v)) return false;

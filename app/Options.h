@@ -11,6 +11,7 @@ struct Options {
     std::optional<double> seconds;
     std::optional<long long> frames;
     std::string screenshot;
+    int screenshotWidth = 1080;  // narrower: the canvas shrunk to this width, its shape kept
     std::uint64_t seed = 0;
     bool seedGiven = false;
     std::string store;
@@ -21,6 +22,9 @@ struct Options {
     bool autoplay = false;       // the autoplay player (app/Autoplay.h)
     bool idle = false;           // presses only what starts a battle, then leaves the game alone
     std::optional<int> battles;  // with --autoplay or --idle: stop after this many finished battles
+    // "offer": end once the first offer of powerups is open and its cards are in; "end": a moment
+    // after the battle ends (its panel shows). Empty: run out the budget.
+    std::string until;
     bool demo = false;
     bool help = false;
 };

@@ -99,7 +99,8 @@ ChapterScenery ReadScenery(const ContentNode& node) {
     };
     look.field = art(node["field"]);
     look.enemyCastle = art(node["enemyCastle"]);
-    if (node["background"].Exists()) look.background = node["background"].ColorValue(platform::Color::Black());
+    if (node["background"].Exists())
+        look.background = node["background"].ColorValue(platform::Color::Black());
     return look;
 }
 
@@ -339,9 +340,10 @@ bool BuildBattle(platform::Scene& level, const LevelBattleContent& content) {
         if (GameObject* marker = level.Find(name); marker && !marker->GetComponent<CastleHandler>())
             level.Destroy(marker);
 
-    const ChapterScenery* look = content.chapter >= 0 && content.chapter < static_cast<int>(assets->scenery.size())
-                                     ? &assets->scenery[static_cast<std::size_t>(content.chapter)]
-                                     : nullptr;
+    const ChapterScenery* look =
+        content.chapter >= 0 && content.chapter < static_cast<int>(assets->scenery.size())
+            ? &assets->scenery[static_cast<std::size_t>(content.chapter)]
+            : nullptr;
 
     GameObject* camObj = level.CreateObject("Main Camera");
     camObj->tag = "MainCamera";

@@ -29,8 +29,8 @@ std::uint32_t BattleLayers::ZombieOpponents() const {
 }
 
 bool BattleLayers::Complete() const {
-    return troops >= 0 && zombies >= 0 && playerCastle >= 0 && enemyCastle >= 0 && sensors >= 0 &&
-           projectiles >= 0;
+    return troops >= 0 && zombies >= 0 && playerCastle >= 0 && enemyCastle >= 0 && troopSensors >= 0 &&
+           zombieSensors >= 0 && projectiles >= 0;
 }
 
 BattleLayers FindBattleLayers(const platform::PhysicsSystem& physics) {
@@ -39,8 +39,11 @@ BattleLayers FindBattleLayers(const platform::PhysicsSystem& physics) {
     l.zombies = Find(physics, "Zombies");
     l.playerCastle = Find(physics, "PlayerCastle");
     l.enemyCastle = Find(physics, "EnemyCastle");
-    l.sensors = Find(physics, "Sensors");
+    l.troopSensors = Find(physics, "TroopSensors");
+    l.zombieSensors = Find(physics, "ZombieSensors");
     l.projectiles = Find(physics, "Projectiles");
+    l.troopSight = physics.CollisionMask(l.troopSensors);
+    l.zombieSight = physics.CollisionMask(l.zombieSensors);
     return l;
 }
 
@@ -49,7 +52,6 @@ void ConfigureBattleLayers(platform::PhysicsSystem& physics) {
     if (!l.Complete()) return;
     physics.SetLayersCollide(l.projectiles, l.troops, false);
     physics.SetLayersCollide(l.projectiles, l.playerCastle, false);
-    physics.SetLayersCollide(l.sensors, l.troops, false);
 }
 
 }  // namespace game

@@ -10,7 +10,10 @@ class PhysicsSystem;
 namespace game {
 
 struct BattleLayers {
-    int troops = -1, zombies = -1, playerCastle = -1, enemyCastle = -1, sensors = -1, projectiles = -1;
+    int troops = -1, zombies = -1, playerCastle = -1, enemyCastle = -1, projectiles = -1;
+    // Each side's sight, and the layers it sees (none: that side is built without sight).
+    int troopSensors = -1, zombieSensors = -1;
+    std::uint32_t troopSight = 0, zombieSight = 0;
 
     // Who each side fights: the units and the castle of the other side.
     std::uint32_t TroopOpponents() const;
@@ -21,9 +24,8 @@ struct BattleLayers {
 // Looks the layers up by name; a missing one gets one error line and stays -1.
 BattleLayers FindBattleLayers(const platform::PhysicsSystem& physics);
 
-// Only the player's side shoots, and units must neither shoot nor see their own side: projectiles
-// stop touching troops and the player's castle, and sight stops seeing troops. Zombies fight by
-// contact and never look, so nothing of theirs is lost.
+// Only the player's side shoots, and units must not shoot their own side: projectiles stop touching
+// troops and the player's castle. Which side each sight sees is content/physics.json's.
 void ConfigureBattleLayers(platform::PhysicsSystem& physics);
 
 }  // namespace game

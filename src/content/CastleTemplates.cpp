@@ -61,6 +61,7 @@ CastleSpec ReadCastleSpec(const ContentNode& node) {
         k.base = cannon["base"].RequiredString();
         k.baseSize = RequiredSize(cannon["baseSize"]);
         k.spawnPoint = RequiredOffset(cannon["spawnPoint"]);
+        k.maxTroopsOnField = cannon["maxTroopsOnField"].IntRange(0, 1000, 0);
         c.cannon = k;
     }
     return c;
@@ -146,6 +147,7 @@ GameObject* BuildCastleTemplate(platform::Scene& templates, const CastleSpec& sp
         auto* cannonAnim = cannon->AddComponent<platform::Animator>();
         cannonAnim->controllerName = "cannon";
         castle->cannonAnim = cannonAnim;
+        castle->maxTroopsOnField = k.maxTroopsOnField;
         auto* events = cannon->AddComponent<CannonAnimEvents>();
         GameObject* spawn = templates.CreateObject("SpawnPoint", cannon->transform());
         spawn->transform()->localPosition = Vector3(k.spawnPoint, 0);

@@ -19,6 +19,7 @@ struct CannonSpec {
     std::string barrel, base;
     platform::Vector2 barrelSize{0.75f, 1.2f}, baseSize{1.3f, 0.75f};
     platform::Vector2 spawnPoint{0, 1};  // in the cannon's frame
+    int maxTroopsOnField = 0;            // the cannon waits at this many troops; 0: never
 };
 
 struct CastleSpec {

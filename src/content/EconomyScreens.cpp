@@ -39,7 +39,8 @@ void PlayOnClick(Button* b, const char* clip) {
     b->onClick.AddListener([clip] { Audio::Current().PlayOneShot(clip); }, b);
 }
 
-// A dark rounded card at a box of the canvas, under a veil that covers the whole screen.
+// A dark rounded card at a box of the canvas, under a veil that covers the whole screen; with the
+// large interface it grows about its middle as far as it fits.
 GameObject* ModalCard(Scene& s, const char* name, Transform* canvas, const EconomyScreensContent& look,
                       const CanvasBox& box, GameObject*& root) {
     root = ui::Panel(s, name, canvas, look.veil);
@@ -48,6 +49,7 @@ GameObject* ModalCard(Scene& s, const char* name, Transform* canvas, const Econo
     auto* image = card->AddComponent<Image>();
     image->color = look.panel;
     image->cornerRadius = 48;
+    ui::ScaleModalWithInterface(root, card);
     return card;
 }
 
@@ -82,6 +84,7 @@ void BuildCoinBalance(Scene& s, const EconomyScreensContent& look, CanvasData& h
                          {h * 1.05f + textWidth * 0.5f - w * 0.5f, 0}, {textWidth, h * 0.9f});
     amount->alignment.h = HAlign::Left;
     amount->wrap = false;
+    ui::ScaleWithInterface(pill, {0, 1});  // from the corner it sits in
 
     // The coins fly over the field but under the panels, so they never cross a panel's text; they
     // end under the balance, which sits on top of everything.

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "content/EconomyScreens.h"
 #include "content/UIBuilder.h"
@@ -18,10 +19,15 @@
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "platform/Services.h"
+#include "platform/Slider.h"
+#include "platform/Time.h"
 #include "platform/Toggle.h"
+#include "presentation/BattleClock.h"
 #include "presentation/FailPanel.h"
 #include "presentation/KeyCodeCommands.h"
 #include "presentation/MoneyCountPanel.h"
+#include "presentation/PauseMenu.h"
 #include "presentation/SettingsPanel.h"
 #include "presentation/WaveUImanager.h"
 #include "presentation/WinPanel.h"
@@ -71,17 +77,19 @@ std::string LevelText(int n) {
     return "Level " + std::to_string(n);
 }
 
-// Top-centre of the top bar: "LEVEL n", the wave label k/N and the bar under it.
+// Top-centre of the top bar: "LEVEL n", the wave label k/N and the bar under it. Its size leaves the
+// corners room to grow with the large interface: the coin balance on the left, the speed and pause
+// controls on the right.
 WaveUImanager* BuildWaveDisplay(Scene& s, Transform* hud) {
     GameObject* root = s.CreateObject("WaveDisplay", hud);
-    ui::Place(root, {0.5f, 1}, {0, -110}, {360, 220});
+    ui::Place(root, {0.5f, 1}, {0, -110}, {300, 210});
     auto* display = root->AddComponent<WaveUImanager>();
-    Plate(s, "Plate", root->transform(), {0, 0}, {340, 200}, Track, 40);
-    Label(s, "LevelCaption", root->transform(), LevelText(LevelNumberShown()), 40, {0, 64}, {320, 56}, Gold);
-    Label(s, "WaveCaption", root->transform(), "WAVE", 44, {-72, 6}, {150, 70});
-    display->WavesText = Label(s, "WavesText", root->transform(), "", 64, {70, 6}, {170, 80});
+    Plate(s, "Plate", root->transform(), {0, 0}, {290, 196}, Track, 40);
+    Label(s, "LevelCaption", root->transform(), LevelText(LevelNumberShown()), 40, {0, 62}, {270, 56}, Gold);
+    Label(s, "WaveCaption", root->transform(), "WAVE", 40, {-66, 4}, {130, 66});
+    display->WavesText = Label(s, "WavesText", root->transform(), "", 60, {62, 4}, {146, 80});
 
-    GameObject* bar = Plate(s, "WaveBar", root->transform(), {0, -58}, {300, 36}, Color(0, 0, 0, 0.6f), 18);
+    GameObject* bar = Plate(s, "WaveBar", root->transform(), {0, -56}, {250, 34}, Color(0, 0, 0, 0.6f), 17);
     GameObject* inner = s.CreateObject("Inner", bar->transform());
     ui::Stretch(inner)->sizeDelta = {-10, -10};
     GameObject* fill = s.CreateObject("Fill", inner->transform());
@@ -89,39 +97,68 @@ WaveUImanager* BuildWaveDisplay(Scene& s, Transform* hud) {
     fillRect->pivot = {0, 0.5f};
     auto* fillImage = fill->AddComponent<Image>();
     fillImage->color = WaveFill;
-    fillImage->cornerRadius = 13;
+    fillImage->cornerRadius = 12;
     fillImage->raycastTarget = false;
     auto* slider = bar->AddComponent<CustomImageSlider>();
     slider->recttransform = fillRect;
     slider->image = fillImage;
-    slider->startvalue = 290;  // the inner width: empty at 0
+    slider->startvalue = 240;  // the inner width: empty at 0
     slider->endvalue = 0;
     fillRect->sizeDelta.x = -slider->startvalue;
     display->CustomImageSlider = slider;
+    ui::ScaleWithInterface(root, {0.5f, 1});
     return display;
 }
 
-// Top-right of the top bar. What a press does belongs to the pause screen; the keys press it too.
-Button* BuildPauseControl(Scene& s, Transform* hud, const HudContent& c) {
-    GameObject* pause = s.CreateObject("PauseButton", hud);
-    ui::Place(pause, {1, 1}, {-100, -110}, {150, 150});
+// Top-right of the top bar: the 2x speed switch, then the pause control in the corner. The keys
+// (P, Space, Escape, the phone's back key) do what a back key does on the pause screen.
+void BuildTopRight(Scene& s, Transform* hud, const HudContent& c, BattleClock& clock, PauseMenu& menu) {
+    constexpr float Size = 124, Gap = 14, Margin = 16;
+    GameObject* group = s.CreateObject("TopRight", hud);
+    const float width = 2 * Size + Gap;
+    ui::Place(group, {1, 1}, {-Margin - width / 2, -110}, {width, Size});
+
+    GameObject* speed = s.CreateObject("SpeedToggle", group->transform());
+    ui::Place(speed, {0.5f, 0.5f}, {-(Size + Gap) / 2, 0}, {Size, Size});
+    speed->AddComponent<Image>()->sprite = "ui_speed";
+    auto* fast = speed->AddComponent<Toggle>();
+    GameObject* on = s.CreateObject("On", speed->transform());
+    ui::Stretch(on);
+    auto* onImage = on->AddComponent<Image>();
+    onImage->sprite = "ui_speed_on";
+    onImage->raycastTarget = false;
+    fast->graphic = onImage;
+    Ref<BattleClock> held = &clock;
+    fast->onValueChanged.AddListener(
+        [held](bool twice) {
+            Audio::Current().PlayOneShot("button");
+            if (held) held->SetFast(twice);
+        },
+        speed);
+
+    GameObject* pause = s.CreateObject("PauseButton", group->transform());
+    ui::Place(pause, {0.5f, 0.5f}, {(Size + Gap) / 2, 0}, {Size, Size});
     pause->AddComponent<Image>()->sprite = "ui_pause";
-    auto* button = pause->AddComponent<Button>();
+    Ref<PauseMenu> pauses = &menu;
+    pause->AddComponent<Button>()->onClick.AddListener(
+        [pauses] {
+            Audio::Current().PlayOneShot("button");
+            if (pauses) pauses->Pause();
+        },
+        pause);
+    ui::ScaleWithInterface(group, {1, 1});
 
     auto* keys = hud->gameObject()->AddComponent<KeyCodeCommands>();
     // Events are not copied with their listeners: the list is complete before any is wired.
     keys->keyCodesDefined.resize(c.pauseKeys.size());
-    Ref<Button> pressed = button;
     for (std::size_t i = 0; i < c.pauseKeys.size(); ++i) {
         keys->keyCodesDefined[i].keycode = c.pauseKeys[i];
         keys->keyCodesDefined[i].WhatToDo.AddListener(
-            [pressed] {
-                if (pressed && pressed->isActiveAndEnabled() && pressed->IsInteractable())
-                    pressed->onClick.Raise();
+            [pauses] {
+                if (pauses) pauses->PauseKey();
             },
-            pause);
+            hud->gameObject());
     }
-    return button;
 }
 
 // "+2$" over every zombie that falls, in gold, rising and fading.
@@ -193,26 +230,79 @@ void BuildCamera(GameManager& gm, const HudContent& c) {
 }
 
 Button* PageButton(Scene& s, const char* name, Transform* parent, const char* caption, Vector2 pos) {
-    return BigButton(s, name, parent, caption, pos, {600, 130}, "ui_button_blue", 54);
+    return BigButton(s, name, parent, caption, pos, {600, 120}, "ui_button_blue", 52);
 }
 
-Toggle* SwitchRow(Scene& s, Transform* card, const char* name, const char* caption, float y) {
-    Text* label = Label(s, name, card, caption, 64, {-150, y}, {440, 110});
+// Settings rows: the caption on the left, the control on the right of the card.
+constexpr float RowFont = 52;
+constexpr Vector2 RowLabelBox{500, 100};
+constexpr float RowLabelX = -150, RowControlX = 420;  // the control from the label's middle
+
+Text* RowLabel(Scene& s, Transform* card, const char* name, const char* caption, float y) {
+    Text* label = Label(s, name, card, caption, RowFont, {RowLabelX, y}, RowLabelBox);
     label->alignment.h = HAlign::Left;
+    return label;
+}
+
+// `onShowsOn`: the switch's mark is its ON face. The sound and vibration switches are the other way
+// round: on while their feature is off, so their mark is the OFF face.
+Toggle* SwitchRow(Scene& s, Transform* card, const char* name, const char* caption, float y,
+                  bool onShowsOn = false) {
+    Text* label = RowLabel(s, card, name, caption, y);
     GameObject* o = s.CreateObject("Switch", label->transform());
-    ui::Place(o, {0.5f, 0.5f}, {370, 0}, {200, 100});
-    o->AddComponent<Image>()->sprite = "ui_switch_on";
+    ui::Place(o, {0.5f, 0.5f}, {RowControlX, 0}, {180, 90});
+    o->AddComponent<Image>()->sprite = onShowsOn ? "ui_switch_off" : "ui_switch_on";
     auto* toggle = o->AddComponent<Toggle>();
-    // The switch is "on" while its feature is off: its mark is the OFF face.
-    GameObject* off = s.CreateObject("Off", o->transform());
-    ui::Stretch(off);
-    auto* offImage = off->AddComponent<Image>();
-    offImage->sprite = "ui_switch_off";
-    offImage->raycastTarget = false;
-    toggle->graphic = offImage;
+    GameObject* mark = s.CreateObject(onShowsOn ? "On" : "Off", o->transform());
+    ui::Stretch(mark);
+    auto* markImage = mark->AddComponent<Image>();
+    markImage->sprite = onShowsOn ? "ui_switch_on" : "ui_switch_off";
+    markImage->raycastTarget = false;
+    toggle->graphic = markImage;
     return toggle;
 }
 
+// A track with a gold fill and a round handle; the slider takes presses a little around the thin track.
+Slider* SliderRow(Scene& s, Transform* card, const char* name, const char* caption, float y) {
+    Text* label = RowLabel(s, card, name, caption, y);
+    constexpr Vector2 Track{300, 36};
+    GameObject* o = s.CreateObject("Slider", label->transform());
+    ui::Place(o, {0.5f, 0.5f}, {RowControlX - 60, 0}, {Track.x + 80, 100});
+    auto* hitArea = o->AddComponent<Image>();
+    hitArea->color = Color(0, 0, 0, 0);  // takes the presses around the thin track
+    auto* slider = o->AddComponent<Slider>();
+
+    GameObject* track = Plate(s, "Track", o->transform(), {0, 0}, Track, Color(0.10f, 0.09f, 0.13f, 1), 18);
+    GameObject* fillObj = s.CreateObject("Fill", track->transform());
+    ui::Stretch(fillObj)->sizeDelta = {-8, -8};
+    auto* fill = fillObj->AddComponent<Image>();
+    fill->color = Gold;
+    fill->cornerRadius = 14;
+    fill->type = Image::Type::Filled;
+    fill->fillMethod = FillMethod::Horizontal;
+    fill->raycastTarget = false;
+    slider->fill = fill;
+
+    // The handle's middle travels the track less its round ends.
+    GameObject* handleArea = s.CreateObject("HandleArea", o->transform());
+    ui::Place(handleArea, {0.5f, 0.5f}, {0, 0}, {Track.x - Track.y, Track.y});
+    GameObject* handle = s.CreateObject("Handle", handleArea->transform());
+    ui::Place(handle, {0, 0.5f}, {0, 0}, {66, 66});
+    auto* knob = handle->AddComponent<Image>();
+    knob->color = ui::Ink;
+    knob->cornerRadius = 33;
+    knob->raycastTarget = false;
+    GameObject* face = s.CreateObject("Face", handle->transform());
+    ui::Stretch(face)->sizeDelta = {-14, -14};
+    auto* faceImage = face->AddComponent<Image>();
+    faceImage->color = Color::White();
+    faceImage->cornerRadius = 26;
+    faceImage->raycastTarget = false;
+    slider->handle = handle->GetComponent<RectTransform>();
+    return slider;
+}
+
+// The settings card fits the modal zone at the large interface's full scale.
 SettingsPanel* BuildSettingsScreen(Scene& s, Transform* screens) {
     GameObject* holder = s.CreateObject("Settings", screens);
     ui::Stretch(holder);
@@ -223,19 +313,23 @@ SettingsPanel* BuildSettingsScreen(Scene& s, Transform* screens) {
     }
 
     GameObject* screen = ui::Panel(s, "SettingsScreen", holder->transform(), Veil);
-    Transform* card = Plate(s, "Card", screen->transform(), {0, 0}, {920, 1120}, Card, 48)->transform();
-    Label(s, "Title", card, "SETTINGS", 100, {0, 440}, {860, 150}, Gold);
-    settings->soundToggle = SwitchRow(s, card, "Sound", "Sound", 250);
-    settings->hapticsToggle = SwitchRow(s, card, "Vibration", "Vibration", 100);
+    GameObject* cardObj = Plate(s, "Card", screen->transform(), {0, -90}, {830, 1240}, Card, 48);
+    Transform* card = cardObj->transform();
+    Label(s, "Title", card, "SETTINGS", 90, {0, 520}, {760, 130}, Gold);
+    settings->soundToggle = SwitchRow(s, card, "Sound", "Sound", 380);
+    settings->hapticsToggle = SwitchRow(s, card, "Vibration", "Vibration", 260);
+    settings->volumeSlider = SliderRow(s, card, "Volume", "Volume", 140);
+    settings->largeInterfaceToggle = SwitchRow(s, card, "LargeInterface", "Large interface", 20, true);
 
     GameObject* pages = s.CreateObject("Pages", card);
     ui::Stretch(pages);
-    Button* privacy = PageButton(s, "PrivacyButton", pages->transform(), "Privacy policy", {0, -90});
-    Button* terms = PageButton(s, "TermsButton", pages->transform(), "Terms of use", {0, -250});
-    Button* done = BigButton(s, "DoneButton", card, "Done", {0, -440}, {420, 150}, "demo_button", 64);
+    Button* privacy = PageButton(s, "PrivacyButton", pages->transform(), "Privacy policy", {0, -150});
+    Button* terms = PageButton(s, "TermsButton", pages->transform(), "Terms of use", {0, -290});
+    Button* done = BigButton(s, "DoneButton", card, "Done", {0, -480}, {420, 140}, "demo_button", 64);
     settings->PrivacySettingsbutton = privacy;
     settings->Otherbuttonset = pages;
     settings->screen = screen;
+    ui::ScaleModalWithInterface(screen, cardObj);
 
     Ref<SettingsPanel> panel = settings;
     auto click = [] { Audio::Current().PlayOneShot("button"); };
@@ -250,6 +344,25 @@ SettingsPanel* BuildSettingsScreen(Scene& s, Transform* screens) {
         [panel, click](bool) {
             click();
             if (panel) panel->UpdateHaptics();
+        },
+        holder);
+    settings->volumeSlider->onValueChanged.AddListener(
+        [panel](float v) {
+            if (!panel) return;
+            panel->updateVolume(v);
+            // A tick at the level just chosen, not one for every frame of the drag.
+            static float lastTick = -1;
+            const float now = Time::unscaledTime();
+            if (now - lastTick > 0.12f || now < lastTick) {
+                lastTick = now;
+                Audio::Current().PlayOneShot("button");
+            }
+        },
+        holder);
+    settings->largeInterfaceToggle->onValueChanged.AddListener(
+        [panel, click](bool) {
+            click();
+            if (panel) panel->UpdateLargeInterface();
         },
         holder);
     privacy->onClick.AddListener(
@@ -272,6 +385,56 @@ SettingsPanel* BuildSettingsScreen(Scene& s, Transform* screens) {
         holder);
     screen->SetActive(false);
     return settings;
+}
+
+// The pause screen, over the battle and under the settings it opens. Its card fits the modal zone at
+// the large interface's full scale; Quit game is there only where a program may end itself.
+PauseMenu* BuildPauseScreen(Scene& s, Transform* screens, BattleClock& clock) {
+    GameObject* holder = s.CreateObject("PauseMenu", screens);
+    ui::Stretch(holder);
+    auto* menu = holder->AddComponent<PauseMenu>();
+    menu->clock = &clock;
+
+    struct Entry {
+        const char* name;
+        const char* caption;
+        void (PauseMenu::*press)();
+    };
+    std::vector<Entry> entries = {
+        {"RestartButton", "Restart level", &PauseMenu::RestartLevel},
+        {"SettingsButton", "Settings", &PauseMenu::OpenSettings},
+        {"StartScreenButton", "Start screen", &PauseMenu::QuitToStartScreen},
+    };
+    if (CanQuitProgram()) entries.push_back({"QuitButton", "Quit game", &PauseMenu::QuitGame});
+
+    constexpr float Title = 250, ResumeRow = 200, Row = 150, Bottom = 60;
+    const float height = Title + ResumeRow + Row * static_cast<float>(entries.size()) + Bottom;
+    GameObject* screen = ui::Panel(s, "PauseScreen", holder->transform(), Veil);
+    GameObject* cardObj = Plate(s, "Card", screen->transform(), {0, -10}, {760, height}, Card, 48);
+    Transform* card = cardObj->transform();
+    float y = height / 2 - Title / 2 - 10;
+    Label(s, "Title", card, "PAUSED", 110, {0, y}, {700, 150}, Gold);
+    y -= Title / 2 + ResumeRow / 2;
+    Ref<PauseMenu> pauses = menu;
+    auto wire = [&](Button* b, void (PauseMenu::*press)()) {
+        b->onClick.AddListener(
+            [pauses, press] {
+                Audio::Current().PlayOneShot("button");
+                if (pauses) (pauses.get()->*press)();
+            },
+            holder);
+    };
+    wire(BigButton(s, "ResumeButton", card, "Resume", {0, y}, {560, 170}, "demo_button", 72),
+         &PauseMenu::Resume);
+    y -= ResumeRow / 2 + Row / 2;
+    for (const Entry& e : entries) {
+        wire(BigButton(s, e.name, card, e.caption, {0, y}, {560, 126}, "ui_button_blue", 54), e.press);
+        y -= Row;
+    }
+    menu->screen = screen;
+    ui::ScaleModalWithInterface(screen, cardObj);
+    screen->SetActive(false);
+    return menu;
 }
 
 // At the start panel's top-right corner: the corner of its card when it has one.
@@ -304,7 +467,8 @@ PanelT* ResultScreen(Scene& s, Transform* screens, const char* name, const char*
                      const std::string& levelLine) {
     GameObject* root = ui::Panel(s, name, screens, Veil);
     auto* panel = root->AddComponent<PanelT>();
-    Transform* card = Plate(s, "Card", root->transform(), {0, 40}, {960, 880}, Card, 48)->transform();
+    GameObject* cardObj = Plate(s, "Card", root->transform(), {0, 40}, {960, 880}, Card, 48);
+    Transform* card = cardObj->transform();
     Label(s, "Title", card, title, 140, {0, 310}, {900, 200}, titleColour);
     Label(s, "Level", card, levelLine, 64, {0, 175}, {900, 90});
     Label(s, "CoinsLabel", card, "Coins collected", 56, {0, 65}, {900, 80});
@@ -316,6 +480,10 @@ PanelT* ResultScreen(Scene& s, Transform* screens, const char* name, const char*
     Text* coins = Label(s, "Coins", card, "0", 110, {70, -50}, {260, 140}, Gold);
     coins->alignment.h = HAlign::Left;
     panel->CoinsCollectedText = coins;
+    Text* bonus = Label(s, "BonusCoins", card, "", 40, {0, -148}, {900, 50}, Gold);
+    bonus->gameObject()->SetActive(false);
+    panel->BonusCoinsText = bonus;
+    ui::ScaleModalWithInterface(root, cardObj);
     root->SetActive(false);
     return panel;
 }
@@ -403,14 +571,17 @@ bool BuildHudScreens(Scene& s, const HudContent& c) {
     Transform* hud = hudObj->transform();
     // The canvas hub binds it to the wave manager at the level's first run.
     hub->WavesUI = BuildWaveDisplay(s, hud);
-    BuildPauseControl(s, hud, c);
     BuildRewardLabels(s, hud, *gm, c);
 
+    auto* clock = s.CreateObject("BattleClock")->AddComponent<BattleClock>();
     GameObject* screensObj = s.CreateObject("Screens");
     screensObj->AddComponent<Canvas>()->sortingOrder = ScreensCanvasOrder;
     BuildResultPanels(s, screensObj->transform(), *hub);
+    PauseMenu* pause = BuildPauseScreen(s, screensObj->transform(), *clock);
     SettingsPanel* settings = BuildSettingsScreen(s, screensObj->transform());
+    pause->settings = settings;
     BuildSettingsButton(s, *hub, *settings);
+    BuildTopRight(s, hud, c, *clock, *pause);
 
     BuildCamera(*gm, c);
     return true;

@@ -1,7 +1,8 @@
 #pragma once
-// The battle HUD (wave label and bar, pause control, reward labels), the result panels, the
-// settings screen and its button on the start panel, the battle camera and the desktop shortcuts,
-// from content/hud.json. Built into every level scene after the level interface.
+// The battle HUD (wave label and bar, 2x speed switch and pause control, reward labels), the battle
+// clock, the pause screen, the result panels, the settings screen and its button on the start panel,
+// the battle camera and the pause keys, from content/hud.json. Built into every level scene after the
+// level interface.
 #include <SDL_keycode.h>
 
 #include <optional>

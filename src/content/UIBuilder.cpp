@@ -1,6 +1,7 @@
 #include "content/UIBuilder.h"
 
 #include "platform/GameObject.h"
+#include "presentation/InterfaceScale.h"
 
 namespace game::ui {
 
@@ -76,6 +77,16 @@ Button* SpriteButton(Scene& s, const char* name, Transform* parent, const std::s
 Text* Caption(Button* button) {
     Transform* t = button->transform();
     return t->ChildCount() > 0 ? t->GetChild(0)->gameObject()->GetComponent<Text>() : nullptr;
+}
+
+void ScaleWithInterface(GameObject* group, Vector2 about) {
+    group->AddComponent<InterfaceScale>()->about = about;
+}
+
+void ScaleModalWithInterface(GameObject* root, GameObject* card) {
+    auto* scale = root->AddComponent<InterfaceScale>();
+    scale->content = card->GetComponent<RectTransform>();
+    scale->zone = ModalZone;
 }
 
 }  // namespace game::ui

@@ -35,4 +35,12 @@ platform::Button* SpriteButton(platform::Scene& s, const char* name, platform::T
                                platform::Vector2 size, float fontSize);
 platform::Text* Caption(platform::Button* button);
 
+// Where a modal's card may grow with the large interface: the screen less a margin, and below the top
+// bar's groups at their large size (the coin balance is drawn over every panel).
+inline const platform::ScreenRect ModalZone{{16, 20}, {1064, 1650}};
+// The group grows with the large interface about `about` of itself (0..1 each way), on the screen.
+void ScaleWithInterface(platform::GameObject* group, platform::Vector2 about);
+// A modal: its root (the veil) grows about the middle of its card, as far as the card fits ModalZone.
+void ScaleModalWithInterface(platform::GameObject* root, platform::GameObject* card);
+
 }  // namespace game::ui

@@ -214,13 +214,18 @@ GameObject* BuildUnitTemplate(platform::Scene& templates, const UnitTemplateSpec
         pacer->unit = unit;
     }
 
-    GameObject* sensorObj = templates.CreateObject("Sensor", root->transform());
-    sensorObj->layer = layers.sensors;
-    auto* sight = sensorObj->AddComponent<platform::CircleCollider2D>(1.f);
-    sight->SetIsTrigger(true);
-    auto* sensor = sensorObj->AddComponent<DetectionSensor>();
-    sensor->detectionCollider = sight;
-    unit->detectionSensor = sensor;
+    // A sight that could see nothing would still cost the physics its pairs with every unit nearby.
+    if ((player ? layers.troopSight : layers.zombieSight) != 0) {
+        GameObject* sensorObj = templates.CreateObject("Sensor", root->transform());
+        sensorObj->layer = player ? layers.troopSensors : layers.zombieSensors;
+        auto* sight = sensorObj->AddComponent<platform::CircleCollider2D>(1.f);
+        sight->SetIsTrigger(true);
+        // A sight over a crowd would cost Box2D a contact per unit inside it (Collider2D.h).
+        sight->SetQueryTrigger(true);
+        auto* sensor = sensorObj->AddComponent<DetectionSensor>();
+        sensor->detectionCollider = sight;
+        unit->detectionSensor = sensor;
+    }
 
     // The health bar: hidden until the first change of health.
     GameObject* canvasObj = templates.CreateObject("Canvas", root->transform());

@@ -41,8 +41,9 @@ struct LevelWaveContent {
 // Positions must lie inside the field, whose half size is `fieldHalf`.
 void ReadSharedWaveContent(const platform::ContentFile& battle, platform::Vector2 fieldHalf);
 
-// A level's "waves" (at least one row) and optional "gates", in the level's chapter. Zombie levels are checked against the
-// wave zombie's levels. nullopt after the file's one error line, or without the shared content.
+// A level's "waves" (at least one row) and optional "gates", in the level's chapter. Zombie levels are
+// checked against the wave zombie's levels. nullopt after the file's one error line, or without the shared
+// content.
 std::optional<LevelWaveContent> ReadLevelWaveContent(const platform::ContentNode& levelRoot, int chapter = 0);
 
 // The spawn line, the wave manager with its table, the enemy pool with the level's own copy of the

@@ -28,6 +28,9 @@ public:
     // How the last battle of this scene ended, for the run summary: 0 still going, 1 won, -1 lost.
     int battleOutcome = 0;
     int netZombiesKilled = 0;
+    // Coins kills paid beyond their two under double coins: the result panels show them apart, since
+    // the coins collected there are kills x 2.
+    int bonusCoins = 0;
     CharacterEvent OnZombiesDied;
     platform::Event<> OnGameOver;
     platform::Ref<ICastle> castleHandler;

@@ -9,7 +9,8 @@ namespace game {
 using platform::SettingsStore;
 
 int ProgressionTracker::Level() const {
-    return SettingsStore::Current().GetInt(LevelKey, 1);
+    // The ceiling keeps the level-ups' additions from overflowing.
+    return SettingsStore::Current().GetInt(LevelKey, 1, 1, 1000000);
 }
 
 void ProgressionTracker::SetLevel(int value) {

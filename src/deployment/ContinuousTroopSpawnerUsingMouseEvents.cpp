@@ -5,6 +5,7 @@
 #include "platform/Input.h"
 #include "platform/Scene.h"
 #include "platform/Time.h"
+#include "presentation/BattleClock.h"
 #include "presentation/audiomanager.h"
 
 namespace game {
@@ -14,6 +15,10 @@ using platform::Input;
 void ContinuousTroopSpawnerUsingMouseEvents::OnUpdate() {
     const GameManager* gm = GameManager::Instance();
     if (!gm || !gm->gameStarted) return;
+    if (BattleClock::Paused()) {
+        isSpawning = false;
+        return;
+    }
     if (Input::GetMouseButtonDown(0)) {
         isSpawning = true;
         // The timer starts full, so the press frame places two.

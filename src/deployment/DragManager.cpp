@@ -7,6 +7,7 @@
 #include "platform/Input.h"
 #include "platform/Physics.h"
 #include "platform/UI.h"
+#include "presentation/BattleClock.h"
 #include "presentation/audiomanager.h"
 #include "units/CastleHandler.h"
 
@@ -50,6 +51,13 @@ void DragManager::TryStartDrag() {
 }
 
 void DragManager::OnUpdate() {
+    // A troop carried into a pause is put down where it is, and nothing is picked up while paused.
+    if (BattleClock::Paused()) {
+        if (IDraggable* item = currentDraggable.get()) item->OnEndDrag();
+        currentDraggable = nullptr;
+        isDragging = false;
+        return;
+    }
     if (Input::PointerDown()) TryStartDrag();
     if (isDragging && currentDraggable) currentDraggable->OnDrag(PointerWorld());
     if (Input::PointerUp()) {

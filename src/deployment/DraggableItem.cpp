@@ -137,4 +137,17 @@ void DraggableItem::OnKilled(game::CharacterHandler* /*k*/) {
     }
 }
 
+void DraggableItem::OnTakenFromPool() {
+    if (pickArea) pickArea->SetEnabled(true);
+    isBeingDragged = false;
+    upgradable = false;
+    assumedGridData = nullptr;
+    if (RangeObject) RangeObject->SetActive(false);
+}
+
+bool DraggableItem::CallMethod(std::string_view name) {
+    if (name == "OnTakenFromPool") return OnTakenFromPool(), true;
+    return Component::CallMethod(name);
+}
+
 }  // namespace game

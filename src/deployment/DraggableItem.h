@@ -46,6 +46,9 @@ public:
     // Checks the probes in order until one decides; a troop without probes always fits.
     bool isPlacedRight();
     void OnKilled(game::CharacterHandler* k);
+    // The troop's object starts another life: it can be picked up again.
+    void OnTakenFromPool();
+    bool CallMethod(std::string_view name) override;
 
     // The last check's merge report and the cell whose troop would absorb this one.
     bool IsUpgradable() const { return upgradable; }

@@ -9,6 +9,7 @@
 #include "platform/Transform.h"
 #include "platform/Tweens.h"
 #include "pooling/ObjectPoolHandler.h"
+#include "presentation/BattleClock.h"
 #include "presentation/audiomanager.h"
 
 namespace game {
@@ -76,11 +77,23 @@ void TroopCardInteractable::OnDrag(const platform::PointerEventData& e) {
 }
 
 void TroopCardInteractable::OnPointerUp(const platform::PointerEventData& e) {
+    if (!isDragging) return;  // a pause took the card from the finger already
+    const bool deploy = !BattleClock::Paused() && groundArea && groundArea->Contains(e.position);
+    FlyHome();
+    if (deploy) SpawnTroopAtPointer(e.position);
+}
+
+void TroopCardInteractable::OnUpdate() {
+    // A card dragged into a pause goes back to the bar: nothing is deployed while the game waits.
+    if (isDragging && BattleClock::Paused()) FlyHome();
+}
+
+void TroopCardInteractable::FlyHome() {
     isDragging = false;
     if (canvasGroup) canvasGroup->blocksRaycasts = true;
-    if (groundArea && groundArea->Contains(e.position)) SpawnTroopAtPointer(e.position);
     if (!rectTransform) return;
     platform::Ref<TroopCardInteractable> self = this;
+    platform::Tweens::Current().Kill(_flightHome);
     _flightHome = platform::Tweens::Current().Vec2(
         rectTransform->anchoredPosition, originalPosition, ReturnDuration,
         [self](Vector2 p) {

@@ -53,8 +53,11 @@ public:
 
 protected:
     void OnCreate() override;
+    void OnUpdate() override;
 
 private:
+    // Lets go of the card: it flies back to its place on the bar and shows again.
+    void FlyHome();
     void SpawnTroopAtPointer(platform::Vector2 pointerPosition);
     // `restart`: even when a fade to the same opacity is under way.
     void FadeTo(float alpha, float duration, bool restart = false);

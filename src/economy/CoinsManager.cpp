@@ -11,7 +11,7 @@ namespace game {
 using platform::SettingsStore;
 
 namespace {
-// Past a billion a float stops counting single coins.
+// A balance past this is damage, not play: a float counts single coins only up to 16,777,216.
 constexpr float MaxCoins = 1e9f;
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "economy/UpgradeButtonData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -14,6 +15,12 @@ namespace game {
 using platform::FormatFloat;
 using platform::SettingsStore;
 
+namespace {
+// A price past what a balance holds cannot be paid; a level past this would overflow the step.
+constexpr float MaxPrice = 1e9f;
+constexpr int MaxLevel = 1000;
+}  // namespace
+
 std::string UpgradeButtonData::PriceKey(int index) {
     return "priceCurrent" + std::to_string(index) + "1";
 }
@@ -23,7 +30,7 @@ std::string UpgradeButtonData::LevelKey(int index) {
 }
 
 float UpgradeButtonData::priceCurrent() const {
-    return SettingsStore::Current().GetFloat(PriceKey(index), static_cast<float>(DefaultPrice));
+    return SettingsStore::Current().GetFloat(PriceKey(index), static_cast<float>(DefaultPrice), 0, MaxPrice);
 }
 
 void UpgradeButtonData::SetpriceCurrent(float value) {
@@ -31,7 +38,7 @@ void UpgradeButtonData::SetpriceCurrent(float value) {
 }
 
 int UpgradeButtonData::LevelCurrent() const {
-    return SettingsStore::Current().GetInt(LevelKey(index), 1);
+    return SettingsStore::Current().GetInt(LevelKey(index), 1, 1, MaxLevel);
 }
 
 void UpgradeButtonData::SetLevelCurrent(int value) {
@@ -88,7 +95,7 @@ void UpgradeButtonData::OnClick() {
     // Every button re-checks its price inside this call, before ours rises.
     if (CoinsManager* coins = CoinsManager::Instance()) coins->removeCoins(priceCurrent());
     PriceCalculations();
-    SetLevelCurrent(LevelCurrent() + 1);
+    SetLevelCurrent(std::min(LevelCurrent() + 1, MaxLevel));
     initializeButton();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/SlotList.h"
 #include "platform/Time.h"
 #include "platform/Transform.h"
 
@@ -28,14 +29,6 @@ std::string ContentName(const std::string& path) {
 }  // namespace
 
 // ---- Animator ----
-
-Animator::Animator(const Animator& o)
-    : Component(o),
-      controllerName(o.controllerName),
-      speed(o.speed),
-      updateMode(o.updateMode),
-      _controller(o._controller),
-      _lookedUp(o._lookedUp) {}
 
 Animator::~Animator() {
     if (_system) _system->Unregister(this);
@@ -186,6 +179,9 @@ bool Animator::UsesUnscaledTime() const {
 
 void Animator::Tick(float dt) {
     if (!_controller || !_bound || _state < 0) return;
+    // A stopped clock (a paused game, for a scaled animator) stops the state machine too: a pause
+    // must not run the transitions that were due, one a frame, ahead of the game.
+    if (!(dt > 0)) return;
     EvaluateTransitions();
     const float step =
         dt * std::max(speed, 0.f) * _controller->states[static_cast<std::size_t>(_state)].speed;
@@ -471,8 +467,7 @@ bool AnimatorSystem::FirstTime(Notice kind, std::string_view a, std::string_view
 
 void AnimatorSystem::Register(Animator* a) {
     if (a->_slot >= 0) return;
-    a->_slot = static_cast<int>(_animators.size());
-    _animators.push_back(a);
+    SlotAdd(_animators, a, &Animator::_slot);
 }
 
 void AnimatorSystem::Unregister(Animator* a) {
@@ -481,13 +476,10 @@ void AnimatorSystem::Unregister(Animator* a) {
     if (_iterating) {
         _animators[static_cast<std::size_t>(slot)] = nullptr;
         _holes = true;
+        a->_slot = -1;
     } else {
-        Animator* last = _animators.back();
-        _animators[static_cast<std::size_t>(slot)] = last;
-        last->_slot = slot;
-        _animators.pop_back();
+        SlotRemove(_animators, a, &Animator::_slot);
     }
-    a->_slot = -1;
 }
 
 void AnimatorSystem::OnAnimate(float dt) {

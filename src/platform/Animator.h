@@ -24,6 +24,7 @@
 
 #include "platform/AnimatorController.h"
 #include "platform/Component.h"
+#include "platform/Fresh.h"
 #include "platform/Ref.h"
 #include "platform/System.h"
 #include "platform/Tintable.h"
@@ -37,13 +38,18 @@ enum class AnimatorUpdateMode {
     UnscaledTime,  // real time, for interface animations that play while the game is paused
 };
 
-class Animator final : public Component {
+// An animator's place in the AnimatorSystem; a copy is not registered.
+struct AnimatorLink {
+    AnimatorSystem* _system = nullptr;
+    int _slot = -1;
+};
+
+class Animator final : public Component, protected Fresh<AnimatorLink> {
     PLATFORM_COMPONENT(Animator)
 public:
     static constexpr int MaxPassesPerFrame = 8;
 
     Animator() = default;
-    Animator(const Animator& o);
     ~Animator() override;
 
     // A controller of the AnimatorSystem's library, looked up when first needed; an unknown name is
@@ -122,8 +128,6 @@ private:
 
     std::shared_ptr<const AnimatorController> _controller;
     std::string _lookedUp;  // the controllerName the last lookup was for
-    AnimatorSystem* _system = nullptr;
-    int _slot = -1;
     bool _active = false;   // between OnEnable and OnDisable
     bool _started = false;  // OnStart has run
     bool _bound = false;    // targets found for the current controller

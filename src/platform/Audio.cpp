@@ -9,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "platform/ContentFile.h"
@@ -18,8 +17,6 @@
 
 namespace platform {
 namespace {
-
-using json = nlohmann::ordered_json;  // what ContentFile parses into: members in file order
 
 constexpr int MusicChannel = 0;
 constexpr int SourceChannel = 1;
@@ -42,147 +39,6 @@ std::string FloatText(float v) {
     return std::string(buf, res.ptr);
 }
 
-// The offending value as the author wrote it, cut short so one line stays one line.
-std::string Got(const json& v) {
-    std::string text = v.dump();
-    if (text.size() > 40) text = text.substr(0, 37) + "...";
-    return text;
-}
-
-// Reads one content file, turning every refusal into "file: json.path: problem".
-class SoundsReader {
-public:
-    explicit SoundsReader(std::string file) : _file(std::move(file)) {}
-
-    void Error(const std::string& path, std::string_view problem) {
-        Log::Error(_file + ": " + path + ": " + std::string(problem));
-    }
-    void WarnUnknownKeys(const json& obj, const std::string& path,
-                         std::initializer_list<std::string_view> known) {
-        for (auto it = obj.begin(); it != obj.end(); ++it) {
-            if (std::find(known.begin(), known.end(), it.key()) == known.end()) {
-                Log::Warning(_file + ": " + Join(path, it.key()) + ": unknown field, ignored");
-            }
-        }
-    }
-
-    static std::string Join(const std::string& path, std::string_view key) {
-        return path.empty() ? std::string(key) : path + "." + std::string(key);
-    }
-
-    // Optional number in [lo, hi] (lo excluded when loOpen); keeps `out` when the key is absent.
-    bool Number(const json& obj, std::string_view key, const std::string& path, float& out, float lo,
-                float hi, bool loOpen = false) {
-        auto it = obj.find(key);
-        if (it == obj.end()) return true;
-        return Value(*it, Join(path, key), out, lo, hi, loOpen);
-    }
-
-    bool Value(const json& v, const std::string& path, float& out, float lo, float hi, bool loOpen) {
-        if (v.is_number()) {
-            const double d = v.get<double>();
-            const bool aboveLo = loOpen ? d > lo : d >= lo;
-            if (std::isfinite(d) && aboveLo && d <= hi) {
-                out = static_cast<float>(d);
-                return true;
-            }
-        }
-        Error(path, "expected " + Expected(lo, hi, loOpen) + ", got " + Got(v));
-        return false;
-    }
-
-    bool Integer(const json& obj, std::string_view key, const std::string& path, long long& out, long long lo,
-                 long long hi) {
-        auto it = obj.find(key);
-        if (it == obj.end()) return true;
-        if (it->is_number_integer() && it->get<long long>() >= lo && it->get<long long>() <= hi) {
-            out = it->get<long long>();
-            return true;
-        }
-        Error(Join(path, key), "expected an integer in " + std::to_string(lo) + ".." + std::to_string(hi) +
-                                   ", got " + Got(*it));
-        return false;
-    }
-
-    bool Object(const json& v, const std::string& path) {
-        if (v.is_object()) return true;
-        Error(path, "expected an object, got " + Got(v));
-        return false;
-    }
-
-private:
-    static std::string Expected(float lo, float hi, bool loOpen) {
-        if (lo == 0.0f && hi == Infinity) return loOpen ? "a positive number" : "a non-negative number";
-        if (lo == 0.0f && loOpen) return "a positive number up to " + FloatText(hi);
-        return "a number in " + FloatText(lo) + ".." + FloatText(hi);
-    }
-
-    std::string _file;
-};
-
-bool ParseLayer(SoundsReader& r, const json& j, const std::string& path, int sampleRate, SoundLayer& layer) {
-    const float nyquist = static_cast<float>(sampleRate) / 2.0f;
-    if (auto it = j.find("wave"); it != j.end()) {
-        if (!it->is_string() || !SoundSynth::ParseWaveform(it->get<std::string>(), layer.wave)) {
-            r.Error(SoundsReader::Join(path, "wave"),
-                    "expected one of sine, square, triangle, saw, noise, got " + Got(*it));
-            return false;
-        }
-    }
-    if (auto it = j.find("freq"); it != j.end()) {
-        const std::string fpath = SoundsReader::Join(path, "freq");
-        if (it->is_array()) {
-            if (it->size() != 2) {
-                r.Error(fpath, "expected a frequency or [start, end], got " + Got(*it));
-                return false;
-            }
-            if (!r.Value((*it)[0], fpath + "[0]", layer.freqStart, 0.0f, nyquist, true) ||
-                !r.Value((*it)[1], fpath + "[1]", layer.freqEnd, 0.0f, nyquist, true)) {
-                return false;
-            }
-        } else {
-            if (!r.Value(*it, fpath, layer.freqStart, 0.0f, nyquist, true)) return false;
-            layer.freqEnd = layer.freqStart;
-        }
-    }
-    if (auto it = j.find("sweep"); it != j.end()) {
-        if (!it->is_string() || !SoundSynth::ParseSweep(it->get<std::string>(), layer.sweep)) {
-            r.Error(SoundsReader::Join(path, "sweep"), "expected \"exp\" or \"linear\", got " + Got(*it));
-            return false;
-        }
-    }
-    if (!r.Number(j, "duration", path, layer.duration, 0.0f, MaxClipSeconds, true) ||
-        !r.Number(j, "delay", path, layer.delay, 0.0f, MaxClipSeconds) ||
-        !r.Number(j, "volume", path, layer.volume, 0.0f, 1.0f) ||
-        !r.Number(j, "noiseMix", path, layer.noiseMix, 0.0f, 1.0f) ||
-        !r.Number(j, "duty", path, layer.duty, 0.01f, 0.99f) ||
-        !r.Number(j, "lowpass", path, layer.lowpass, 0.0f, nyquist)) {
-        return false;
-    }
-    if (auto it = j.find("envelope"); it != j.end()) {
-        const std::string epath = SoundsReader::Join(path, "envelope");
-        if (!r.Object(*it, epath)) return false;
-        r.WarnUnknownKeys(*it, epath, {"attack", "decay", "sustain", "release"});
-        Envelope& e = layer.envelope;
-        if (!r.Number(*it, "attack", epath, e.attack, 0.0f, MaxClipSeconds) ||
-            !r.Number(*it, "decay", epath, e.decay, 0.0f, MaxClipSeconds) ||
-            !r.Number(*it, "sustain", epath, e.sustain, 0.0f, 1.0f) ||
-            !r.Number(*it, "release", epath, e.release, 0.0f, MaxClipSeconds)) {
-            return false;
-        }
-    }
-    if (auto it = j.find("vibrato"); it != j.end()) {
-        const std::string vpath = SoundsReader::Join(path, "vibrato");
-        if (!r.Object(*it, vpath)) return false;
-        r.WarnUnknownKeys(*it, vpath, {"rate", "depth"});
-        if (!r.Number(*it, "rate", vpath, layer.vibratoRate, 0.0f, 100.0f) ||
-            !r.Number(*it, "depth", vpath, layer.vibratoDepth, 0.0f, 12.0f)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Content paths stay inside the content folder.
 bool SafeRelativePath(const std::string& text) {
     const std::filesystem::path p(text);
@@ -190,6 +46,152 @@ bool SafeRelativePath(const std::string& text) {
     for (const auto& part : p) {
         if (part == "..") return false;
     }
+    return true;
+}
+
+// "a positive number up to 60" and the like, for the error lines.
+std::string Expected(float lo, float hi, bool loOpen) {
+    if (lo == 0.0f && hi == Infinity) return loOpen ? "a positive number" : "a non-negative number";
+    if (lo == 0.0f && loOpen) return "a positive number up to " + FloatText(hi);
+    return "a number in " + FloatText(lo) + ".." + FloatText(hi);
+}
+
+// An optional number in [lo, hi] (lo excluded when loOpen); `out` is kept when it is absent.
+bool Number(const ContentNode& n, float& out, float lo, float hi, bool loOpen = false) {
+    if (!n.Exists()) return true;
+    if (n.IsNumber()) {
+        const float v = n.Float(0);
+        if (std::isfinite(v) && (loOpen ? v > lo : v >= lo) && v <= hi) {
+            out = v;
+            return true;
+        }
+    }
+    n.ErrorExpected(Expected(lo, hi, loOpen));
+    return false;
+}
+
+// An optional whole number in [lo, hi]; `out` is kept when it is absent.
+bool Integer(const ContentNode& n, long long& out, long long lo, long long hi) {
+    if (!n.Exists()) return true;
+    const long long v = n.WholeNumberRange(lo, hi, lo - 1);
+    if (v < lo) return false;
+    out = v;
+    return true;
+}
+
+bool ParseLayer(const ContentNode& j, int sampleRate, SoundLayer& layer) {
+    const float nyquist = static_cast<float>(sampleRate) / 2.0f;
+    if (ContentNode wave = j["wave"]; wave.Exists()) {
+        if (!wave.IsString() || !SoundSynth::ParseWaveform(wave.String(""), layer.wave)) {
+            wave.ErrorExpected("one of sine, square, triangle, saw, noise");
+            return false;
+        }
+    }
+    if (ContentNode freq = j["freq"]; freq.IsArray()) {
+        if (freq.Size() != 2) {
+            freq.ErrorExpected("a frequency or [start, end]");
+            return false;
+        }
+        if (!Number(freq[0], layer.freqStart, 0.0f, nyquist, true) ||
+            !Number(freq[1], layer.freqEnd, 0.0f, nyquist, true))
+            return false;
+    } else if (freq.Exists()) {
+        if (!Number(freq, layer.freqStart, 0.0f, nyquist, true)) return false;
+        layer.freqEnd = layer.freqStart;
+    }
+    if (ContentNode sweep = j["sweep"]; sweep.Exists()) {
+        if (!sweep.IsString() || !SoundSynth::ParseSweep(sweep.String(""), layer.sweep)) {
+            sweep.ErrorExpected("\"exp\" or \"linear\"");
+            return false;
+        }
+    }
+    if (!Number(j["duration"], layer.duration, 0.0f, MaxClipSeconds, true) ||
+        !Number(j["delay"], layer.delay, 0.0f, MaxClipSeconds) ||
+        !Number(j["volume"], layer.volume, 0.0f, 1.0f) ||
+        !Number(j["noiseMix"], layer.noiseMix, 0.0f, 1.0f) || !Number(j["duty"], layer.duty, 0.01f, 0.99f) ||
+        !Number(j["lowpass"], layer.lowpass, 0.0f, nyquist))
+        return false;
+    if (ContentNode e = j["envelope"]; e.Exists()) {
+        if (!e.RequireObject()) return false;
+        e.WarnUnknownMembers({"attack", "decay", "sustain", "release"});
+        Envelope& env = layer.envelope;
+        if (!Number(e["attack"], env.attack, 0.0f, MaxClipSeconds) ||
+            !Number(e["decay"], env.decay, 0.0f, MaxClipSeconds) ||
+            !Number(e["sustain"], env.sustain, 0.0f, 1.0f) ||
+            !Number(e["release"], env.release, 0.0f, MaxClipSeconds))
+            return false;
+    }
+    if (ContentNode v = j["vibrato"]; v.Exists()) {
+        if (!v.RequireObject()) return false;
+        v.WarnUnknownMembers({"rate", "depth"});
+        if (!Number(v["rate"], layer.vibratoRate, 0.0f, 100.0f) ||
+            !Number(v["depth"], layer.vibratoDepth, 0.0f, 12.0f))
+            return false;
+    }
+    return true;
+}
+
+// What a clip of the file is made from: samples synthesised now, or a sound file decoded later.
+struct ClipSource {
+    std::vector<std::int16_t> pcm;
+    std::string file;
+    float volume = 1.0f;
+};
+
+// One clip of the file; false after its problem was reported.
+bool ReadClip(const ContentNode& j, const std::filesystem::path& folder, int sampleRate, ClipSource& out) {
+    if (!j.RequireObject()) return false;
+    if (ContentNode file = j["file"]; file.Exists()) {
+        j.WarnUnknownMembers({"file", "volume"});
+        if (!file.IsString() || !SafeRelativePath(file.String(""))) {
+            file.ErrorExpected("a relative path inside the content folder");
+            return false;
+        }
+        if (!Number(j["volume"], out.volume, 0.0f, 1.0f)) return false;
+        out.file = (folder / file.String("")).string();
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(out.file, ec)) {
+            file.Error("no such file " + Quoted(out.file));
+            return false;
+        }
+        return true;
+    }
+    SoundDesc desc;
+    if (ContentNode layers = j["layers"]; layers.Exists()) {
+        j.WarnUnknownMembers({"layers", "repeat", "gap", "volume", "seed"});
+        if (!Number(j["volume"], desc.volume, 0.0f, 1.0f)) return false;
+        if (!layers.IsArray() || layers.Size() == 0) {
+            layers.ErrorExpected("a non-empty list of layers");
+            return false;
+        }
+        for (const ContentNode& l : layers.Elements()) {
+            SoundLayer layer;
+            if (!l.RequireObject()) return false;
+            l.WarnUnknownMembers({"wave", "freq", "sweep", "duration", "delay", "volume", "envelope",
+                                  "noiseMix", "vibrato", "duty", "lowpass"});
+            if (!ParseLayer(l, sampleRate, layer)) return false;
+            desc.layers.push_back(layer);
+        }
+    } else {
+        // A single-layer clip may give the layer's fields directly.
+        j.WarnUnknownMembers({"wave", "freq", "sweep", "duration", "delay", "volume", "envelope", "noiseMix",
+                              "vibrato", "duty", "lowpass", "repeat", "gap", "seed"});
+        SoundLayer layer;
+        if (!ParseLayer(j, sampleRate, layer)) return false;
+        desc.layers.push_back(layer);
+    }
+    long long repeat = desc.repeat;
+    long long seed = desc.seed;
+    if (!Integer(j["repeat"], repeat, 1, 16) || !Number(j["gap"], desc.gap, 0.0f, 10.0f) ||
+        !Integer(j["seed"], seed, 0, 0xffffffffLL))
+        return false;
+    desc.repeat = static_cast<int>(repeat);
+    desc.seed = static_cast<std::uint32_t>(seed);
+    if (SoundSynth::SampleCount(desc, sampleRate) > static_cast<std::size_t>(MaxClipSeconds * sampleRate)) {
+        j.Error("longer than " + FloatText(MaxClipSeconds) + " s");
+        return false;
+    }
+    out.pcm = SoundSynth::Render(desc, sampleRate);
     return true;
 }
 
@@ -251,108 +253,30 @@ void Audio::Shutdown() {
 }
 
 bool Audio::LoadClips(const std::string& soundsJsonPath) {
-    SoundsReader r(soundsJsonPath);
-    // Reading and syntax errors are ContentFile's one line; each bad clip gets its own line below.
     std::optional<ContentFile> file = ContentFile::Load(soundsJsonPath);
     if (!file) return false;
-    const json& root = *file->Root().Json();
-    if (!root.is_object()) {
-        Log::Error(soundsJsonPath + ": expected an object at the top, got " + Got(root));
-        return false;
-    }
-    r.WarnUnknownKeys(root, "", {"sampleRate", "clips"});
+    const ContentNode root = file->Root();
+    if (!root.RequireObject()) return false;
+    root.WarnUnknownMembers({"sampleRate", "clips"});
     long long rate = SoundSynth::DefaultSampleRate;
-    if (!r.Integer(root, "sampleRate", "", rate, 8000, 96000)) return false;
-    auto clipsIt = root.find("clips");
-    if (clipsIt == root.end()) {
-        Log::Error(soundsJsonPath + ": clips: missing");
-        return false;
-    }
-    if (!r.Object(*clipsIt, "clips")) return false;
+    if (!Integer(root["sampleRate"], rate, 8000, 96000)) return false;
+    const ContentNode clips = root["clips"];
+    if (!clips.RequireObject()) return false;
 
     const int sampleRate = static_cast<int>(rate);
     const std::filesystem::path folder = std::filesystem::path(soundsJsonPath).parent_path();
     ClipMap loaded;
-    bool allFine = true;
-    for (auto it = clipsIt->begin(); it != clipsIt->end(); ++it) {
-        const std::string path = "clips." + it.key();
-        const json& j = *it;
-        if (!r.Object(j, path)) {
-            allFine = false;
-            continue;
-        }
+    // A bad clip is left out; the file's first problem is its one error line.
+    for (const auto& [name, j] : clips.Members()) {
+        ClipSource source;
+        if (!ReadClip(j, folder, sampleRate, source)) continue;
         Clip clip;
-        if (auto file = j.find("file"); file != j.end()) {
-            r.WarnUnknownKeys(j, path, {"file", "volume"});
-            if (!file->is_string() || !SafeRelativePath(file->get<std::string>())) {
-                r.Error(path + ".file",
-                        "expected a relative path inside the content folder, got " + Got(*file));
-                allFine = false;
-                continue;
-            }
-            if (!r.Number(j, "volume", path, clip.volume, 0.0f, 1.0f)) {
-                allFine = false;
-                continue;
-            }
-            clip.file = (folder / file->get<std::string>()).string();
-            std::error_code ec;
-            if (!std::filesystem::is_regular_file(clip.file, ec)) {
-                r.Error(path + ".file", "no such file \"" + clip.file + "\"");
-                allFine = false;
-                continue;
-            }
-        } else {
-            SoundDesc desc;
-            bool ok = true;
-            if (auto layers = j.find("layers"); layers != j.end()) {
-                r.WarnUnknownKeys(j, path, {"layers", "repeat", "gap", "volume", "seed"});
-                ok = r.Number(j, "volume", path, desc.volume, 0.0f, 1.0f);
-                if (ok && (!layers->is_array() || layers->empty())) {
-                    r.Error(path + ".layers", "expected a non-empty list of layers, got " + Got(*layers));
-                    ok = false;
-                }
-                for (std::size_t i = 0; ok && i < layers->size(); ++i) {
-                    const std::string lpath = path + ".layers[" + std::to_string(i) + "]";
-                    SoundLayer layer;
-                    ok = r.Object((*layers)[i], lpath);
-                    if (ok) {
-                        r.WarnUnknownKeys((*layers)[i], lpath,
-                                          {"wave", "freq", "sweep", "duration", "delay", "volume", "envelope",
-                                           "noiseMix", "vibrato", "duty", "lowpass"});
-                        ok = ParseLayer(r, (*layers)[i], lpath, sampleRate, layer);
-                    }
-                    if (ok) desc.layers.push_back(layer);
-                }
-            } else {
-                // A single-layer clip may give the layer's fields directly.
-                r.WarnUnknownKeys(j, path,
-                                  {"wave", "freq", "sweep", "duration", "delay", "volume", "envelope",
-                                   "noiseMix", "vibrato", "duty", "lowpass", "repeat", "gap", "seed"});
-                SoundLayer layer;
-                ok = ParseLayer(r, j, path, sampleRate, layer);
-                if (ok) desc.layers.push_back(layer);
-            }
-            long long repeat = desc.repeat;
-            long long seed = desc.seed;
-            ok = ok && r.Integer(j, "repeat", path, repeat, 1, 16) &&
-                 r.Number(j, "gap", path, desc.gap, 0.0f, 10.0f) &&
-                 r.Integer(j, "seed", path, seed, 0, 0xffffffffLL);
-            if (!ok) {
-                allFine = false;
-                continue;
-            }
-            desc.repeat = static_cast<int>(repeat);
-            desc.seed = static_cast<std::uint32_t>(seed);
-            if (SoundSynth::SampleCount(desc, sampleRate) >
-                static_cast<std::size_t>(MaxClipSeconds * sampleRate)) {
-                r.Error(path, "longer than " + FloatText(MaxClipSeconds) + " s");
-                allFine = false;
-                continue;
-            }
-            clip.pcm = SoundSynth::Render(desc, sampleRate);
-        }
-        loaded.emplace(it.key(), std::move(clip));
+        clip.pcm = std::move(source.pcm);
+        clip.file = std::move(source.file);
+        clip.volume = source.volume;
+        loaded.emplace(name, std::move(clip));
     }
+    const bool allFine = file->Ok();
 
     // Mixer channels may still point into the old buffers.
     if (_deviceOpen) Mix_HaltChannel(-1);
@@ -381,15 +305,21 @@ int Audio::PlayCount(std::string_view clip) const {
     return c ? c->plays : 0;
 }
 
-void Audio::PlayOneShot(std::string_view clip, float volume) {
+Audio::Clip* Audio::Request(std::string_view clip) {
     Clip* c = Find(clip);
     if (!c) {
         WarnUnknown(clip);
-        return;
+        return nullptr;
     }
     ++_playCount;
     ++c->plays;
-    if (!_muted && _masterVolume > 0 && volume > 0.0f) ++_audibleCount;
+    return c;
+}
+
+void Audio::PlayOneShot(std::string_view clip, float volume) {
+    Clip* c = Request(clip);
+    if (!c) return;
+    if (!_muted && _masterVolume > 0 && _playerVolume > 0 && volume > 0.0f) ++_audibleCount;
     if (!_deviceOpen || _muted || !c->chunk || !(volume > 0.0f)) return;
 
     int voices = 0;
@@ -420,13 +350,9 @@ void Audio::PlayMusic(std::string_view clip, bool loop, float volume) {
 }
 
 void Audio::PlaySource(std::string_view clip, float volume) {
-    Clip* c = Find(clip);
-    if (!c) {
-        WarnUnknown(clip);
-        return;
-    }
-    ++_playCount;
-    ++c->plays;
+    Clip* c = Request(clip);
+    if (!c) return;
+    if (!_muted && _masterVolume > 0 && _playerVolume > 0 && volume > 0.0f) ++_audibleCount;
     _sourceClip.assign(clip);
     if (!_deviceOpen || !c->chunk) return;
     Mix_HaltChannel(SourceChannel);
@@ -458,13 +384,18 @@ void Audio::SetMasterVolume(float v01) {
     ApplyMasterVolume();
 }
 
+void Audio::SetPlayerVolume(float v01) {
+    _playerVolume = std::isnan(v01) ? 0.0f : std::clamp(v01, 0.0f, 1.0f);
+    ApplyMasterVolume();
+}
+
 void Audio::SetMuted(bool muted) {
     _muted = muted;
     ApplyMasterVolume();
 }
 
 void Audio::ApplyMasterVolume() {
-    if (_deviceOpen) Mix_MasterVolume(_muted ? 0 : ToMixVolume(_masterVolume));
+    if (_deviceOpen) Mix_MasterVolume(_muted ? 0 : ToMixVolume(_masterVolume * _playerVolume));
 }
 
 Audio::Clip* Audio::Find(std::string_view clip) {

@@ -1,8 +1,8 @@
 #pragma once
 // Sound output on SDL2_mixer. Clips are known by name (content/sounds.json): synthesised at load
 // or read from a WAV/OGG file. One-shots share a pool of mixer channels; music has a channel of
-// its own, and so has the shared source, whose clip each PlaySource replaces. Master volume and
-// mute apply to all.
+// its own, and so has the shared source, whose clip each PlaySource replaces. Master volume, the
+// player's volume and mute apply to all.
 //
 // Without an audio device everything still works, silently: clips load (so names are checked),
 // play calls are counted, nothing is heard. Game logic tests rely on that.
@@ -38,9 +38,9 @@ public:
     bool DeviceOpen() const { return _deviceOpen; }
 
     // Replaces the loaded clips with those in the file. Works before or after Init. False when
-    // anything was refused (each problem gets one error line naming the file and JSON path);
-    // the clips that were fine are still loaded. A file that cannot be read or parsed changes
-    // nothing.
+    // anything was refused: the file's first problem is its one error line, naming the file and
+    // JSON path, and every clip with a problem is left out while the others load. A file that
+    // cannot be read or parsed, or whose top level is wrong, changes nothing.
     bool LoadClips(const std::string& soundsJsonPath);
     bool HasClip(std::string_view clip) const;
     // Mono PCM of a synthesised clip at SampleRate() (empty for file clips and unknown names).
@@ -66,14 +66,18 @@ public:
 
     void SetMasterVolume(float v01);  // clamped to 0..1
     float MasterVolume() const { return _masterVolume; }
+    // The player's own level (a settings slider), 0..1, heard as master volume times this: the
+    // game's sound switch keeps the master at 0 or 1 and never moves the player's choice.
+    void SetPlayerVolume(float v01);
+    float PlayerVolume() const { return _playerVolume; }
     void SetMuted(bool muted);
     bool Muted() const { return _muted; }
 
     // One-shot and source requests of known clips this run, heard or not (muted, no device, voice
     // cap).
     int PlayCount() const { return _playCount; }
-    // Those of them made with the sound up (master volume above 0, not muted): what a player with a
-    // device would have heard, the voice cap aside.
+    // Those of them made with the sound up (master and player volume above 0, not muted): what a player with
+    // a device would have heard, the voice cap aside.
     int AudibleCount() const { return _audibleCount; }
     int PlayCount(std::string_view clip) const;
 
@@ -100,6 +104,8 @@ private:
     Clip* Find(std::string_view clip);
     const Clip* Find(std::string_view clip) const;
     void WarnUnknown(std::string_view clip);
+    // A play request: the clip, counted, or nullptr after the unknown-clip warning.
+    Clip* Request(std::string_view clip);
     bool BuildChunk(const std::string& name, Clip& clip);
     void BuildChunks();
     static void FreeChunks(ClipMap& clips);
@@ -111,6 +117,7 @@ private:
     std::string _sourceClip;
     int _sampleRate = 44100;
     float _masterVolume = 1.0f;
+    float _playerVolume = 1.0f;
     bool _muted = false;
     bool _deviceOpen = false;
     bool _ownsSdlAudio = false;

@@ -2,8 +2,6 @@
 
 namespace platform {
 
-Button::Button(const Button& o) : Selectable(o), onClick(o.onClick), onPointerDown(o.onPointerDown) {}
-
 void Button::OnPointerDown(const PointerEventData&) {
     if (!IsInteractable()) return;
     _held = true;

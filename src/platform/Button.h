@@ -10,7 +10,6 @@ class Button final : public Selectable {
     PLATFORM_COMPONENT(Button)
 public:
     Button() = default;
-    Button(const Button& o);
 
     Event<> onClick;
     Event<> onPointerDown;

@@ -14,8 +14,6 @@ class Camera final : public Component {
     PLATFORM_COMPONENT(Camera)
 public:
     Camera() = default;
-    Camera(const Camera& o)
-        : Component(o), orthographicSize(o.orthographicSize), backgroundColor(o.backgroundColor) {}
 
     // Half the visible world height.
     float orthographicSize = 10;

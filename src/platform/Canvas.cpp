@@ -4,13 +4,10 @@
 
 namespace platform {
 
-namespace {
-std::uint64_t g_nextSerial = 1;
+std::uint64_t Canvas::NextSerial() {
+    static std::uint64_t next = 1;
+    return next++;
 }
-
-Canvas::Canvas() : _serial(g_nextSerial++) {}
-
-Canvas::Canvas(const Canvas& o) : Component(o), sortingOrder(o.sortingOrder), _serial(g_nextSerial++) {}
 
 void Canvas::OnEnable() {
     if (UISystem* ui = UISystem::Current()) ui->Register(this);

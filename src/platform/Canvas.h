@@ -5,26 +5,29 @@
 #include <cstdint>
 
 #include "platform/Component.h"
+#include "platform/Fresh.h"
 
 namespace platform {
 
 class Canvas final : public Component {
     PLATFORM_COMPONENT(Canvas)
 public:
-    Canvas();
-    Canvas(const Canvas& o);
-
     int sortingOrder = 0;  // higher draws on top and takes the pointer first
 
     // Ties in sortingOrder: the canvas made first is below.
-    std::uint64_t serial() const { return _serial; }
+    std::uint64_t serial() const { return _serial.value; }
 
 protected:
     void OnEnable() override;
     void OnDisable() override;
 
 private:
-    std::uint64_t _serial;
+    // Made at construction, so every copy gets its own.
+    struct Serial {
+        std::uint64_t value = NextSerial();
+    };
+    static std::uint64_t NextSerial();
+    Fresh<Serial> _serial;
 };
 
 }  // namespace platform

@@ -31,11 +31,33 @@ void Collider2D::OnDisable() {
 
 void Collider2D::SetIsTrigger(bool trigger) {
     if (_isTrigger == trigger) return;
+    if (_queryTrigger && _system) {
+        // Into or out of the world: it goes and comes back as the other kind.
+        PhysicsSystem* system = _system;
+        system->RemoveCollider(this);
+        _isTrigger = trigger;
+        system->AddCollider(this);
+        system->Flush();
+        return;
+    }
     _isTrigger = trigger;
     if (!_system || _index < 0) return;
     _system->DetachCollider(this);
     _system->AttachCollider(this);
     _system->Flush();
+}
+
+void Collider2D::SetQueryTrigger(bool query) {
+    if (_queryTrigger == query) return;
+    if (!_system || !_isTrigger) {
+        _queryTrigger = query;
+        return;
+    }
+    PhysicsSystem* system = _system;
+    system->RemoveCollider(this);
+    _queryTrigger = query;
+    system->AddCollider(this);
+    system->Flush();
 }
 
 void Collider2D::SetOffset(Vector2 offset) {
@@ -46,6 +68,10 @@ void Collider2D::SetOffset(Vector2 offset) {
 
 void Collider2D::Reshape() {
     if (_system && _fixture) _system->ReshapeCollider(this);
+}
+
+Rigidbody2D* Collider2D::attachedRigidbody() const {
+    return _rigidbody.get();
 }
 
 bool Collider2D::OverlapPoint(Vector2 worldPoint) const {

@@ -6,9 +6,20 @@
 // relative to its rigidbody afterwards needs a disable/enable to follow.
 // The layer comes from the object's `layer` when the collider is enabled; call RefreshFilter() after
 // changing it at run time.
+//
+// A query trigger is a trigger kept out of Box2D's world: the physics asks the world what overlaps it
+// instead. For a big circle over a dense crowd (a unit's sight) that is far cheaper, as Box2D keeps
+// a contact for every body inside a sensor and walks the body's whole contact list for each new pair
+// near it. It raises the same OnTriggerEnter/Exit on both sides, with these differences: what comes
+// in, or goes out by moving away, is found at the trigger's next refresh (right after the step that
+// follows its enabling, then every PhysicsSystem::QueryTriggerPeriod steps, each trigger on its own
+// step); what leaves because either side is disabled or destroyed leaves at once, as with fixtures;
+// no query finds it, and it sees no other query trigger.
 #include <cstdint>
+#include <vector>
 
 #include "platform/Component.h"
+#include "platform/Fresh.h"
 #include "platform/Ref.h"
 #include "platform/Vector.h"
 
@@ -20,47 +31,8 @@ namespace platform {
 class PhysicsSystem;
 class Rigidbody2D;
 
-class Collider2D : public Component {
-    PLATFORM_ABSTRACT_COMPONENT(Collider2D)
-public:
-    ~Collider2D() override;
-
-    bool isTrigger() const { return _isTrigger; }
-    // Remakes the fixture: a touching pair ends and begins again as the new kind.
-    void SetIsTrigger(bool trigger);
-    Vector2 offset() const { return _offset; }
-    void SetOffset(Vector2 offset);
-
-    // The rigidbody this collider rides on (nullptr when it has a static body of its own or none).
-    Rigidbody2D* attachedRigidbody() const { return _rigidbody.get(); }
-    bool OverlapPoint(Vector2 worldPoint) const;
-    void RefreshFilter();
-    bool HasFixture() const { return _fixture != nullptr; }
-
-protected:
-    enum class Shape { Circle, Box };
-    explicit Collider2D(Shape shape) : _shape(shape) {}
-    Collider2D(const Collider2D& o)
-        : Component(o),
-          _shape(o._shape),
-          _isTrigger(o._isTrigger),
-          _offset(o._offset),
-          _radius(o._radius),
-          _size(o._size) {}
-
-    void OnEnable() final;
-    void OnDisable() final;
-    void Reshape();
-
-    Shape _shape;
-    bool _isTrigger = false;
-    Vector2 _offset{0, 0};
-    float _radius = 0.5f;
-    Vector2 _size{1, 1};
-
-private:
-    friend class PhysicsSystem;
-
+// A collider's fixture in the PhysicsSystem; a copy has none until it is enabled.
+struct Collider2DLink {
     PhysicsSystem* _system = nullptr;
     b2Body* _body = nullptr;  // the body the fixture is on
     b2Fixture* _fixture = nullptr;
@@ -72,6 +44,52 @@ private:
     Vector2 _builtScale{0, 0};
     Vector3 _syncedPos{0, 0, 0};  // own body only
     Quaternion _syncedRot{1, 0, 0, 0};
+    // A query trigger: its place in the system's list, the step of the cycle it refreshes on, and
+    // the colliders inside it now.
+    int _queryIndex = -1;
+    std::uint32_t _queryPhase = 0;
+    bool _queryDue = false;
+    std::vector<Handle> _inside;
+};
+
+class Collider2D : public Component, protected Fresh<Collider2DLink> {
+    PLATFORM_ABSTRACT_COMPONENT(Collider2D)
+public:
+    ~Collider2D() override;
+
+    bool isTrigger() const { return _isTrigger; }
+    // Remakes the fixture: a touching pair ends and begins again as the new kind.
+    void SetIsTrigger(bool trigger);
+    // Only for triggers (see above); changing it while enabled ends what is inside, like SetIsTrigger.
+    bool isQueryTrigger() const { return _queryTrigger; }
+    void SetQueryTrigger(bool query);
+    Vector2 offset() const { return _offset; }
+    void SetOffset(Vector2 offset);
+
+    // The rigidbody this collider rides on (nullptr when it has a static body of its own or none).
+    Rigidbody2D* attachedRigidbody() const;
+    bool OverlapPoint(Vector2 worldPoint) const;
+    void RefreshFilter();
+    bool HasFixture() const { return _fixture != nullptr; }
+
+protected:
+    enum class Shape { Circle, Box };
+    explicit Collider2D(Shape shape) : _shape(shape) {}
+    Collider2D(const Collider2D&) = default;
+
+    void OnEnable() final;
+    void OnDisable() final;
+    void Reshape();
+
+    Shape _shape;
+    bool _isTrigger = false;
+    bool _queryTrigger = false;
+    Vector2 _offset{0, 0};
+    float _radius = 0.5f;
+    Vector2 _size{1, 1};
+
+private:
+    friend class PhysicsSystem;
 };
 
 class CircleCollider2D final : public Collider2D {

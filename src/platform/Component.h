@@ -15,9 +15,11 @@
 //   Physics       OnContactBegin/End, OnTriggerEnter/Exit: after the step, never inside it.
 // Routines stop when the object is deactivated or destroyed; delayed calls (Invoke) stop only when the
 // component is destroyed or the call is cancelled. Templates never run any hook.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/Object.h"
 #include "platform/Routine.h"
@@ -46,6 +48,13 @@ public:
 
     virtual std::unique_ptr<Component> Clone() const = 0;
     virtual const char* TypeName() const = 0;
+    // Which hooks the class overrides: the scene and the physics call only those, so the thousands
+    // of parts with none (transforms, sprites, colliders) cost a frame nothing. PLATFORM_COMPONENT
+    // answers it for each class; a class without the macro gets them all.
+    enum FrameHook : unsigned { UpdateHook = 1, LateUpdateHook = 2, TriggerHook = 4, ContactHook = 8 };
+    virtual unsigned FrameHooks() const { return UpdateHook | LateUpdateHook | TriggerHook | ContactHook; }
+    // FrameHooks() as it was when the component joined its object.
+    bool Hears(FrameHook hook) const { return (_hooks & hook) != 0; }
     // Named dispatch for Invoke and animation events; returns false for a name this class lacks.
     virtual bool CallMethod(std::string_view) { return false; }
 
@@ -86,19 +95,33 @@ private:
     bool _started = false;
     bool _live = false;  // OnEnable delivered and OnDisable not yet
     bool _startQueued = false;
-    bool _removing = false;  // RemoveComponent called; it goes at the end of the frame
+    bool _removing = false;           // RemoveComponent called; it goes at the end of the frame
+    std::uint64_t _attachSerial = 0;  // attach order: within an object, its place in the list
+    unsigned _hooks = 0;
 };
 
 }  // namespace platform
 
 // Put at the top of every concrete component class: copying and the type name.
-#define PLATFORM_COMPONENT(T)                                       \
-public:                                                             \
-    std::unique_ptr<::platform::Component> Clone() const override { \
-        return std::make_unique<T>(*this);                          \
-    }                                                               \
-    const char* TypeName() const override {                         \
-        return #T;                                                  \
+#define PLATFORM_COMPONENT(T)                                                               \
+public:                                                                                     \
+    std::unique_ptr<::platform::Component> Clone() const override {                         \
+        return std::make_unique<T>(*this);                                                  \
+    }                                                                                       \
+    const char* TypeName() const override {                                                 \
+        return #T;                                                                          \
+    }                                                                                       \
+    unsigned FrameHooks() const override {                                                  \
+        using Frame = void (::platform::Component::*)();                                    \
+        using Trigger = void (::platform::Component::*)(::platform::Collider2D*);           \
+        using Contact = void (::platform::Component::*)(const ::platform::Collision2D&);    \
+        constexpr bool triggers = !std::is_same_v<decltype(&T::OnTriggerEnter), Trigger> || \
+                                  !std::is_same_v<decltype(&T::OnTriggerExit), Trigger>;    \
+        constexpr bool contacts = !std::is_same_v<decltype(&T::OnContactBegin), Contact> || \
+                                  !std::is_same_v<decltype(&T::OnContactEnd), Contact>;     \
+        return (std::is_same_v<decltype(&T::OnUpdate), Frame> ? 0u : +UpdateHook) |         \
+               (std::is_same_v<decltype(&T::OnLateUpdate), Frame> ? 0u : +LateUpdateHook) | \
+               (triggers ? +TriggerHook : 0u) | (contacts ? +ContactHook : 0u);             \
     }
 
 // Abstract bases use this one: they keep the clone of their concrete class.

@@ -258,6 +258,16 @@ bool ContentNode::RequireObject() const {
     return false;
 }
 
+void ContentNode::WarnUnknownMembers(std::initializer_list<std::string_view> known) const {
+    if (!_doc || !_value || !_value->is_object()) return;
+    for (auto it = _value->begin(); it != _value->end(); ++it) {
+        const std::string& key = it.key();
+        if (key.starts_with('_') || std::find(known.begin(), known.end(), key) != known.end()) continue;
+        Log::Warning(_doc->name + ": " + (_path.empty() ? key : _path + "." + key) +
+                     ": unknown field, ignored");
+    }
+}
+
 void ContentNode::Error(std::string_view problem) const {
     if (_doc) _doc->Report(_path, problem);
 }
@@ -332,6 +342,14 @@ int ContentNode::IntRange(int min, int max, int def) const {
 }
 int ContentNode::RequiredIntRange(int min, int max) const {
     return ReadInt(true, min, max, "an integer from " + FormatInt(min) + " to " + FormatInt(max)).value_or(0);
+}
+
+long long ContentNode::WholeNumberRange(long long min, long long max, long long def) const {
+    if (Missing(false)) return def;
+    std::optional<long long> n = WholeNumber();
+    if (n && *n >= min && *n <= max) return *n;
+    ErrorExpected("an integer from " + std::to_string(min) + " to " + std::to_string(max));
+    return def;
 }
 
 float ContentNode::Float(float def) const {

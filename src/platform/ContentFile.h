@@ -67,6 +67,8 @@ public:
     int RequiredNonNegativeInt() const;
     int IntRange(int min, int max, int def) const;  // min..max inclusive
     int RequiredIntRange(int min, int max) const;
+    // For whole numbers wider than int (seeds): min..max inclusive.
+    long long WholeNumberRange(long long min, long long max, long long def) const;
     float Float(float def) const;
     float RequiredFloat() const;
     float Range(float min, float max, float def) const;  // min..max inclusive
@@ -106,6 +108,10 @@ public:
     E RequiredEnum(std::initializer_list<EnumName<E>> names) const {
         return EnumFrom(names.begin(), names.size(), E{}, true);
     }
+
+    // Warns "NAME: path.key: unknown field, ignored" for each member of an object not in `known`;
+    // members whose key starts with '_' are comments.
+    void WarnUnknownMembers(std::initializer_list<std::string_view> known) const;
 
     // Reports a problem the loader found itself, at this path: node.Error("must not be empty").
     void Error(std::string_view problem) const;

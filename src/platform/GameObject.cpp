@@ -16,11 +16,18 @@ bool GameObject::IsTemplate() const {
     return _scene && _scene->dormant();
 }
 
+namespace {
+std::uint64_t g_componentSerial = 0;
+}  // namespace
+
 void GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->_gameObject = this;
+    raw->_attachSerial = ++g_componentSerial;
+    raw->_hooks = raw->FrameHooks();
     if (auto* t = dynamic_cast<Transform*>(raw); t && !_transform) _transform = t;
     _components.push_back(std::move(c));
+    _scene->Register(raw);
     if (!_building && _activeInHierarchy) Activate(raw);
 }
 
@@ -97,6 +104,7 @@ void GameObject::DropComponent(Component* c) {
         c->_created = false;
         c->OnDestroy();
     }
+    _scene->Unregister(c);
     std::erase_if(_components, [c](const std::unique_ptr<Component>& k) { return k.get() == c; });
 }
 

@@ -101,7 +101,8 @@ private:
     bool _activeSelf = true;
     bool _activeInHierarchy = false;
     bool _destroying = false;
-    bool _building = false;  // Instantiate is still copying: no hooks yet
+    bool _building = false;       // Instantiate is still copying: no hooks yet
+    std::uint64_t _sequence = 0;  // place in its scene's object list, which only ever appends
 };
 
 template <class T>

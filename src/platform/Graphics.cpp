@@ -28,6 +28,47 @@ void Tint(SDL_Texture* texture, Color tint, BlendMode blend) {
     SDL_SetTextureBlendMode(texture, blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
 }
 
+// The icon rasterised at a size window managers scale down well.
+SDL_Surface* LoadIcon(const std::string& svgPath) {
+    constexpr int IconSize = 256;
+    SDL_RWops* file = SDL_RWFromFile(svgPath.c_str(), "rb");
+    SDL_Surface* icon = file ? IMG_LoadSizedSVG_RW(file, IconSize, IconSize) : nullptr;
+    if (file) SDL_RWclose(file);
+    return icon;
+}
+
+// Each output pixel is the mean of the source pixels under it: a box filter, which keeps thin lines
+// and text legible where sampling would break them up.
+SDL_Surface* Shrink(SDL_Surface* src, int width, int height) {
+    SDL_Surface* in = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Surface* out =
+        in ? SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    if (!out) {
+        if (in) SDL_FreeSurface(in);
+        return nullptr;
+    }
+    for (int y = 0; y < height; ++y) {
+        const int y0 = y * in->h / height, y1 = std::max(y0 + 1, (y + 1) * in->h / height);
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < width; ++x) {
+            const int x0 = x * in->w / width, x1 = std::max(x0 + 1, (x + 1) * in->w / width);
+            Uint32 sum[4] = {0, 0, 0, 0};
+            for (int sy = y0; sy < y1; ++sy) {
+                const auto* p =
+                    reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(in->pixels) + sy * in->pitch);
+                for (int sx = x0; sx < x1; ++sx)
+                    for (int c = 0; c < 4; ++c) sum[c] += (p[sx] >> (8 * c)) & 0xFFu;
+            }
+            const Uint32 n = static_cast<Uint32>((y1 - y0) * (x1 - x0));
+            Uint32 pixel = 0;
+            for (int c = 0; c < 4; ++c) pixel |= ((sum[c] + n / 2) / n) << (8 * c);
+            row[x] = pixel;
+        }
+    }
+    SDL_FreeSurface(in);
+    return out;
+}
+
 void PushDistinct(std::vector<Vector2>& points, Vector2 p) {
     if (points.empty() || std::abs(points.back().x - p.x) + std::abs(points.back().y - p.y) > 1e-3f) {
         points.push_back(p);
@@ -105,6 +146,15 @@ bool Graphics::Init(const GraphicsConfig& config) {
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (_window) {
             SDL_SetWindowMinimumSize(_window, 90, 160);
+            if (!config.iconSvg.empty()) {
+                if (SDL_Surface* icon = LoadIcon(config.iconSvg)) {
+                    SDL_SetWindowIcon(_window, icon);
+                    SDL_FreeSurface(icon);
+                    _hasIcon = true;
+                } else {
+                    Log::Warning("graphics: no window icon from '" + config.iconSvg + "': " + IMG_GetError());
+                }
+            }
             Uint32 flags = SDL_RENDERER_ACCELERATED;
             if (config.vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
             _renderer = SDL_CreateRenderer(_window, -1, flags);
@@ -150,6 +200,7 @@ void Graphics::Shutdown() {
     _renderer = nullptr;
     if (_window) SDL_DestroyWindow(_window);
     _window = nullptr;
+    _hasIcon = false;
     if (_canvas) SDL_FreeSurface(_canvas);
     _canvas = nullptr;
     if (_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -234,7 +285,7 @@ void Graphics::ApplyClip() {
     SDL_RenderSetClipRect(_renderer, &rect);
 }
 
-bool Graphics::SaveScreenshot(const std::string& pngPath) {
+bool Graphics::SaveScreenshot(const std::string& pngPath, int width) {
     if (!_renderer) return false;
     SDL_Surface* shot = nullptr;
     if (_headless) {
@@ -262,8 +313,19 @@ bool Graphics::SaveScreenshot(const std::string& pngPath) {
             return false;
         }
     }
-    bool saved = IMG_SavePNG(shot, pngPath.c_str()) == 0;
+    SDL_Surface* out = shot;
+    if (width > 0 && width < ReferenceWidth) {
+        const int height = std::max(1, int(std::lround(double(width) * ReferenceHeight / ReferenceWidth)));
+        out = Shrink(shot, width, height);
+        if (!out) {
+            Log::Error("screenshot: cannot shrink the canvas: " + std::string(SDL_GetError()));
+            if (shot != _canvas) SDL_FreeSurface(shot);
+            return false;
+        }
+    }
+    const bool saved = IMG_SavePNG(out, pngPath.c_str()) == 0;
     if (!saved) Log::Error("screenshot: cannot write '" + pngPath + "': " + IMG_GetError());
+    if (out != shot) SDL_FreeSurface(out);
     if (shot != _canvas) SDL_FreeSurface(shot);
     return saved;
 }

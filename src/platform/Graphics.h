@@ -24,6 +24,7 @@ struct GraphicsConfig {
     bool headless = false;  // the caller sets SDL_VIDEODRIVER=offscreen if there is no display
     int windowWidth = 540, windowHeight = 960;
     std::string title = "Castle Defence";
+    std::string iconSvg;  // the window's icon, an SVG file; empty for none (a missing one is a warning)
     std::string artDir = "content/art";
     std::string fontPath = CD_SOURCE_CONTENT "/fonts/DejaVuSans-Bold.ttf";  // shipped in content/
     bool vsync = true;
@@ -81,7 +82,8 @@ public:
     void BeginFrame(Color clear);
     void Present();
     // The full 1080x1920 canvas as PNG. In a window call it before Present (the back buffer is read).
-    bool SaveScreenshot(const std::string& pngPath);
+    // A `width` under 1080 shrinks it (each pixel the average of those it covers), keeping the shape.
+    bool SaveScreenshot(const std::string& pngPath, int width = ReferenceWidth);
     // One canvas pixel (x right, y up), for tests; transparent black outside the canvas.
     Color ReadPixel(int x, int y);
 
@@ -128,6 +130,7 @@ public:
     const CanvasMapping& Mapping() const { return _mapping; }
 
     SDL_Window* Window() const { return _window; }
+    bool HasWindowIcon() const { return _hasIcon; }
     SDL_Renderer* Renderer() const { return _renderer; }
     bool IsHeadless() const { return _headless; }
 
@@ -159,6 +162,7 @@ private:
     void SubmitGeometry(SDL_Texture* texture);
 
     SDL_Window* _window = nullptr;
+    bool _hasIcon = false;
     SDL_Renderer* _renderer = nullptr;
     SDL_Surface* _canvas = nullptr;  // headless only
     bool _headless = false;

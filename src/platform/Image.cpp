@@ -6,16 +6,6 @@
 
 namespace platform {
 
-// The cached id belongs to the original's Graphics; the copy loads its own on first draw.
-Image::Image(const Image& o)
-    : UIGraphic(o),
-      sprite(o.sprite),
-      type(o.type),
-      fillAmount(o.fillAmount),
-      fillMethod(o.fillMethod),
-      preserveAspect(o.preserveAspect),
-      cornerRadius(o.cornerRadius) {}
-
 SpriteId Image::spriteId() {
     Graphics* g = Graphics::Current();
     if (sprite.empty() || !g) return {};

@@ -15,7 +15,6 @@ public:
     enum class Type { Simple, Filled };
 
     Image() = default;
-    Image(const Image& o);
 
     std::string sprite;  // art name; empty draws a plain rectangle in `color`
     Type type = Type::Simple;

@@ -71,6 +71,7 @@ void Input::BeginFrame() {
     for (Button& k : _keys) k.down = k.up = false;
     _scrollNotches = 0;
     _anyKeyDown = false;
+    _focusLost = false;
 
     int kept = 0;
     for (int i = 0; i < _touchCount; ++i) {
@@ -90,7 +91,22 @@ void Input::HandleEvent(const SDL_Event& event) {
             _quit = true;
             break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) _quit = true;
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    _quit = true;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    _focusLost = true;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            _focusLost = true;
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -384,6 +400,9 @@ bool Input::anyKeyDown() {
 }
 bool Input::quitRequested() {
     return g_current && g_current->_quit;
+}
+bool Input::focusLost() {
+    return g_current && g_current->_focusLost;
 }
 
 }  // namespace platform

@@ -10,6 +10,9 @@
 // also *is* mouse button 0, so mouse-style game code works on a phone. SDL's mouse events that it
 // synthesises from touches (and touch events synthesised from the mouse) are dropped, so one tap
 // never counts twice. A press and release inside one frame report both edges that frame.
+//
+// Losing the window's keyboard focus, the window being minimised or hidden, and the app going to the
+// background (SDL_APP_WILLENTERBACKGROUND on phones) all read as focusLost() for that one frame.
 #include <SDL_events.h>
 #include <SDL_keycode.h>
 
@@ -93,6 +96,7 @@ public:
     static bool anyKeyDown();  // a key or a mouse button (including the primary finger) went down
     static bool escapePressed() { return GetKeyDown(SDLK_ESCAPE); }
     static bool quitRequested();  // sticky: SDL_QUIT or the window's close button
+    static bool focusLost();      // this frame: see the header comment
 
 private:
     struct Button {
@@ -138,6 +142,7 @@ private:
     float _scrollNotches = 0;
     bool _anyKeyDown = false;
     bool _quit = false;
+    bool _focusLost = false;
     std::vector<std::string> _warnedAxes;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Rigidbody2D.h"
+#include "platform/SlotList.h"
 
 namespace platform {
 
@@ -100,17 +101,11 @@ NavSystem* NavSystem::Current() {
 }
 
 void NavSystem::Register(NavAgent* agent) {
-    agent->_index = static_cast<int>(_agents.size());
-    _agents.push_back(agent);
+    SlotAdd(_agents, agent, &NavAgent::_index);
 }
 
 void NavSystem::Unregister(NavAgent* agent) {
-    if (agent->_index < 0) return;
-    NavAgent* last = _agents.back();
-    _agents[static_cast<std::size_t>(agent->_index)] = last;
-    last->_index = agent->_index;
-    _agents.pop_back();
-    agent->_index = -1;
+    SlotRemove(_agents, agent, &NavAgent::_index);
 }
 
 void NavSystem::OnFixedStep(float dt) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/Fresh.h"
 #include "platform/Ref.h"
 #include "platform/System.h"
 #include "platform/Vector.h"
@@ -15,19 +16,16 @@ namespace platform {
 class NavSystem;
 class Rigidbody2D;
 
-class NavAgent final : public Component {
+// An agent's place in the NavSystem; a copy is not registered.
+struct NavAgentLink {
+    NavSystem* _system = nullptr;
+    int _index = -1;
+};
+
+class NavAgent final : public Component, protected Fresh<NavAgentLink> {
     PLATFORM_COMPONENT(NavAgent)
 public:
     NavAgent() = default;
-    NavAgent(const NavAgent& o)
-        : Component(o),
-          speed(o.speed),
-          acceleration(o.acceleration),
-          stoppingDistance(o.stoppingDistance),
-          updateRotation(o.updateRotation),
-          isStopped(o.isStopped),
-          _destination(o._destination),
-          _hasPath(o._hasPath) {}
     ~NavAgent() override;
 
     float speed = 3.5f;
@@ -64,8 +62,6 @@ private:
     bool _hasPath = false;
     Vector2 _velocity{0, 0};
     Ref<Rigidbody2D> _rigidbody;
-    NavSystem* _system = nullptr;
-    int _index = -1;
 };
 
 class NavSystem final : public System {

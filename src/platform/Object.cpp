@@ -5,15 +5,9 @@
 namespace platform {
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    std::uint32_t generation = 1;
-};
-
 struct Registry {
-    std::vector<Slot> slots{Slot{}};  // index 0 is never handed out
-    std::vector<std::uint32_t> free;
-    int live = 0;
+    IdPool ids{4096};
+    std::vector<Object*> objects;  // by slot
 };
 
 Registry& registry() {
@@ -25,39 +19,28 @@ Registry& registry() {
 
 Object::Object() {
     Registry& r = registry();
-    std::uint32_t index;
-    if (!r.free.empty()) {
-        index = r.free.back();
-        r.free.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(r.slots.size());
-        r.slots.push_back(Slot{});
-    }
-    r.slots[index].object = this;
-    _handle = {index, r.slots[index].generation};
-    ++r.live;
+    _handle = r.ids.Acquire();
+    if (r.objects.size() < r.ids.Capacity()) r.objects.resize(r.ids.Capacity(), nullptr);
+    r.objects[_handle.index] = this;
 }
 
 Object::~Object() {
     Registry& r = registry();
-    Slot& s = r.slots[_handle.index];
-    s.object = nullptr;
-    if (++s.generation == 0) s.generation = 1;
-    r.free.push_back(_handle.index);
-    --r.live;
+    r.objects[_handle.index] = nullptr;
+    r.ids.Release(_handle.index);
 }
 
 bool Object::IsAlive(Handle h) {
-    const Registry& r = registry();
-    return h.generation != 0 && h.index < r.slots.size() && r.slots[h.index].generation == h.generation;
+    return registry().ids.IsCurrent(h);
 }
 
 Object* Object::Resolve(Handle h) {
-    return IsAlive(h) ? registry().slots[h.index].object : nullptr;
+    Registry& r = registry();
+    return r.ids.IsCurrent(h) ? r.objects[h.index] : nullptr;
 }
 
 int Object::LiveCount() {
-    return registry().live;
+    return registry().ids.Count();
 }
 
 }  // namespace platform

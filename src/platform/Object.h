@@ -1,16 +1,9 @@
 #pragma once
 // Identity of everything that lives in a scene. Each Object owns a generation-checked handle, so a
 // reference can tell whether its target still exists without ever touching freed memory.
-#include <cstdint>
+#include "platform/IdPool.h"
 
 namespace platform {
-
-struct Handle {
-    std::uint32_t index = 0;
-    std::uint32_t generation = 0;  // 0 = none
-    bool operator==(const Handle&) const = default;
-    explicit operator bool() const { return generation != 0; }
-};
 
 class Object {
 public:

@@ -81,14 +81,10 @@ private:
         SpriteId spriteId;
         float aspect = 1;
         const Graphics* resolvedWith = nullptr;
-
-        State() = default;
-        State(const State&) {}
-        State& operator=(const State&) { return *this; }
     };
     void Resolve();
 
-    State _run;
+    Fresh<State> _run;
 };
 
 }  // namespace platform

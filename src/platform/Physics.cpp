@@ -1,78 +1,22 @@
+// The world and its bodies: creating and removing bodies and fixtures as components come and go,
+// and the step that keeps bodies and transforms in line. Layers, contact delivery and queries have
+// files of their own.
 #include "platform/Physics.h"
-
-#include <box2d/box2d.h>
 
 #include <algorithm>
 #include <cmath>
-#include <nlohmann/json.hpp>
-#include <optional>
 
 #include "platform/Collider2D.h"
-#include "platform/ContentFile.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/PhysicsBox2D.h"
 #include "platform/Rigidbody2D.h"
+#include "platform/SlotList.h"
 
 namespace platform {
 
-namespace {
-
-using json = nlohmann::ordered_json;  // what ContentFile parses into: members in file order
-
-b2Vec2 B(Vector2 v) {
-    return {v.x, v.y};
-}
-Vector2 V(const b2Vec2& v) {
-    return {v.x, v.y};
-}
-
-// Rotation about z of a world rotation, in radians; tilts about x or y are ignored.
-float ZAngle(const Quaternion& q) {
-    const Vector3 right = q * Vector3(1, 0, 0);
-    return std::atan2(right.y, right.x);
-}
-
-b2BodyType ToB2(RigidbodyType2D t) {
-    switch (t) {
-        case RigidbodyType2D::Dynamic:
-            return b2_dynamicBody;
-        case RigidbodyType2D::Kinematic:
-            return b2_kinematicBody;
-        case RigidbodyType2D::Static:
-            return b2_staticBody;
-    }
-    return b2_dynamicBody;
-}
-
-bool Finite(Vector3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-// Box2D asserts on degenerate polygons; a shape this small is as good as none.
-constexpr float MinExtent = 0.001f;
-
-std::string Got(const json& v) {
-    std::string text = v.dump();
-    if (text.size() > 40) text = text.substr(0, 37) + "...";
-    return text;
-}
-
-}  // namespace
-
-// Box2D calls these inside the step: record only, never touch components.
-class PhysicsSystem::Callbacks final : public b2ContactListener, public b2ContactFilter {
-public:
-    explicit Callbacks(PhysicsSystem& s) : _s(s) {}
-    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
-        return (_s._masks[a->GetFilterData().categoryBits] >> b->GetFilterData().categoryBits) & 1u;
-    }
-    void BeginContact(b2Contact* c) override { _s.Record(c, true); }
-    void EndContact(b2Contact* c) override { _s.Record(c, false); }
-
-private:
-    PhysicsSystem& _s;
-};
+using namespace box2d;
 
 PhysicsSystem::PhysicsSystem()
     : System(Order),
@@ -87,9 +31,9 @@ PhysicsSystem::PhysicsSystem()
     _bodies.reserve(1024);
     _colliders.reserve(1024);
     _slots.reserve(2048);
-    _slots.push_back(Handle{});  // slot 0 means "none"
-    _freeSlots.reserve(2048);
     _events.reserve(1024);
+    _queryTriggers.reserve(256);
+    _stamps.reserve(2048);
     _queryHits.reserve(256);
     _scratch.reserve(64);
 }
@@ -109,6 +53,11 @@ PhysicsSystem::~PhysicsSystem() {
         c->_ownBody = false;
         c->_index = -1;
     }
+    for (Collider2D* q : _queryTriggers) {
+        q->_system = nullptr;
+        q->_queryIndex = -1;
+        q->_inside.clear();
+    }
     _world.reset();
     if (Engine* e = Engine::Current()) e->RemoveSystem(this);
 }
@@ -123,152 +72,19 @@ int PhysicsSystem::BodyCount() const {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Layers
-
-int PhysicsSystem::LayerFromName(std::string_view name) const {
-    if (name.empty()) return -1;
-    for (int i = 0; i < LayerCount; ++i)
-        if (_layerNames[static_cast<std::size_t>(i)] == name) return i;
-    return -1;
-}
-
-std::string_view PhysicsSystem::LayerName(int layer) const {
-    if (layer < 0 || layer >= LayerCount) return {};
-    return _layerNames[static_cast<std::size_t>(layer)];
-}
-
-bool PhysicsSystem::LayersCollide(int a, int b) const {
-    if (a < 0 || a >= LayerCount || b < 0 || b >= LayerCount) return false;
-    return (_masks[static_cast<std::size_t>(a)] >> b) & 1u;
-}
-
-void PhysicsSystem::SetLayersCollide(int a, int b, bool collide) {
-    if (a < 0 || a >= LayerCount || b < 0 || b >= LayerCount) return;
-    auto& ma = _masks[static_cast<std::size_t>(a)];
-    auto& mb = _masks[static_cast<std::size_t>(b)];
-    if (collide) {
-        ma |= 1u << b;
-        mb |= 1u << a;
-    } else {
-        ma &= ~(1u << b);
-        mb &= ~(1u << a);
-    }
-    RefilterAll();
-}
-
-std::uint32_t PhysicsSystem::CollisionMask(int layer) const {
-    return layer >= 0 && layer < LayerCount ? _masks[static_cast<std::size_t>(layer)] : 0;
-}
-
-std::uint32_t PhysicsSystem::MaskOf(std::initializer_list<std::string_view> layerNames) const {
-    std::uint32_t mask = 0;
-    for (std::string_view name : layerNames) {
-        const int layer = LayerFromName(name);
-        if (layer < 0) {
-            Log::Error("physics: unknown layer \"" + std::string(name) + "\" in a layer mask");
-            continue;
-        }
-        mask |= 1u << layer;
-    }
-    return mask;
-}
-
-bool PhysicsSystem::LoadLayers(const std::string& path) {
-    std::optional<ContentFile> file =
-        ContentFile::Load(path, path, {.cannotOpen = "cannot read", .badJson = "invalid JSON"});
-    if (!file) return false;
-    const json& root = *file->Root().Json();
-    auto fail = [&](const std::string& at, const std::string& problem) {
-        Log::Error(path + ": " + at + ": " + problem);
-        return false;
-    };
-    if (!root.is_object()) return fail("(top)", "expected an object, got " + Got(root));
-
-    auto layersIt = root.find("layers");
-    if (layersIt == root.end()) return fail("layers", "missing");
-    if (!layersIt->is_array() || layersIt->empty() || layersIt->size() > static_cast<std::size_t>(LayerCount))
-        return fail("layers", "expected an array of 1.." + std::to_string(LayerCount) + " layer names, got " +
-                                  Got(*layersIt));
-    std::array<std::string, LayerCount> names;
-    for (std::size_t i = 0; i < layersIt->size(); ++i) {
-        const json& n = (*layersIt)[i];
-        const std::string at = "layers[" + std::to_string(i) + "]";
-        if (!n.is_string() || n.get<std::string>().empty())
-            return fail(at, "expected a layer name, got " + Got(n));
-        for (std::size_t k = 0; k < i; ++k)
-            if (names[k] == n.get<std::string>()) return fail(at, "\"" + names[k] + "\" is named twice");
-        names[i] = n.get<std::string>();
-    }
-    auto indexOf = [&](const std::string& name) {
-        for (int i = 0; i < LayerCount; ++i)
-            if (!names[static_cast<std::size_t>(i)].empty() && names[static_cast<std::size_t>(i)] == name)
-                return i;
-        return -1;
-    };
-
-    auto collisionsIt = root.find("collisions");
-    if (collisionsIt == root.end()) return fail("collisions", "missing");
-    if (!collisionsIt->is_object())
-        return fail("collisions", "expected an object, got " + Got(*collisionsIt));
-    std::array<std::uint32_t, LayerCount> masks{};
-    for (auto it = collisionsIt->begin(); it != collisionsIt->end(); ++it) {
-        if (it.key().starts_with('_')) continue;
-        const std::string at = "collisions." + it.key();
-        const int a = indexOf(it.key());
-        if (a < 0) return fail(at, "unknown layer \"" + it.key() + "\"");
-        if (!it->is_array()) return fail(at, "expected an array of layer names, got " + Got(*it));
-        for (std::size_t i = 0; i < it->size(); ++i) {
-            const json& n = (*it)[i];
-            const std::string atItem = at + "[" + std::to_string(i) + "]";
-            if (!n.is_string()) return fail(atItem, "expected a layer name, got " + Got(n));
-            const int b = indexOf(n.get<std::string>());
-            if (b < 0) return fail(atItem, "unknown layer \"" + n.get<std::string>() + "\"");
-            masks[static_cast<std::size_t>(a)] |= 1u << b;
-            masks[static_cast<std::size_t>(b)] |= 1u << a;
-        }
-    }
-    for (auto it = root.begin(); it != root.end(); ++it)
-        if (!it.key().starts_with('_') && it.key() != "layers" && it.key() != "collisions")
-            Log::Warning(path + ": " + it.key() + ": unknown field, ignored");
-
-    _layerNames = names;
-    _masks = masks;
-    RefilterAll();
-    return true;
-}
-
-void PhysicsSystem::RefilterAll() {
-    for (Collider2D* c : _colliders)
-        if (c->_fixture) c->_fixture->Refilter();
-}
-
-int PhysicsSystem::ValidLayer(const GameObject* obj) const {
-    if (obj->layer >= 0 && obj->layer < LayerCount) return obj->layer;
-    Log::Error("physics: \"" + obj->name + "\" has layer " + std::to_string(obj->layer) + ", outside 0.." +
-               std::to_string(LayerCount - 1) + "; using 0");
-    return 0;
-}
-
-// ---------------------------------------------------------------------------------------------------
 // User data slots
 
 std::uint32_t PhysicsSystem::AcquireSlot(Handle h) {
-    std::uint32_t slot;
-    if (!_freeSlots.empty()) {
-        slot = _freeSlots.back();
-        _freeSlots.pop_back();
-        _slots[slot] = h;
-    } else {
-        slot = static_cast<std::uint32_t>(_slots.size());
-        _slots.push_back(h);
-    }
+    const std::uint32_t slot = _slotIds.Acquire().index;
+    if (_slots.size() < _slotIds.Capacity()) _slots.resize(_slotIds.Capacity());
+    _slots[slot] = h;
     return slot;
 }
 
 void PhysicsSystem::ReleaseSlot(std::uint32_t slot) {
     if (slot == 0 || slot >= _slots.size()) return;
     _slots[slot] = Handle{};
-    _freeSlots.push_back(slot);
+    _slotIds.Release(slot);
 }
 
 Handle PhysicsSystem::SlotHandle(std::uintptr_t slot) const {
@@ -283,8 +99,7 @@ Collider2D* PhysicsSystem::ColliderOf(b2Fixture* f) const {
 // Bodies and fixtures
 
 void PhysicsSystem::AddBody(Rigidbody2D* rb) {
-    rb->_index = static_cast<int>(_bodies.size());
-    _bodies.push_back(rb);
+    SlotAdd(_bodies, rb, &Rigidbody2D::_index);
 
     Transform* t = rb->transform();
     Vector3 p = t->Position();
@@ -327,17 +142,16 @@ void PhysicsSystem::AddBody(Rigidbody2D* rb) {
 
 void PhysicsSystem::RemoveBody(Rigidbody2D* rb, bool reattachColliders) {
     if (rb->_index < 0) return;
-    Rigidbody2D* last = _bodies.back();
-    _bodies[static_cast<std::size_t>(rb->_index)] = last;
-    last->_index = rb->_index;
-    _bodies.pop_back();
-    rb->_index = -1;
+    SlotRemove(_bodies, rb, &Rigidbody2D::_index);
     if (!rb->_body) return;
 
     // Fixtures go with the body; their colliders learn it before any hook can run.
     const std::size_t first = _scratch.size();
     for (b2Fixture* f = rb->_body->GetFixtureList(); f; f = f->GetNext())
-        if (Collider2D* c = ColliderOf(f)) _scratch.push_back(c);
+        if (Collider2D* c = ColliderOf(f)) {
+            _scratch.push_back(c);
+            LeaveQueryTriggers(c);
+        }
     rb->_def.velocity = V(rb->_body->GetLinearVelocity());
     rb->_def.angularVelocity = glm::degrees(rb->_body->GetAngularVelocity());
     _world->DestroyBody(rb->_body);  // records the ends of touching pairs
@@ -368,19 +182,22 @@ Rigidbody2D* PhysicsSystem::NearestRigidbody(const Collider2D* c, const Rigidbod
 }
 
 void PhysicsSystem::AddCollider(Collider2D* c) {
-    c->_index = static_cast<int>(_colliders.size());
-    _colliders.push_back(c);
+    if (c->_isTrigger && c->_queryTrigger) {
+        AddQueryTrigger(c);
+        return;
+    }
+    SlotAdd(_colliders, c, &Collider2D::_index);
     c->_serial = ++_serial;
     AttachCollider(c);
 }
 
 void PhysicsSystem::RemoveCollider(Collider2D* c) {
+    if (c->_queryIndex >= 0) {
+        RemoveQueryTrigger(c);
+        return;
+    }
     if (c->_index < 0) return;
-    Collider2D* last = _colliders.back();
-    _colliders[static_cast<std::size_t>(c->_index)] = last;
-    last->_index = c->_index;
-    _colliders.pop_back();
-    c->_index = -1;
+    SlotRemove(_colliders, c, &Collider2D::_index);
     DetachCollider(c);
 }
 
@@ -389,7 +206,7 @@ void PhysicsSystem::AttachCollider(Collider2D* c, const Rigidbody2D* ignore) {
     Rigidbody2D* rb = NearestRigidbody(c, ignore);
     if (rb && !rb->_body) {
         // Its OnEnable is still to come in this same activation; it will take us then.
-        if (!rb->_live) return;
+        if (!rb->_enabledNow) return;
         rb = nullptr;  // enabled while no physics existed: it has no body to offer
     }
     Transform* t = c->transform();
@@ -468,6 +285,7 @@ void PhysicsSystem::ReshapeCollider(Collider2D* c) {
 
 void PhysicsSystem::DetachCollider(Collider2D* c) {
     if (!c->_fixture) return;
+    LeaveQueryTriggers(c);
     if (c->_ownBody) {
         _world->DestroyBody(c->_body);
     } else {
@@ -565,246 +383,8 @@ void PhysicsSystem::OnFixedStep(float dt) {
         }
     }
 
+    RefreshQueryTriggers();
     Flush();
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Events
-
-void PhysicsSystem::Record(b2Contact* contact, bool begin) {
-    b2Fixture* fa = contact->GetFixtureA();
-    b2Fixture* fb = contact->GetFixtureB();
-    ContactEvent e;
-    e.a = SlotHandle(fa->GetUserData().pointer);
-    e.b = SlotHandle(fb->GetUserData().pointer);
-    e.rbA = SlotHandle(fa->GetBody()->GetUserData().pointer);
-    e.rbB = SlotHandle(fb->GetBody()->GetUserData().pointer);
-    e.begin = begin;
-    e.trigger = fa->IsSensor() || fb->IsSensor();
-    e.velA = V(fa->GetBody()->GetLinearVelocity());
-    e.velB = V(fb->GetBody()->GetLinearVelocity());
-    if (begin && !e.trigger) {
-        const int n = contact->GetManifold()->pointCount;
-        if (n > 0) {
-            b2WorldManifold wm;
-            contact->GetWorldManifold(&wm);
-            b2Vec2 sum(0, 0);
-            for (int i = 0; i < n; ++i) sum += wm.points[i];
-            e.point = V(sum) / static_cast<float>(n);
-            e.normal = V(wm.normal);
-        }
-    }
-    _events.push_back(e);
-}
-
-void PhysicsSystem::Flush() {
-    if (_stepping || _delivering) return;
-    _delivering = true;
-    // By index and by copy: hooks may append more (they are delivered in this same pass).
-    for (std::size_t i = 0; i < _events.size(); ++i) {
-        const ContactEvent e = _events[i];
-        Deliver(e);
-    }
-    _events.clear();
-    _delivering = false;
-}
-
-void PhysicsSystem::Deliver(const ContactEvent& e) {
-    // A side that is gone can neither hear nor be named.
-    if (!Object::IsAlive(e.a) || !Object::IsAlive(e.b)) return;
-    DeliverSide(e.a, e.b, e.rbA, e.rbB, e, true);
-    if (!Object::IsAlive(e.a) || !Object::IsAlive(e.b)) return;
-    DeliverSide(e.b, e.a, e.rbB, e.rbA, e, false);
-}
-
-void PhysicsSystem::DeliverSide(Handle self, Handle other, Handle selfRb, Handle otherRb,
-                                const ContactEvent& e, bool sideA) {
-    auto* me = static_cast<Collider2D*>(Object::Resolve(self));
-    auto* them = static_cast<Collider2D*>(Object::Resolve(other));
-    GameObject* go = me->gameObject();
-    if (!go || go->IsDestroying() || !them->gameObject()) return;
-    Collision2D col;
-    if (!e.trigger) {
-        col.collider = them;
-        col.otherCollider = me;
-        col.gameObject = them->gameObject();
-        col.rigidbody = static_cast<Rigidbody2D*>(Object::Resolve(otherRb));
-        col.point = e.point;
-        col.normal = sideA ? -e.normal : e.normal;
-        col.relativeVelocity = sideA ? e.velB - e.velA : e.velA - e.velB;
-    }
-    Notify(go, self, other, e.begin, e.trigger, col);
-    if (!Object::IsAlive(self) || !Object::IsAlive(other)) return;
-    auto* rb = static_cast<Rigidbody2D*>(Object::Resolve(selfRb));
-    if (rb && rb->gameObject() && rb->gameObject() != me->gameObject() && !rb->gameObject()->IsDestroying())
-        Notify(rb->gameObject(), self, other, e.begin, e.trigger, col);
-}
-
-void PhysicsSystem::Notify(GameObject* go, Handle self, Handle other, bool begin, bool trigger,
-                           const Collision2D& col) {
-    const Handle goHandle = go->handle();
-    auto* them = static_cast<Collider2D*>(Object::Resolve(other));
-    // By index: a hook may add components.
-    for (std::size_t i = 0; i < go->Components().size(); ++i) {
-        Component* c = go->Components()[i].get();
-        if (trigger) {
-            if (begin)
-                c->OnTriggerEnter(them);
-            else
-                c->OnTriggerExit(them);
-        } else {
-            if (begin)
-                c->OnContactBegin(col);
-            else
-                c->OnContactEnd(col);
-        }
-        // A hook may have unloaded the scene under us.
-        if (!Object::IsAlive(goHandle) || !Object::IsAlive(self) || !Object::IsAlive(other)) return;
-    }
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Queries
-
-bool PhysicsSystem::Accept(const b2Fixture* f, std::uint32_t mask) const {
-    if (!((mask >> f->GetFilterData().categoryBits) & 1u)) return false;
-    return queriesHitTriggers || !f->IsSensor();
-}
-
-namespace {
-
-class Collector final : public b2QueryCallback {
-public:
-    explicit Collector(std::vector<b2Fixture*>& out) : _out(out) {}
-    bool ReportFixture(b2Fixture* f) override {
-        _out.push_back(f);
-        return true;
-    }
-
-private:
-    std::vector<b2Fixture*>& _out;
-};
-
-}  // namespace
-
-RaycastHit2D PhysicsSystem::Raycast(Vector2 origin, Vector2 direction, float distance,
-                                    std::uint32_t layerMask) {
-    RaycastHit2D hit;
-    const float len = glm::length(direction);
-    if (!(len > 0) || !(distance > 0)) return hit;
-    const Vector2 dir = direction / len;
-    const float reach = std::min(distance, 1e6f);
-
-    class Closest final : public b2RayCastCallback {
-    public:
-        Closest(const PhysicsSystem& s, std::uint32_t m) : _s(s), _mask(m) {}
-        float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float at) override {
-            if (!_s.Accept(f, _mask)) return -1;
-            best = f;
-            point = p;
-            normal = n;
-            fraction = at;
-            return at;  // only nearer hits from here on
-        }
-        b2Fixture* best = nullptr;
-        b2Vec2 point, normal;
-        float fraction = 1;
-
-    private:
-        const PhysicsSystem& _s;
-        std::uint32_t _mask;
-    } cb(*this, layerMask);
-
-    _world->RayCast(&cb, B(origin), B(origin + dir * reach));
-    if (cb.best) {
-        hit.collider = ColliderOf(cb.best);
-        if (hit.collider) {
-            hit.point = V(cb.point);
-            hit.normal = V(cb.normal);
-            hit.distance = cb.fraction * reach;
-        }
-    }
-    return hit;
-}
-
-Collider2D* PhysicsSystem::OverlapPoint(Vector2 point, std::uint32_t layerMask) {
-    _queryHits.clear();
-    Collector collect(_queryHits);
-    b2AABB box;
-    box.lowerBound = {point.x - 1e-4f, point.y - 1e-4f};
-    box.upperBound = {point.x + 1e-4f, point.y + 1e-4f};
-    _world->QueryAABB(&collect, box);
-    Collider2D* best = nullptr;
-    float bestZ = 0;
-    for (b2Fixture* f : _queryHits) {
-        if (!Accept(f, layerMask) || !f->TestPoint(B(point))) continue;
-        Collider2D* c = ColliderOf(f);
-        if (!c) continue;
-        const float z = c->transform()->Position().z;
-        if (!best || z < bestZ || (z == bestZ && c->_serial > best->_serial)) {
-            best = c;
-            bestZ = z;
-        }
-    }
-    _queryHits.clear();
-    return best;
-}
-
-int PhysicsSystem::OverlapCircle(Vector2 centre, float radius, std::uint32_t layerMask,
-                                 std::vector<Collider2D*>& out) {
-    out.clear();
-    if (!(radius >= 0)) return 0;
-    _queryHits.clear();
-    Collector collect(_queryHits);
-    b2AABB box;
-    box.lowerBound = {centre.x - radius, centre.y - radius};
-    box.upperBound = {centre.x + radius, centre.y + radius};
-    _world->QueryAABB(&collect, box);
-    b2CircleShape circle;
-    circle.m_p = B(centre);
-    circle.m_radius = radius;
-    b2Transform identity;
-    identity.SetIdentity();
-    for (b2Fixture* f : _queryHits) {
-        if (!Accept(f, layerMask)) continue;
-        if (!b2TestOverlap(&circle, 0, f->GetShape(), 0, identity, f->GetBody()->GetTransform())) continue;
-        if (Collider2D* c = ColliderOf(f)) out.push_back(c);
-    }
-    _queryHits.clear();
-    return static_cast<int>(out.size());
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Physics2D
-
-RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance, std::uint32_t layerMask) {
-    PhysicsSystem* s = PhysicsSystem::Current();
-    return s ? s->Raycast(origin, direction, distance, layerMask) : RaycastHit2D{};
-}
-
-Collider2D* Physics2D::OverlapPoint(Vector2 point, std::uint32_t layerMask) {
-    PhysicsSystem* s = PhysicsSystem::Current();
-    return s ? s->OverlapPoint(point, layerMask) : nullptr;
-}
-
-int Physics2D::OverlapCircle(Vector2 centre, float radius, std::uint32_t layerMask,
-                             std::vector<Collider2D*>& out) {
-    PhysicsSystem* s = PhysicsSystem::Current();
-    if (!s) {
-        out.clear();
-        return 0;
-    }
-    return s->OverlapCircle(centre, radius, layerMask, out);
-}
-
-std::uint32_t Physics2D::MaskOf(std::initializer_list<std::string_view> layerNames) {
-    PhysicsSystem* s = PhysicsSystem::Current();
-    return s ? s->MaskOf(layerNames) : 0;
-}
-
-int Physics2D::LayerFromName(std::string_view name) {
-    PhysicsSystem* s = PhysicsSystem::Current();
-    return s ? s->LayerFromName(name) : -1;
 }
 
 }  // namespace platform

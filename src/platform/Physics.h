@@ -16,6 +16,8 @@
 //   of its rigidbody's object when that is a different (parent) object.
 // - Box2D's filter bits are 16 wide, so a fixture's filter carries its layer index and our own contact
 //   filter reads the 32x32 matrix; masks in queries are 32-bit layer masks (bit i = layer i).
+// - Query triggers (Collider2D.h) are not in Box2D's world: their entries and their leavings by
+//   distance come at their refresh, up to QueryTriggerPeriod steps late; queries do not see them.
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -25,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/IdPool.h"
 #include "platform/Object.h"
 #include "platform/System.h"
 #include "platform/Vector.h"
@@ -70,6 +73,8 @@ public:
     static constexpr int Order = -10;
     static constexpr int VelocityIterations = 8;
     static constexpr int PositionIterations = 3;
+    // Steps between two refreshes of one query trigger: 0.1 s at the fixed 1/60 s.
+    static constexpr int QueryTriggerPeriod = 6;
 
     PhysicsSystem();
     ~PhysicsSystem() override;
@@ -108,6 +113,7 @@ public:
     int BodyCount() const;
     int RigidbodyCount() const { return static_cast<int>(_bodies.size()); }
     int ColliderCount() const { return static_cast<int>(_colliders.size()); }
+    int QueryTriggerCount() const { return static_cast<int>(_queryTriggers.size()); }
 
 private:
     friend class Rigidbody2D;
@@ -149,6 +155,14 @@ private:
     void ReleaseSlot(std::uint32_t slot);
     Handle SlotHandle(std::uintptr_t slot) const;
 
+    void AddQueryTrigger(Collider2D* q);
+    void RemoveQueryTrigger(Collider2D* q);
+    // `c`'s fixture is about to go: it leaves every query trigger it is in, now.
+    void LeaveQueryTriggers(const Collider2D* c);
+    void RefreshQueryTriggers();
+    void RefreshQueryTrigger(Collider2D* q);
+    void RecordQueryTrigger(const Collider2D* q, Handle qBody, const Collider2D* other, bool begin);
+
     void Record(b2Contact* contact, bool begin);
     void Deliver(const ContactEvent& e);
     void DeliverSide(Handle self, Handle other, Handle selfRb, Handle otherRb, const ContactEvent& e,
@@ -162,9 +176,15 @@ private:
 
     std::vector<Rigidbody2D*> _bodies;
     std::vector<Collider2D*> _colliders;
-    // Box2D user data holds an index into this table, never a pointer: slot -> handle.
+    // Box2D user data holds a slot number, never a pointer: _slots maps it to the component.
+    IdPool _slotIds{2048};
     std::vector<Handle> _slots;
-    std::vector<std::uint32_t> _freeSlots;
+
+    std::vector<Collider2D*> _queryTriggers;
+    std::vector<std::uint32_t> _stamps;  // by fixture slot: the refresh that last found it inside
+    std::uint32_t _stampTick = 0;
+    std::uint64_t _queryStep = 0;
+    std::uint32_t _nextPhase = 0;
 
     std::vector<ContactEvent> _events;
     std::vector<b2Fixture*> _queryHits;

@@ -4,7 +4,8 @@
 // be an Object.
 //
 // While Instantiate copies a hierarchy, every Ref copied is noted; afterwards those pointing into the
-// source hierarchy are pointed at the matching copy.
+// source hierarchy are pointed at the matching copy. Copying and remapping need nothing of T, so a
+// component's copy can be made where the types its Refs point at are only declared.
 #include <cstddef>
 #include <type_traits>
 #include <unordered_map>
@@ -69,7 +70,12 @@ public:
         if (CloneContext::Active()) CloneContext::Untrack(this);
     }
 
-    T* get() const { return Object::IsAlive(_h) ? _ptr : nullptr; }
+    T* get() const {
+        if (!Object::IsAlive(_h)) return nullptr;
+        // A Ref remapped into a copy finds its typed pointer on first use.
+        if (!_ptr) _ptr = Typed(Object::Resolve(_h));
+        return _ptr;
+    }
     operator T*() const { return get(); }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
@@ -97,21 +103,23 @@ private:
     void TrackIfCloning() {
         if (CloneContext::Active() && _h) CloneContext::Track(this, &Fix);
     }
+    // Needs nothing of T, so a component's copy can be made where T is only declared.
     static void Fix(void* self, const CloneContext& ctx) {
         auto* r = static_cast<Ref*>(self);
         if (Object* copy = ctx.Find(r->_h)) {
-            // A copy has the type of its source, which was a T.
-            T* typed;
-            if constexpr (std::is_base_of_v<Object, T>)
-                typed = static_cast<T*>(copy);
-            else
-                typed = dynamic_cast<T*>(copy);
-            r->_ptr = typed;
-            r->_h = typed ? copy->handle() : Handle{};
+            r->_h = copy->handle();
+            r->_ptr = nullptr;
         }
     }
+    // A copy has the type of its source, which was a T.
+    static T* Typed(Object* o) {
+        if constexpr (std::is_base_of_v<Object, T>)
+            return static_cast<T*>(o);
+        else
+            return dynamic_cast<T*>(o);
+    }
 
-    T* _ptr = nullptr;
+    mutable T* _ptr = nullptr;
     Handle _h;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Graphics.h"
+#include "platform/SlotList.h"
 
 namespace platform {
 
@@ -46,27 +47,15 @@ void RenderSystem::Register(Renderer* r) {
     if (r->_system) r->_system->Unregister(r);
     r->_system = this;
     r->_serial = _nextSerial++;
-    r->_slot = int(_renderers.size());
-    _renderers.push_back(r);
-    if (r->WantsAnimate()) {
-        r->_animateSlot = int(_animated.size());
-        _animated.push_back(r);
-    }
+    SlotAdd(_renderers, r, &Renderer::_slot);
+    if (r->WantsAnimate()) SlotAdd(_animated, r, &Renderer::_animateSlot);
 }
 
 void RenderSystem::Unregister(Renderer* r) {
     if (r->_system != this) return;
-    auto swapRemove = [](std::vector<Renderer*>& list, int slot, auto slotOf) {
-        Renderer* last = list.back();
-        list[std::size_t(slot)] = last;
-        slotOf(last) = slot;
-        list.pop_back();
-    };
-    swapRemove(_renderers, r->_slot, [](Renderer* x) -> int& { return x->_slot; });
-    if (r->_animateSlot >= 0)
-        swapRemove(_animated, r->_animateSlot, [](Renderer* x) -> int& { return x->_animateSlot; });
+    SlotRemove(_renderers, r, &Renderer::_slot);
+    SlotRemove(_animated, r, &Renderer::_animateSlot);
     r->_system = nullptr;
-    r->_slot = r->_animateSlot = -1;
 }
 
 void RenderSystem::OnAnimate(float dt) {

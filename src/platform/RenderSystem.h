@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/Fresh.h"
 #include "platform/System.h"
 
 namespace platform {
@@ -19,13 +20,21 @@ class Camera;
 class Graphics;
 class RenderSystem;
 
+// A renderer's place in the RenderSystem; a copy is not registered.
+struct RendererLink {
+    RenderSystem* _system = nullptr;
+    int _slot = -1;
+    int _animateSlot = -1;
+    std::uint64_t _serial = 0;
+    float _sortY = 0;
+};
+
 // Base of the components RenderSystem draws: SpriteRenderer, TextLabel, ParticleEffect, Trail.
 // Subclasses that override OnEnable/OnDisable call these first.
-class Renderer : public Component {
+class Renderer : public Component, protected Fresh<RendererLink> {
     PLATFORM_ABSTRACT_COMPONENT(Renderer)
 public:
     Renderer() = default;
-    Renderer(const Renderer& o) : Component(o), sortingLayer(o.sortingLayer), sortingOrder(o.sortingOrder) {}
     ~Renderer() override;
 
     int sortingLayer = 0;
@@ -43,11 +52,6 @@ protected:
 
 private:
     friend class RenderSystem;
-    RenderSystem* _system = nullptr;
-    int _slot = -1;
-    int _animateSlot = -1;
-    std::uint64_t _serial = 0;
-    float _sortY = 0;
 };
 
 class RenderSystem final : public System {

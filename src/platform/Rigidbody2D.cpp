@@ -24,7 +24,7 @@ Rigidbody2D::~Rigidbody2D() {
 }
 
 void Rigidbody2D::OnEnable() {
-    _live = true;
+    _enabledNow = true;
     _system = PhysicsSystem::Current();
     if (!_system) return;
     _system->AddBody(this);
@@ -32,7 +32,7 @@ void Rigidbody2D::OnEnable() {
 }
 
 void Rigidbody2D::OnDisable() {
-    _live = false;
+    _enabledNow = false;
     if (!_system) return;
     GameObject* go = gameObject();
     PhysicsSystem* system = _system;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/Component.h"
+#include "platform/Fresh.h"
 #include "platform/Vector.h"
 
 class b2Body;
@@ -18,12 +19,26 @@ class PhysicsSystem;
 enum class RigidbodyType2D { Dynamic, Kinematic, Static };
 enum class ForceMode2D { Force, Impulse };
 
-class Rigidbody2D final : public Component {
+// A rigidbody's body in the PhysicsSystem; a copy has none until it is enabled.
+struct Rigidbody2DLink {
+    PhysicsSystem* _system = nullptr;
+    b2Body* _body = nullptr;
+    int _index = -1;
+    std::uint32_t _slot = 0;
+    bool _enabledNow = false;  // between our OnEnable and OnDisable
+    bool _movePending = false;
+    Vector2 _moveTarget{0, 0};
+    Vector2 _velocityBeforeMove{0, 0};
+    Vector3 _syncedPos{0, 0, 0};
+    Quaternion _syncedRot{1, 0, 0, 0};
+    float _syncedAngle = 0;
+};
+
+class Rigidbody2D final : public Component, protected Fresh<Rigidbody2DLink> {
     PLATFORM_COMPONENT(Rigidbody2D)
 public:
     Rigidbody2D() = default;
     explicit Rigidbody2D(RigidbodyType2D type) { _def.type = type; }
-    Rigidbody2D(const Rigidbody2D& o) : Component(o), _def(o._def) {}
     ~Rigidbody2D() override;
 
     RigidbodyType2D bodyType() const { return _def.type; }
@@ -78,17 +93,6 @@ private:
     };
 
     Def _def;
-    PhysicsSystem* _system = nullptr;
-    b2Body* _body = nullptr;
-    int _index = -1;
-    std::uint32_t _slot = 0;
-    bool _live = false;  // between our OnEnable and OnDisable
-    bool _movePending = false;
-    Vector2 _moveTarget{0, 0};
-    Vector2 _velocityBeforeMove{0, 0};
-    Vector3 _syncedPos{0, 0, 0};
-    Quaternion _syncedRot{1, 0, 0, 0};
-    float _syncedAngle = 0;
 };
 
 }  // namespace platform

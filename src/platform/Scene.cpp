@@ -20,8 +20,44 @@ Scene::~Scene() {
 
 GameObject* Scene::Adopt(std::unique_ptr<GameObject> obj) {
     GameObject* raw = obj.get();
+    raw->_sequence = _nextSequence++;
     _objects.push_back(std::move(obj));
     return raw;
+}
+
+bool Scene::Before(const Component* a, const Component* b) {
+    const std::uint64_t sa = a->_gameObject->_sequence, sb = b->_gameObject->_sequence;
+    return sa != sb ? sa < sb : a->_attachSerial < b->_attachSerial;
+}
+
+void Scene::Register(Component* c) {
+    if (_dormant) return;
+    if (c->Hears(Component::UpdateHook)) Insert(_updaters, c);
+    if (c->Hears(Component::LateUpdateHook)) Insert(_lateUpdaters, c);
+}
+
+void Scene::Unregister(Component* c) {
+    if (_dormant) return;
+    Erase(_updaters, c);
+    Erase(_lateUpdaters, c);
+}
+
+void Scene::Insert(HookList& list, Component* c) {
+    if (list.running) {
+        list.pending.push_back(c);
+        return;
+    }
+    // New objects come last, so this is nearly always an append.
+    if (list.items.empty() || Before(list.items.back(), c))
+        list.items.push_back(c);
+    else
+        list.items.insert(std::upper_bound(list.items.begin(), list.items.end(), c, Before), c);
+}
+
+void Scene::Erase(HookList& list, const Component* c) {
+    std::erase(list.pending, c);
+    auto it = std::lower_bound(list.items.begin(), list.items.end(), c, Before);
+    if (it != list.items.end() && *it == c) list.items.erase(it);
 }
 
 GameObject* Scene::CreateObject(std::string name, Transform* parent) {
@@ -137,26 +173,32 @@ void Scene::FlushStarts() {
     }
 }
 
-void Scene::RunHook(void (Component::*hook)()) {
-    // Objects made during the pass wait for the next frame; components made during it have not started.
-    const std::size_t n = _objects.size();
+void Scene::RunHook(HookList& list, void (Component::*hook)()) {
+    // Components made during the pass have not started: they join the list after it. Nothing leaves
+    // the list during a pass (removal waits for the end of the frame).
+    list.running = true;
+    const std::size_t n = list.items.size();
     for (std::size_t i = 0; i < n; ++i) {
-        GameObject* o = _objects[i].get();
+        Component* c = list.items[i];
+        const GameObject* o = c->_gameObject;
         if (!o->_activeInHierarchy || o->_destroying) continue;
-        for (std::size_t k = 0; k < o->_components.size(); ++k) {
-            Component* c = o->_components[k].get();
-            if (c->_started && c->_live && !c->_removing) (c->*hook)();
-            if (!o->_activeInHierarchy) break;
-        }
+        if (c->_started && c->_live && !c->_removing) (c->*hook)();
     }
+    list.running = false;
+    if (list.pending.empty()) return;
+    std::vector<Component*> joiners;
+    joiners.swap(list.pending);
+    for (Component* c : joiners) Insert(list, c);
+    joiners.clear();
+    list.pending.swap(joiners);  // keeps its capacity for the next pass
 }
 
 void Scene::Update() {
-    RunHook(&Component::OnUpdate);
+    RunHook(_updaters, &Component::OnUpdate);
 }
 
 void Scene::LateUpdate() {
-    RunHook(&Component::OnLateUpdate);
+    RunHook(_lateUpdaters, &Component::OnLateUpdate);
 }
 
 void Scene::Destroy(GameObject* obj) {
@@ -198,6 +240,11 @@ void Scene::FlushDestroyed() {
         t->_children.clear();
     }
     _destroyQueue.clear();
+    auto gone = [](const Component* c) { return c->_gameObject->_destroying; };
+    std::erase_if(_updaters.items, gone);
+    std::erase_if(_lateUpdaters.items, gone);
+    std::erase_if(_updaters.pending, gone);
+    std::erase_if(_lateUpdaters.pending, gone);
     std::erase_if(_objects, [](const std::unique_ptr<GameObject>& o) { return o->_destroying; });
 }
 
@@ -226,11 +273,15 @@ void Scene::MoveRootTo(GameObject* root, Scene& other) {
     for (GameObject* o : moving) {
         auto it = std::find_if(_objects.begin(), _objects.end(), [&](const auto& p) { return p.get() == o; });
         if (it == _objects.end()) continue;
+        for (auto& c : o->_components) Unregister(c.get());
         o->_scene = &other;
+        o->_sequence = other._nextSequence++;
         other._objects.push_back(std::move(*it));
         _objects.erase(it);
-        for (auto& c : o->_components)
+        for (auto& c : o->_components) {
+            other.Register(c.get());
             if (c->_startQueued) other._startQueue.push_back(c->handle());
+        }
     }
 }
 

@@ -77,8 +77,21 @@ private:
     GameObject* Adopt(std::unique_ptr<GameObject> obj);
     void QueueStart(Component* c);
     void QueueRemoval(Component* c);
-    // Calls `hook` on every started, live component of every active object, in scene order.
-    void RunHook(void (Component::*hook)());
+    // The components whose class has the hook, in scene order (objects as in _objects, then their
+    // components in order). Joiners wait in `pending` while a pass runs: they have not started yet.
+    struct HookList {
+        std::vector<Component*> items;
+        std::vector<Component*> pending;
+        bool running = false;
+    };
+    void Register(Component* c);
+    void Unregister(Component* c);
+    // Scene order: objects as they stand in the scene's list, then each one's components in order.
+    static bool Before(const Component* a, const Component* b);
+    static void Insert(HookList& list, Component* c);
+    static void Erase(HookList& list, const Component* c);
+    // Calls `hook` on every started, live component of the list whose object is active, in order.
+    void RunHook(HookList& list, void (Component::*hook)());
     void DestroyNow(GameObject* obj);
 
     std::string _name;
@@ -89,6 +102,8 @@ private:
     std::vector<Handle> _startWork;
     std::vector<GameObject*> _destroyQueue;
     std::vector<Handle> _removeQueue;  // components
+    HookList _updaters, _lateUpdaters;
+    std::uint64_t _nextSequence = 1;
     bool _hasDestroyed = false;
 };
 

@@ -6,14 +6,6 @@
 
 namespace platform {
 
-Selectable::Selectable(const Selectable& o)
-    : Component(o),
-      interactable(o.interactable),
-      targetGraphic(o.targetGraphic),
-      colors(o.colors),
-      pressScale(o.pressScale),
-      fadeDuration(o.fadeDuration) {}
-
 Image* Selectable::Target() const {
     return targetGraphic ? targetGraphic.get() : GetComponent<Image>();
 }

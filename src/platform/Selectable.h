@@ -29,7 +29,6 @@ public:
 
 protected:
     Selectable() = default;
-    Selectable(const Selectable& o);
 
     Image* Target() const;
 

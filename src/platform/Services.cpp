@@ -151,7 +151,11 @@ void Services::WriteEvent(std::string_view name, const EventParams* params, long
     if (mission >= 0) line["mission"] = mission;
     if (params) {
         nlohmann::ordered_json p = nlohmann::ordered_json::object();
-        for (const auto& [key, value] : *params) std::visit([&p, &key](const auto& v) { p[key] = v; }, value);
+        // No structured binding here: the web build's compiler cannot capture one in a lambda.
+        for (const auto& entry : *params) {
+            const auto& key = entry.first;
+            std::visit([&p, &key](const auto& v) { p[key] = v; }, entry.second);
+        }
         line["params"] = std::move(p);
     }
     line["time"] = static_cast<long long>(std::time(nullptr));
@@ -205,6 +209,12 @@ bool OpenWebPage(const std::string& url) {
         return false;
     }
     return true;
+}
+
+void SystemBack() {
+#ifdef __ANDROID__
+    SDL_AndroidBackButton();
+#endif
 }
 
 void Haptics::Rumble(float strength, int milliseconds) {

@@ -57,6 +57,20 @@ public:
 // the run is headless it logs "open url: URL" and returns true without opening anything.
 bool OpenWebPage(const std::string& url);
 
+// Whether the game may end its own program: true on a desktop, false on phones (the system closes
+// apps) and in a browser (a page cannot close its tab).
+constexpr bool CanQuitProgram() {
+#if defined(__ANDROID__) || defined(__IPHONEOS__) || defined(__EMSCRIPTEN__)
+    return false;
+#else
+    return true;
+#endif
+}
+
+// What the phone's back key does when the game has no use for it: on Android the system takes it
+// (it leaves the game); elsewhere nothing.
+void SystemBack();
+
 // Rumble on the first haptic device that can rumble (a phone's vibrator, a pad). Without one, or in
 // a headless run, a request only counts: the game never needs to know whether anything shook.
 class Haptics {

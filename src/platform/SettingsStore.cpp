@@ -362,6 +362,12 @@ bool SettingsStore::OpenFile(const std::string& file, bool blank, std::string& p
         rc = sqlite3_exec(_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
                           nullptr);
     }
+    if (rc == SQLITE_OK && sqlite3_db_readonly(_db, "main") == 1) {
+        // Opened, but every write would fail (a header SQLite will not write, say): say so now.
+        problem = "the file can only be read";
+        Close();
+        return false;
+    }
     if (rc != SQLITE_OK) {
         problem = errorText(_db, rc);
         Close();
@@ -399,28 +405,29 @@ bool SettingsStore::Prepare(bool blank, std::string& problem) {
 bool SettingsStore::OpenMemory(const std::string& copyOf) {
     std::string problem;
     int rc = sqlite3_open_v2(MemoryPath, &_db, SQLITE_OPEN_READWRITE, nullptr);
-    bool copied = false;
-    if (rc == SQLITE_OK && !copyOf.empty()) {
-        // `copyOf` is a scratch copy: a writable connection may recover it.
-        sqlite3* source = nullptr;
-        if (sqlite3_open_v2(copyOf.c_str(), &source, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-            if (sqlite3_backup* b = sqlite3_backup_init(_db, "main", source, "main")) {
-                sqlite3_backup_step(b, -1);
-                copied = sqlite3_backup_finish(b) == SQLITE_OK;
-            }
-        }
-        sqlite3_close(source);
-        if (!copied) {
-            Close();
-            return false;
-        }
-    }
     if (rc != SQLITE_OK) {
         problem = errorText(_db, rc);
         Close();
-    } else if (Prepare(!copied, problem)) {
+    } else if (Prepare(true, problem)) {
         _inMemory = true;
-        return true;
+        // The values only, into a schema of our own: a page copy would carry over what made the file
+        // unwritable (a header that says "read-only" among them). `copyOf` is a scratch copy, so
+        // attaching it may recover it.
+        if (copyOf.empty()) return true;
+        sqlite3_stmt* attach = nullptr;
+        rc = sqlite3_prepare_v2(_db, "ATTACH ?1 AS source", -1, &attach, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_text(attach, 1, copyOf.c_str(), -1, SQLITE_TRANSIENT);
+            rc = sqlite3_step(attach) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+        }
+        sqlite3_finalize(attach);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(_db, "INSERT INTO prefs SELECT key, kind, ivalue, fvalue FROM source.prefs",
+                              nullptr, nullptr, nullptr);
+        sqlite3_exec(_db, "DETACH source", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) return true;
+        Close();
+        return false;
     }
     Log::Error("settings: cannot open an in-memory store (" + problem + ")");
     return false;

@@ -19,18 +19,6 @@ constexpr int FlashPasses = 2;
 
 }  // namespace
 
-SpriteRenderer::SpriteRenderer(const SpriteRenderer& o)
-    : Renderer(o),
-      ITintable(o),
-      sprite(o.sprite),
-      color(o.color),
-      size(o.size),
-      flipX(o.flipX),
-      flipY(o.flipY),
-      additive(o.additive),
-      _hitEffect(o._hitEffect),
-      _keywords(o._keywords) {}
-
 void SpriteRenderer::SetSprite(std::string_view name) {
     if (name == sprite && _resolvedWith) return;
     sprite.assign(name);

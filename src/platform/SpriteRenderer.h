@@ -34,7 +34,6 @@ public:
     static constexpr std::string_view HitEffectKeyword = "HITEFFECT_ON";
 
     SpriteRenderer() = default;
-    SpriteRenderer(const SpriteRenderer& o);
 
     // Art name (see SpriteCache::Load); change it through SetSprite so the lookup is redone.
     std::string sprite;

@@ -2,9 +2,6 @@
 
 namespace platform {
 
-Toggle::Toggle(const Toggle& o)
-    : Selectable(o), graphic(o.graphic), onValueChanged(o.onValueChanged), _isOn(o._isOn) {}
-
 void Toggle::ShowGraphic() {
     if (Image* g = graphic.get()) g->SetEnabled(_isOn);
 }

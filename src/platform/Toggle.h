@@ -10,7 +10,6 @@ class Toggle final : public Selectable {
     PLATFORM_COMPONENT(Toggle)
 public:
     Toggle() = default;
-    Toggle(const Toggle& o);
 
     Ref<Image> graphic;  // shown while on
 

@@ -40,21 +40,16 @@ private:
         Vector2 position;
         float born;
     };
-    // Run-time state: a copy made by Instantiate starts afresh.
     struct State {
         std::vector<Point> ring;
         int oldest = 0;
         int count = 0;
         float clock = 0;
-
-        State() = default;
-        State(const State&) {}
-        State& operator=(const State&) { return *this; }
     };
     const Point& At(int i) const { return _run.ring[std::size_t((_run.oldest + i) % int(_run.ring.size()))]; }
     void Push(Vector2 position);
 
-    State _run;
+    Fresh<State> _run;
 };
 
 }  // namespace platform

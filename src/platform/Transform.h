@@ -5,19 +5,23 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/Fresh.h"
 #include "platform/Vector.h"
 
 namespace platform {
 
-class Transform final : public Component {
+class Transform;
+
+// Where a transform hangs in its hierarchy; a copy is placed by whoever makes it (Instantiate).
+struct TransformLinks {
+    Transform* _parent = nullptr;
+    std::vector<Transform*> _children;
+};
+
+class Transform final : public Component, protected Fresh<TransformLinks> {
     PLATFORM_COMPONENT(Transform)
 public:
     Transform() = default;
-    Transform(const Transform& o)
-        : Component(o),
-          localPosition(o.localPosition),
-          localRotation(o.localRotation),
-          localScale(o.localScale) {}
 
     Vector3 localPosition{0, 0, 0};
     Quaternion localRotation{1, 0, 0, 0};
@@ -64,8 +68,6 @@ public:
 private:
     friend class GameObject;
     friend class Scene;
-    Transform* _parent = nullptr;
-    std::vector<Transform*> _children;
 };
 
 Vector3 NormaliseEuler(Vector3 degrees);

@@ -106,6 +106,10 @@ UISystem::~UISystem() {
     if (Engine* e = Engine::Current()) e->RemoveSystem(this);
 }
 
+GameObject* UISystem::PressedObject() const {
+    return _pressActive ? _pressed.get() : nullptr;
+}
+
 UISystem* UISystem::Current() {
     Engine* e = Engine::Current();
     return e ? e->GetSystem<UISystem>() : nullptr;

@@ -138,7 +138,7 @@ public:
     static GameObject* RaycastUI(Vector2 screen);
 
     // The press in progress (null when none or its element is gone) and whether it is a drag.
-    GameObject* PressedObject() const { return _pressActive ? _pressed.get() : nullptr; }
+    GameObject* PressedObject() const;
     bool Dragging() const { return _pressActive && _event.dragging; }
 
     // True when every CanvasGroup from obj up lets it be interacted with (buttons and toggles ask).

@@ -5,6 +5,7 @@
 #include "platform/CanvasGroup.h"
 #include "platform/Image.h"
 #include "platform/RectTransform.h"
+#include "platform/Slider.h"
 #include "platform/Text.h"
 #include "platform/Toggle.h"
 #include "platform/UI.h"

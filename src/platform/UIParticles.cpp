@@ -8,57 +8,29 @@
 
 namespace platform {
 
-namespace {
-std::uint32_t g_seed = 0x9e3779b9u;
-std::uint32_t NextSeed() {
-    g_seed = g_seed * 1664525u + 1013904223u;
-    return g_seed | 1u;
+std::uint32_t UIParticles::NextSeed() {
+    static std::uint32_t seed = 0x9e3779b9u;
+    seed = seed * 1664525u + 1013904223u;
+    return seed | 1u;
 }
-}  // namespace
 
-UIParticles::UIParticles() : _rng(NextSeed()) {
+UIParticles::UIParticles() {
     raycastTarget = false;
 }
 
-// A copy starts empty: particles in flight belong to the original.
-UIParticles::UIParticles(const UIParticles& o)
-    : UIGraphic(o),
-      sprite(o.sprite),
-      capacity(o.capacity),
-      count(o.count),
-      speedMin(o.speedMin),
-      speedMax(o.speedMax),
-      lifetimeMin(o.lifetimeMin),
-      lifetimeMax(o.lifetimeMax),
-      directionDegrees(o.directionDegrees),
-      spreadDegrees(o.spreadDegrees),
-      gravity(o.gravity),
-      damping(o.damping),
-      sizeMin(o.sizeMin),
-      sizeMax(o.sizeMax),
-      endSizeScale(o.endSizeScale),
-      spinMax(o.spinMax),
-      fadeOut(o.fadeOut),
-      useUnscaledTime(o.useUnscaledTime),
-      playOnEnable(o.playOnEnable),
-      blend(o.blend),
-      homingTarget(o.homingTarget),
-      homingDelay(o.homingDelay),
-      _rng(NextSeed()) {}
-
 float UIParticles::Random01() {
     // xorshift32: tiny, and independent of the game's generator.
-    _rng ^= _rng << 13;
-    _rng ^= _rng >> 17;
-    _rng ^= _rng << 5;
-    return float(_rng >> 8) * (1.0f / 16777216.0f);
+    _flight.rng ^= _flight.rng << 13;
+    _flight.rng ^= _flight.rng >> 17;
+    _flight.rng ^= _flight.rng << 5;
+    return float(_flight.rng >> 8) * (1.0f / 16777216.0f);
 }
 
 // Storage is sized at the first emit (so a capacity set after AddComponent counts) and again only
 // when the capacity changes while nothing is alive.
 void UIParticles::Reserve() {
     const auto want = static_cast<std::size_t>(std::max(capacity, 0));
-    if (_particles.size() != want && _alive == 0) _particles.resize(want);
+    if (_flight.particles.size() != want && _flight.alive == 0) _flight.particles.resize(want);
 }
 
 void UIParticles::OnEnable() {
@@ -85,10 +57,10 @@ void UIParticles::Emit(int n) {
 
 void UIParticles::EmitAt(Vector2 screenPoint, int n) {
     Reserve();
-    const int room = static_cast<int>(_particles.size()) - _alive;
+    const int room = static_cast<int>(_flight.particles.size()) - _flight.alive;
     n = std::min(n, room);
     for (int i = 0; i < n; ++i) {
-        Particle& p = _particles[static_cast<std::size_t>(_alive++)];
+        Particle& p = _flight.particles[static_cast<std::size_t>(_flight.alive++)];
         const float angle = glm::radians(directionDegrees + (Random01() - 0.5f) * spreadDegrees);
         const float speed = RandomRange(speedMin, speedMax);
         p.position = screenPoint;
@@ -104,17 +76,18 @@ void UIParticles::EmitAt(Vector2 screenPoint, int n) {
 }
 
 void UIParticles::Simulate(float dt) {
-    if (dt <= 0 || _alive == 0) return;
+    if (dt <= 0 || _flight.alive == 0) return;
     const float keep = std::max(0.f, 1.f - damping * dt);
     const RectTransform* target = homingTarget.get();
     const Vector2 home = target ? target->PivotPosition() : Vector2{0, 0};
     int landed = 0;
-    for (int i = 0; i < _alive;) {
-        Particle& p = _particles[static_cast<std::size_t>(i)];
+    for (int i = 0; i < _flight.alive;) {
+        Particle& p = _flight.particles[static_cast<std::size_t>(i)];
         p.age += dt;
         if (p.age >= p.lifetime) {
             if (target) ++landed;
-            p = _particles[static_cast<std::size_t>(--_alive)];  // swap-remove; order does not matter
+            p = _flight.particles[static_cast<std::size_t>(
+                --_flight.alive)];  // swap-remove; order does not matter
             continue;
         }
         p.rotation += p.spin * dt;
@@ -137,15 +110,15 @@ void UIParticles::Simulate(float dt) {
 }
 
 void UIParticles::Draw(Graphics& g, const UIDrawState& state) {
-    if (_alive == 0) return;
+    if (_flight.alive == 0) return;
     if (!sprite.empty() && (_loadedBy != &g || _loadedName != sprite)) {
         _id = g.LoadSprite(sprite);
         _loadedName = sprite;
         _loadedBy = &g;
     }
     const SpriteId id = sprite.empty() ? SpriteId{} : _id;
-    for (int i = 0; i < _alive; ++i) {
-        const Particle& p = _particles[static_cast<std::size_t>(i)];
+    for (int i = 0; i < _flight.alive; ++i) {
+        const Particle& p = _flight.particles[static_cast<std::size_t>(i)];
         const float t = p.age / p.lifetime;
         Color c = color;
         c.a *= state.alpha * (fadeOut ? 1 - t : 1);

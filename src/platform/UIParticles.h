@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Event.h"
+#include "platform/Fresh.h"
 #include "platform/Graphics.h"
 #include "platform/Ref.h"
 #include "platform/UI.h"
@@ -23,7 +24,6 @@ class UIParticles final : public UIGraphic {
     PLATFORM_COMPONENT(UIParticles)
 public:
     UIParticles();
-    UIParticles(const UIParticles& o);
 
     std::string sprite;  // art name; empty draws round dots in `color`
     int capacity = 64;
@@ -52,9 +52,9 @@ public:
     void Play(Vector2 screenPoint);
     void Emit(int n);
     void EmitAt(Vector2 screenPoint, int n);
-    void Clear() { _alive = 0; }
-    int AliveCount() const { return _alive; }
-    bool IsPlaying() const { return _alive > 0; }
+    void Clear() { _flight.alive = 0; }
+    int AliveCount() const { return _flight.alive; }
+    bool IsPlaying() const { return _flight.alive > 0; }
     // Advances every particle; the component does it each frame, tests may call it directly.
     void Simulate(float dt);
 
@@ -64,7 +64,7 @@ public:
         Vector2 homeFrom{0, 0};  // where homing began
         bool homing = false;
     };
-    const Particle& ParticleAt(int i) const { return _particles[static_cast<std::size_t>(i)]; }
+    const Particle& ParticleAt(int i) const { return _flight.particles[static_cast<std::size_t>(i)]; }
 
     void Draw(Graphics& graphics, const UIDrawState& state) override;
 
@@ -77,9 +77,15 @@ private:
     float RandomRange(float a, float b) { return a + (b - a) * Random01(); }
     void Reserve();
 
-    std::vector<Particle> _particles;
-    int _alive = 0;
-    std::uint32_t _rng;
+    // Particles in flight belong to the emitter that threw them: a copy starts empty, with a seed
+    // of its own.
+    struct Flight {
+        std::vector<Particle> particles;
+        int alive = 0;
+        std::uint32_t rng = NextSeed();
+    };
+    static std::uint32_t NextSeed();
+    Fresh<Flight> _flight;
     std::string _loadedName;
     SpriteId _id;
     const Graphics* _loadedBy = nullptr;

@@ -9,19 +9,6 @@
 
 namespace game {
 
-ObjectPoolHandler::ObjectPoolHandler(const ObjectPoolHandler& o) : Component(o) {
-    poolData.reserve(o.poolData.size());
-    for (const PoolData& p : o.poolData) {
-        PoolData copy;
-        copy.objectNameId = p.objectNameId;
-        copy.objectTemplate = p.objectTemplate;
-        copy.objectPoolType = p.objectPoolType;
-        copy.count = p.count;
-        copy.poolParent = p.poolParent;
-        poolData.push_back(std::move(copy));
-    }
-}
-
 void ObjectPoolHandler::OnCreate() {
     if (!_instance) _instance = this;
 }
@@ -80,7 +67,18 @@ platform::GameObject* ObjectPoolHandler::GetObject(ObjectPoolTypes objectType, b
     pool->inActiveObjects.pop_front();
     pool->activeObjects.emplace_back(obj);
     obj->SetActive(active);
+    // By index: a hook may add components.
+    for (std::size_t i = 0; i < obj->Components().size(); ++i)
+        obj->Components()[i]->CallMethod("OnTakenFromPool");
     return obj;
+}
+
+int ObjectPoolHandler::IdleCount(ObjectPoolTypes type) const {
+    const int i = FindPoolIndex(type);
+    if (i < 0) return 0;
+    int n = 0;
+    for (const auto& r : poolData[static_cast<std::size_t>(i)].inActiveObjects) n += r ? 1 : 0;
+    return n;
 }
 
 int ObjectPoolHandler::PoolIndexOf(platform::GameObject* obj) {

@@ -19,14 +19,15 @@ public:
     static constexpr std::string_view MELEE_PLAYER = "MeleePlayer";
     static constexpr std::string_view ZOMBIE_ENEMY = "ZombieEnemy";
 
-    ObjectPoolHandler() = default;
-    // A copy takes the pool list without the runtime lists.
-    ObjectPoolHandler(const ObjectPoolHandler& o);
-
     std::vector<PoolData> poolData;
 
-    // nullptr after one error line when the type has no pool; callers skip their step.
+    // nullptr after one error line when the type has no pool; callers skip their step. Each
+    // component of the object's root hears "OnTakenFromPool" once the object is active, so one
+    // handed back after a life (a fallen unit) can start the next as a fresh copy would.
     platform::GameObject* GetObject(ObjectPoolTypes objectType, bool active = true);
+    bool HasPool(ObjectPoolTypes type) const { return FindPoolIndex(type) >= 0; }
+    // Idle objects of the type's pool that still exist; 0 without a pool.
+    int IdleCount(ObjectPoolTypes type) const;
     void DisableObject(platform::GameObject* objToDisable);
     // The object stays active and visible until the delay has passed.
     void DisableObjectAfterDelay(platform::GameObject* objToDisable, float delay);

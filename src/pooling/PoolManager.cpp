@@ -8,20 +8,6 @@
 
 namespace game {
 
-PoolManager::PoolManager(const PoolManager& o)
-    : Singleton(o),
-      bulletTemplate(o.bulletTemplate),
-      ArrowTemplate(o.ArrowTemplate),
-      SpearTemplate(o.SpearTemplate),
-      Throwable(o.Throwable),
-      CanonTemplate(o.CanonTemplate),
-      shooterCharacter(o.shooterCharacter),
-      meleeCaracter(o.meleeCaracter),
-      archerCharacter(o.archerCharacter),
-      rocketLauncherCharacter(o.rocketLauncherCharacter),
-      deathParticleTemplate(o.deathParticleTemplate),
-      fireEffectTemplate(o.fireEffectTemplate) {}
-
 namespace {
 
 platform::GameObject* ObjectOf(platform::GameObject* go) {

@@ -9,6 +9,7 @@
 #include "core/Enums.h"
 #include "core/Interfaces.h"
 #include "core/Singleton.h"
+#include "platform/Fresh.h"
 #include "platform/GameObject.h"
 #include "platform/Ref.h"
 #include "pooling/Poolable.h"
@@ -22,10 +23,6 @@ public:
     static constexpr int CharacterPoolSize = 5;
     static constexpr int EffectPoolSize = 5;
 
-    PoolManager() = default;
-    // A copy takes the templates; its pools are built at its own creation.
-    PoolManager(const PoolManager& o);
-
     platform::Ref<IProjectile> bulletTemplate;
     platform::Ref<IProjectile> ArrowTemplate;
     platform::Ref<IProjectile> SpearTemplate;
@@ -38,17 +35,18 @@ public:
     platform::Ref<platform::GameObject> deathParticleTemplate;
     platform::Ref<platform::GameObject> fireEffectTemplate;
 
-    std::unique_ptr<Poolable<IProjectile*>> BulletPool;
-    std::unique_ptr<Poolable<IProjectile*>> SpaerPool;
-    std::unique_ptr<Poolable<IProjectile*>> ThrowablePool;
-    std::unique_ptr<Poolable<IProjectile*>> ArrowPool;
-    std::unique_ptr<Poolable<IProjectile*>> CanonTemplatePool;
-    std::unique_ptr<Poolable<IUnit*>> shooterCharacterPool;
-    std::unique_ptr<Poolable<IUnit*>> meleeCaracterPool;  // never built
-    std::unique_ptr<Poolable<IUnit*>> archerCharacterPool;
-    std::unique_ptr<Poolable<IUnit*>> rocketLauncherCharacterPool;
-    std::unique_ptr<Poolable<platform::GameObject*>> DeathParticlePool;
-    std::unique_ptr<Poolable<platform::GameObject*>> FireEffectPool;  // never built
+    // Built at creation, each copy its own.
+    platform::Fresh<std::unique_ptr<Poolable<IProjectile*>>> BulletPool;
+    platform::Fresh<std::unique_ptr<Poolable<IProjectile*>>> SpaerPool;
+    platform::Fresh<std::unique_ptr<Poolable<IProjectile*>>> ThrowablePool;
+    platform::Fresh<std::unique_ptr<Poolable<IProjectile*>>> ArrowPool;
+    platform::Fresh<std::unique_ptr<Poolable<IProjectile*>>> CanonTemplatePool;
+    platform::Fresh<std::unique_ptr<Poolable<IUnit*>>> shooterCharacterPool;
+    platform::Fresh<std::unique_ptr<Poolable<IUnit*>>> meleeCaracterPool;  // never built
+    platform::Fresh<std::unique_ptr<Poolable<IUnit*>>> archerCharacterPool;
+    platform::Fresh<std::unique_ptr<Poolable<IUnit*>>> rocketLauncherCharacterPool;
+    platform::Fresh<std::unique_ptr<Poolable<platform::GameObject*>>> DeathParticlePool;
+    platform::Fresh<std::unique_ptr<Poolable<platform::GameObject*>>> FireEffectPool;  // never built
 
     // The projectile queue a weapon of that kind fires from; nullptr (after one error line per
     // kind) when its template is missing.

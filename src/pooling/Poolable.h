@@ -9,7 +9,6 @@
 // whose item (or pool) has gone in the meantime is dropped.
 //
 // Hold a pool as a member or by unique_ptr; it cannot be copied or moved (delayed returns refer to it).
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +21,7 @@
 #include "platform/Routine.h"
 #include "platform/Transform.h"
 #include "platform/Vector.h"
+#include "pooling/RingQueue.h"
 #include "pooling/RoutineRunner.h"
 
 namespace game {
@@ -162,7 +162,7 @@ private:
         }
     }
 
-    std::deque<Slot> pool;
+    RingQueue<Slot> pool;
     Factory createFunc;
     Action onInit;
     Action onDeinit;

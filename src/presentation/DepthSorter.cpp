@@ -1,6 +1,7 @@
 #include "presentation/DepthSorter.h"
 
 #include <cmath>
+#include <limits>
 
 #include "platform/GameObject.h"
 #include "platform/Transform.h"
@@ -14,14 +15,19 @@ int DepthSorter::LayerAt(float y, int offset) {
 void DepthSorter::OnStart() {
     std::vector<platform::Renderer*> found;
     gameObject()->GetComponentsInChildren(found, true);
+    _renderers.clear();  // a copy of a started sorter brings the original's, pointed at its own
     _renderers.reserve(found.size());
     for (platform::Renderer* r : found)
         if (r->sortingLayer < OverlayLayer) _renderers.emplace_back(r);
+    _layer = std::numeric_limits<int>::min();
     OnLateUpdate();
 }
 
 void DepthSorter::OnLateUpdate() {
     const int layer = LayerAt(transform()->Position().y, offset);
+    // Most frames a unit stays within its layer: nothing to write.
+    if (layer == _layer) return;
+    _layer = layer;
     for (const auto& r : _renderers)
         if (platform::Renderer* renderer = r.get()) renderer->sortingLayer = layer;
 }

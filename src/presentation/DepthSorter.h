@@ -17,9 +17,6 @@ public:
     static constexpr int OverlayLayer = 100000;
     static constexpr float LayersPerUnit = 40;
 
-    DepthSorter() = default;
-    DepthSorter(const DepthSorter& o) : Component(o), offset(o.offset) {}
-
     int offset = 0;  // added to the layer: a castle stays behind the units at its feet
 
     // The layer for an object standing at world y.
@@ -31,6 +28,7 @@ protected:
 
 private:
     std::vector<platform::Ref<platform::Renderer>> _renderers;
+    int _layer = 0;  // the layer last written
 };
 
 }  // namespace game

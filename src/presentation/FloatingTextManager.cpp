@@ -5,7 +5,8 @@
 namespace game {
 
 void FloatingTextManager::OnStart() {
-    for (const auto& t : floatingtextsDefined) floatingTets.push_back(t);
+    // The queue is its own: a copy of a started manager brings the original's.
+    floatingTets.assign(floatingtextsDefined.begin(), floatingtextsDefined.end());
 }
 
 void FloatingTextManager::SpawnText(const platform::Vector3& pos, const std::string& text) {

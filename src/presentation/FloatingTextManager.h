@@ -17,11 +17,6 @@ namespace game {
 class FloatingTextManager : public Singleton<FloatingTextManager> {
     PLATFORM_COMPONENT(FloatingTextManager)
 public:
-    FloatingTextManager() = default;
-    // A copy takes the prepared texts; its queue fills at its own first run.
-    FloatingTextManager(const FloatingTextManager& o)
-        : Singleton(o), floatingtextsDefined(o.floatingtextsDefined) {}
-
     std::vector<platform::Ref<FloatingTet>> floatingtextsDefined;
     std::deque<platform::Ref<FloatingTet>> floatingTets;
     CharacterEvent OnZombiesKilled;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/GameManager.h"
 #include "core/init.h"
 #include "platform/Audio.h"
 #include "platform/GameObject.h"
@@ -15,6 +16,12 @@ void ResultPanel::Initialize(int zombiesCount) {
         WireControls();
     }
     if (CoinsCollectedText) CoinsCollectedText->text = std::to_string(zombiesCount * 2);
+    if (BonusCoinsText) {
+        const GameManager* gm = GameManager::Instance();
+        const int bonus = gm ? gm->bonusCoins : 0;
+        BonusCoinsText->text = "+" + std::to_string(bonus) + " from double coins";
+        BonusCoinsText->gameObject()->SetActive(bonus > 0);
+    }
     gameObject()->SetActive(true);
     SettingsPanel::Vibrate(SettingsPanel::BattleOverRumble);
 }

@@ -15,6 +15,8 @@ class ResultPanel : public platform::Component, public IResultPanel {
     PLATFORM_ABSTRACT_COMPONENT(ResultPanel)
 public:
     platform::Ref<platform::Text> CoinsCollectedText;
+    // Optional: what double coins paid on top, shown only when it paid something.
+    platform::Ref<platform::Text> BonusCoinsText;
     platform::Ref<platform::Button> ReloadLevelButton;
 
     // Wires the controls (once, however often it is called), shows zombiesCount x 2 and opens

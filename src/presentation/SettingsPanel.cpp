@@ -1,9 +1,12 @@
 #include "presentation/SettingsPanel.h"
 
+#include <algorithm>
+
 #include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "platform/SettingsStore.h"
+#include "presentation/InterfaceScale.h"
 
 namespace game {
 
@@ -15,7 +18,7 @@ const char* TrueFalse(bool v) {
     return v ? "True" : "False";
 }
 
-void SetVolume(bool on) {
+void SetMasterOn(bool on) {
     platform::Audio::Current().SetMasterVolume(on ? 1.f : 0.f);
 }
 
@@ -34,6 +37,20 @@ void SettingsPanel::SetShouldVibrate(bool on) {
     SettingsStore::Current().SetInt(HapticsKey, on ? 1 : 0);
 }
 
+float SettingsPanel::Volume() {
+    return SettingsStore::Current().GetFloat(VolumeKey, 1, 0, 1);
+}
+void SettingsPanel::SetVolume(float v01) {
+    SettingsStore::Current().SetFloat(VolumeKey, std::clamp(v01, 0.f, 1.f));
+}
+bool SettingsPanel::LargeInterface() {
+    return SettingsStore::Current().GetInt(LargeInterfaceKey, 0) != 0;
+}
+void SettingsPanel::SetLargeInterface(bool on) {
+    SettingsStore::Current().SetInt(LargeInterfaceKey, on ? 1 : 0);
+    InterfaceScale::Refresh();
+}
+
 void SettingsPanel::Vibrate(Rumble rumble) {
     if (ShouldVibrate()) platform::Haptics::Rumble(rumble.strength, rumble.milliseconds);
 }
@@ -49,12 +66,16 @@ void SettingsPanel::initSettings() {
     if (hapticsToggle) hapticsToggle->SetIsOnWithoutNotify(!haptics);
     platform::Log::Info(TrueFalse(sound));
     platform::Log::Info(TrueFalse(haptics));
-    SetVolume(sound);
+    SetMasterOn(sound);
+    const float volume = Volume();
+    if (volumeSlider) volumeSlider->SetValueWithoutNotify(volume);
+    if (largeInterfaceToggle) largeInterfaceToggle->SetIsOnWithoutNotify(LargeInterface());
+    platform::Audio::Current().SetPlayerVolume(volume);
 }
 
 void SettingsPanel::updateSound() {
     SetShouldPlaySound(!ShouldPlaySound());
-    SetVolume(ShouldPlaySound());
+    SetMasterOn(ShouldPlaySound());
 }
 
 void SettingsPanel::UpdateHaptics() {
@@ -64,7 +85,16 @@ void SettingsPanel::UpdateHaptics() {
 }
 
 void SettingsPanel::TurnOffHapticsCustom(bool k) {
-    if (ShouldPlaySound()) SetVolume(!k);
+    if (ShouldPlaySound()) SetMasterOn(!k);
+}
+
+void SettingsPanel::updateVolume(float v01) {
+    SetVolume(v01);
+    platform::Audio::Current().SetPlayerVolume(Volume());
+}
+
+void SettingsPanel::UpdateLargeInterface() {
+    SetLargeInterface(!LargeInterface());
 }
 
 void SettingsPanel::OpenPage(const std::string& url, std::string_view what) {
@@ -94,10 +124,15 @@ void SettingsPanel::Close() {
     if (screen) screen->SetActive(false);
 }
 
+bool SettingsPanel::IsOpen() const {
+    return screen && screen->activeSelf();
+}
+
 bool SettingsPanel::CallMethod(std::string_view name) {
     if (name == "initSettings") return initSettings(), true;
     if (name == "updateSound") return updateSound(), true;
     if (name == "UpdateHaptics") return UpdateHaptics(), true;
+    if (name == "UpdateLargeInterface") return UpdateLargeInterface(), true;
     if (name == "PrivacyPolicyButton") return PrivacyPolicyButton(), true;
     if (name == "TermsOfUsageButton") return TermsOfUsageButton(), true;
     if (name == "Open") return Open(), true;

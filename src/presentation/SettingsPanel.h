@@ -3,6 +3,10 @@
 // policy and terms of use in the system browser. Both preferences live in the settings store and
 // are read on every access. A switch that is on means its feature is off.
 //
+// Beside them, the player's volume (a slider, 0..1, heard under the sound switch's 0 or 1) and the
+// large interface (a switch that is on when it is: the interface grows 1.25 times where it fits),
+// stored under keys of their own.
+//
 // The component sits on an object that stays active for the whole level, so the stored sound
 // preference reaches the volume at the level's first frame; `screen` is the modal it opens.
 #include <string>
@@ -12,6 +16,7 @@
 #include "platform/Component.h"
 #include "platform/GameObject.h"
 #include "platform/Ref.h"
+#include "platform/Slider.h"
 #include "platform/Toggle.h"
 
 namespace game {
@@ -21,6 +26,8 @@ class SettingsPanel : public platform::Component {
 public:
     static constexpr std::string_view SoundKey = "SoundSettings";
     static constexpr std::string_view HapticsKey = "VibrationsHaptics";
+    static constexpr std::string_view VolumeKey = "Volume";
+    static constexpr std::string_view LargeInterfaceKey = "LargeInterface";
 
     struct Rumble {
         float strength;
@@ -31,6 +38,8 @@ public:
 
     platform::Ref<platform::Toggle> soundToggle;
     platform::Ref<platform::Toggle> hapticsToggle;
+    platform::Ref<platform::Slider> volumeSlider;
+    platform::Ref<platform::Toggle> largeInterfaceToggle;
     platform::Ref<platform::Button> PrivacySettingsbutton;
     platform::Ref<platform::GameObject> Otherbuttonset;
     // The modal settings screen, and the addresses its two buttons open (https only).
@@ -43,6 +52,11 @@ public:
     static void SetShouldPlaySound(bool on);
     static bool ShouldVibrate();
     static void SetShouldVibrate(bool on);
+    // 1 when nothing (or something unreadable) is stored.
+    static float Volume();
+    static void SetVolume(float v01);
+    static bool LargeInterface();
+    static void SetLargeInterface(bool on);
     // A rumble, only while haptics are on.
     static void Vibrate(Rumble rumble);
 
@@ -50,11 +64,14 @@ public:
     void updateSound();
     void UpdateHaptics();
     void TurnOffHapticsCustom(bool k);
+    void updateVolume(float v01);  // bound to the slider
+    void UpdateLargeInterface();   // bound to the large interface switch
     void PrivacyPolicyButton();
     void TermsOfUsageButton();
 
     void Open();
     void Close();
+    bool IsOpen() const;
 
     bool CallMethod(std::string_view name) override;
 

@@ -13,9 +13,6 @@ namespace game {
 class TintGroup : public platform::Component, public platform::ITintable {
     PLATFORM_COMPONENT(TintGroup)
 public:
-    TintGroup() = default;
-    TintGroup(const TintGroup& o) : Component(o) {}
-
     void SetAnimatorTint(const platform::Color& multiply) override;
 
 private:

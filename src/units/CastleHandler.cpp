@@ -15,6 +15,7 @@
 #include "platform/Time.h"
 #include "platform/Transform.h"
 #include "platform/UI.h"
+#include "presentation/BattleClock.h"
 #include "presentation/FloatingTextManager.h"
 #include "presentation/audiomanager.h"
 #include "units/CharacterCanvas.h"
@@ -22,22 +23,6 @@
 namespace game {
 
 using platform::Vector3;
-
-CastleHandler::CastleHandler(const CastleHandler& o)
-    : Component(o),
-      ICastle(o),
-      Health(o.Health),
-      MaxHealth(o.MaxHealth),
-      castleTeam(o.castleTeam),
-      canMoveObject(o.canMoveObject),
-      characterCanvas(o.characterCanvas),
-      UpgradeParticleSystem(o.UpgradeParticleSystem),
-      anim(o.anim),
-      cannonAnim(o.cannonAnim),
-      CollapsePS(o.CollapsePS),
-      collider(o.collider),
-      dragHalfRange(o.dragHalfRange),
-      designedHealth(o.designedHealth) {}
 
 platform::Transform* CastleHandler::Transform() const {
     return transform();
@@ -65,6 +50,17 @@ Vector3 CastleHandler::PointerWorld() const {
 
 void CastleHandler::OnUpdate() {
     if (!canMoveObject) return;
+    // A finger held into a pause lets go of the castle: it takes a new press once the game goes on.
+    // The cannon keeps its pose while paused and rests when the game goes on.
+    if (BattleClock::Paused()) {
+        _pausedUnderFinger = _pausedUnderFinger || _isDragging;
+        _isDragging = false;
+        return;
+    }
+    if (_pausedUnderFinger) {
+        _pausedUnderFinger = false;
+        YieldPress();
+    }
     platform::Transform* t = transform();
     // A press on the interface (a troop card, a button) or one another control took is not the field's.
     if (platform::Input::PointerDown() && _yieldedFrame != platform::Time::frameCount() &&
@@ -76,7 +72,8 @@ void CastleHandler::OnUpdate() {
     }
     const GameManager* gm = GameManager::Instance();
     if (_isDragging && platform::Input::PointerHeld() && gm && gm->gameStarted) {
-        if (cannonAnim) cannonAnim->SetBool("IsPressed", true);
+        // At the cap the cannon rests in plain sight and takes up throwing once troops fall.
+        if (cannonAnim) cannonAnim->SetBool("IsPressed", !FieldFull());
         float x = PointerWorld().x + _dragOffset.x;
         if (dragHalfRange > 0) x = std::clamp(x, _startX - dragHalfRange, _startX + dragHalfRange);
         t->SetPosition(Vector3(x, _fixedY, 0));
@@ -88,6 +85,11 @@ void CastleHandler::OnUpdate() {
         _isDragging = false;
         if (cannonAnim) cannonAnim->SetBool("IsPressed", false);
     }
+}
+
+bool CastleHandler::FieldFull() const {
+    const GameManager* gm = GameManager::Instance();
+    return maxTroopsOnField > 0 && gm && static_cast<int>(gm->activePlayers.size()) >= maxTroopsOnField;
 }
 
 void CastleHandler::YieldPress() {

@@ -23,10 +23,6 @@ class CharacterCanvas;
 class CastleHandler : public platform::Component, public ICastle {
     PLATFORM_COMPONENT(CastleHandler)
 public:
-    CastleHandler() = default;
-    // A copy carries the designer-set fields; it is not alive until its own first run.
-    CastleHandler(const CastleHandler& o);
-
     float Health = 100;
     float MaxHealth = 100;
     CharacterTeam castleTeam = CharacterTeam::PlayerTeam;
@@ -43,6 +39,11 @@ public:
     // The health the level's designer gave this castle; 0 takes the persisted castle health. The
     // enemy castle has its own, so the player's castle upgrades strengthen only the player's castle.
     float designedHealth = 0;
+    // Troops on the field at which the cannon waits, however long the finger stays down: gates
+    // multiply what it throws, so a held finger would otherwise flood the field for good. 0: never.
+    int maxTroopsOnField = 0;
+    // The cannon is waiting for the field to thin out.
+    bool FieldFull() const;
 
     // IDamagable, through ICastle
     platform::Transform* Transform() const final;
@@ -78,6 +79,7 @@ private:
     platform::Vector3 _dragOffset{0, 0, 0};
     bool _isDragging = false;
     std::int64_t _yieldedFrame = -1;
+    bool _pausedUnderFinger = false;  // a press was held into a pause
     float _fixedY = 0;
     float _startX = 0;
     bool _isalive = false;

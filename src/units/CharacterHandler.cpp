@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 #include "core/CanvasData.h"
 #include "core/GameManager.h"
@@ -16,6 +17,7 @@
 #include "platform/Physics.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Transform.h"
+#include "pooling/ObjectPoolHandler.h"
 #include "presentation/SkinManager.h"
 #include "presentation/audiomanager.h"
 #include "units/CharacterCanvas.h"
@@ -28,15 +30,31 @@ using platform::Vector3;
 
 namespace {
 
+// Refs are told apart by their targets' handles: a sight list can hold hundreds, and resolving each
+// to compare pointers costs a lookup apiece. A live item never shares a handle with a gone one.
+template <class T>
+platform::Handle HandleOf(const T* item) {
+    if constexpr (std::is_base_of_v<platform::Object, T>) {
+        return item ? item->handle() : platform::Handle{};
+    } else {
+        const auto* o = dynamic_cast<const platform::Object*>(item);
+        return o ? o->handle() : platform::Handle{};
+    }
+}
+
 template <class T>
 bool Contains(const std::vector<platform::Ref<T>>& list, const T* item) {
-    return std::any_of(list.begin(), list.end(), [&](const platform::Ref<T>& r) { return r.get() == item; });
+    const platform::Handle h = HandleOf(item);
+    return h &&
+           std::any_of(list.begin(), list.end(), [&](const platform::Ref<T>& r) { return r.handle() == h; });
 }
 
 template <class T>
 void RemoveFirst(std::vector<platform::Ref<T>>& list, const T* item) {
+    const platform::Handle h = HandleOf(item);
+    if (!h) return;
     auto it =
-        std::find_if(list.begin(), list.end(), [&](const platform::Ref<T>& r) { return r.get() == item; });
+        std::find_if(list.begin(), list.end(), [&](const platform::Ref<T>& r) { return r.handle() == h; });
     if (it != list.end()) list.erase(it);
 }
 
@@ -55,32 +73,6 @@ float StrengthBonus() {
 }
 
 }  // namespace
-
-CharacterHandler::CharacterHandler(const CharacterHandler& o)
-    : Component(o),
-      IUnit(o),
-      IPoolable(o),
-      CharacterLevel(o.CharacterLevel),
-      UpgradePS(o.UpgradePS),
-      characterTeam(o.characterTeam),
-      aiAgent(o.aiAgent),
-      characterData(o.characterData),
-      WeaponRenderer(o.WeaponRenderer),
-      animator(o.animator),
-      opponentLayerMask(o.opponentLayerMask),
-      isCharacterMoveable(o.isCharacterMoveable),
-      initOnStart(o.initOnStart),
-      characterCollider(o.characterCollider),
-      detectionSensor(o.detectionSensor),
-      SkinsManager(o.SkinsManager),
-      shootableType(o.shootableType),
-      gunHandler(o.gunHandler),
-      characterCanvas(o.characterCanvas),
-      canShowDebug(o.canShowDebug),
-      combatType(o.combatType),
-      spriteRenderersForMaterials(o.spriteRenderersForMaterials),
-      canMultiply(o.canMultiply),
-      canAttack(o.canAttack) {}
 
 float CharacterHandler::AttackDistance() const {
     if (characterTeam == CharacterTeam::EnemyTeam) return _attackDistance;
@@ -149,6 +141,9 @@ void CharacterHandler::InitilaizationParams() {
     _isCharacterAlive = true;
     if (isCharacterMoveable && aiAgent) aiAgent->SetEnabled(true);
     if (characterCollider) characterCollider->SetEnabled(true);
+    // A unit in its second life had its bar and its sight hidden when it fell.
+    if (characterCanvas) characterCanvas->gameObject()->SetActive(true);
+    if (detectionSensor) detectionSensor->gameObject()->SetActive(true);
     if (characterCanvas && characterCanvas->healthPanel) characterCanvas->healthPanel->SetActive(false);
 }
 
@@ -422,22 +417,22 @@ void CharacterHandler::CharacterDied() {
         if (CanvasData* canvas = CanvasData::Instance()) canvas->PlayCoin(position);
         // The double-coin powerup pays double until its wave is cleared (the last kill of the wave
         // clears it above, and is paid single).
-        const float reward = gm && gm->doubleCoinPowerup ? 4.f : 2.f;
+        const bool doubled = gm && gm->doubleCoinPowerup;
+        const float reward = doubled ? 4.f : 2.f;
+        if (doubled) gm->bonusCoins += 2;
         if (CoinsManager* coins = CoinsManager::Instance()) coins->addCoins(reward, position, false);
     }
     DisableCharacter();
+    // Once its death has played, the object goes back for another life: a long battle then holds
+    // as many units as its busiest moment, not one for every unit that ever fought in it.
+    Invoke("ReturnToPool", corpseSeconds);
 }
 
 void CharacterHandler::DisableCharacter() {
     _isCharacterAlive = false;
     CHARACTER_DIED.Raise(this);
     _initialized = false;
-    if (GameManager* gm = GameManager::Instance()) {
-        if (characterTeam == CharacterTeam::PlayerTeam)
-            gm->RemoveItemFromActivePlayerList(this);
-        else
-            gm->RemoveItemFromActiveEnemyList(this);
-    }
+    LeaveRegistry();
 }
 
 void CharacterHandler::InstantDisableCharacter() {
@@ -446,12 +441,40 @@ void CharacterHandler::InstantDisableCharacter() {
     _isCharacterAlive = false;
     CHARACTER_DIED.Raise(this);
     gameObject()->SetActive(false);
-    if (GameManager* gm = GameManager::Instance()) {
-        if (characterTeam == CharacterTeam::PlayerTeam)
-            gm->RemoveItemFromActivePlayerList(this);
-        else
-            gm->RemoveItemFromActiveEnemyList(this);
-    }
+    LeaveRegistry();
+    ReturnToPool();
+}
+
+void CharacterHandler::ReturnToPool() {
+    if (_isCharacterAlive) return;  // brought back meanwhile: not a corpse any more
+    _handedBack = true;
+    ObjectPoolHandler* pools = ObjectPoolHandler::Instance();
+    if (pools && pools->HasPool(objectPoolType))
+        pools->DisableObject(gameObject());
+    else
+        gameObject()->SetActive(false);
+}
+
+void CharacterHandler::OnTakenFromPool() {
+    if (!_handedBack) return;
+    _handedBack = false;
+    CancelInvoke("ReturnToPool");
+    opponentsInSight.clear();
+    connectedCharacters.clear();
+    canMultiply = _designCanMultiply;
+    attackCooldownTimer = 0;
+    // What its first run did for a unit that joins the battle by itself.
+    GameManager* gm = GameManager::Instance();
+    if (initOnStart && gm && gm->gameStarted) InitCharacter(0);
+}
+
+void CharacterHandler::LeaveRegistry() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    if (characterTeam == CharacterTeam::PlayerTeam)
+        gm->RemoveItemFromActivePlayerList(this);
+    else
+        gm->RemoveItemFromActiveEnemyList(this);
 }
 
 void CharacterHandler::InstantKillCharacter() {
@@ -488,6 +511,8 @@ bool CharacterHandler::CallMethod(std::string_view name) {
     if (name == "AttackTarget") return AttackTarget(), true;
     if (name == "HandleCharacter") return HandleCharacter(), true;
     if (name == "OnGameFinished") return OnGameFinished(), true;
+    if (name == "ReturnToPool") return ReturnToPool(), true;
+    if (name == "OnTakenFromPool") return OnTakenFromPool(), true;
     return Component::CallMethod(name);
 }
 

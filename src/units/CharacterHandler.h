@@ -29,10 +29,6 @@ class SkinManager;
 class CharacterHandler : public platform::Component, public IUnit, public IPoolable {
     PLATFORM_COMPONENT(CharacterHandler)
 public:
-    CharacterHandler() = default;
-    // A copy carries the designer-set fields only: it starts uninitialised, unwired, out of battle.
-    CharacterHandler(const CharacterHandler& o);
-
     int CharacterLevel = 0;
     platform::Ref<platform::ParticleEffect> UpgradePS;
     CharacterEvent CHARACTER_DIED;
@@ -63,6 +59,9 @@ public:
     float attackCooldownTimer = 0;
     platform::Ref<platform::Transform> refZombie;
     bool canAttack = true;
+    // How long a fallen unit shows its death before its object goes back to its pool, which hands
+    // it out again for another life (the death clip runs 0.9 s).
+    float corpseSeconds = 1.f;
 
     float Health() const override { return _health; }
     float TotalHealth() const override { return _totalHealth; }
@@ -117,12 +116,17 @@ public:
     void InstantDisableCharacter();
     void InstantKillCharacter();
     virtual void OnTargetEnemyDies(CharacterHandler* diedCharacterHandler);
+    // Hands the object to the registry's pool of its kind (or just switches it off without one).
+    void ReturnToPool();
+    // The registry hands the object out again: after a life, it starts over as a fresh copy would.
+    void OnTakenFromPool();
 
     void OnContactBegin(const platform::Collision2D& collision) override;
     void OnContactEnd(const platform::Collision2D& collision) override;
     bool CallMethod(std::string_view name) override;
 
 protected:
+    void OnCreate() override { _designCanMultiply = canMultiply; }
     void OnStart() override;
     void OnUpdate() override;
     void OnEnable() override {}
@@ -130,6 +134,9 @@ protected:
     virtual void InitStates() {}
 
 private:
+    // Off the game manager's list of its side.
+    void LeaveRegistry();
+
     std::vector<platform::Ref<platform::Transform>> connectedCharacters;
     float _health = 0;
     float _totalHealth = 0;
@@ -138,6 +145,8 @@ private:
     bool _isCharacterAlive = false;
     bool _isAttacking = false;
     bool _initialized = false;
+    bool _designCanMultiply = false;  // as the template had it
+    bool _handedBack = false;
 };
 
 }  // namespace game

@@ -12,9 +12,6 @@ class CharacterHandler;
 class RangedAttackPacer : public platform::Component {
     PLATFORM_COMPONENT(RangedAttackPacer)
 public:
-    RangedAttackPacer() = default;
-    RangedAttackPacer(const RangedAttackPacer& o) : Component(o), unit(o.unit) {}
-
     platform::Ref<CharacterHandler> unit;
 
     // Seconds since the last attack; the first attack comes as soon as a target is in reach.

@@ -5,6 +5,7 @@
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
+#include "pooling/ObjectPoolHandler.h"
 #include "units/CharacterHandler.h"
 
 namespace game {
@@ -31,6 +32,14 @@ CharacterHandler* CharacterHandlerPool::GetOrInstantiateEnemy(int mapId, Charact
                                ". Check map configuration.");
         return nullptr;
     }
+    // A fallen zombie handed back to the registry fights again, dressed as a new one would be.
+    if (ObjectPoolHandler* pools = ObjectPoolHandler::Instance();
+        pools && pools->IdleCount(ObjectPoolTypes::Zombie) > 0)
+        if (platform::GameObject* again = pools->GetObject(ObjectPoolTypes::Zombie, true))
+            if (CharacterHandler* zombie = again->GetComponent<CharacterHandler>()) {
+                zombie->InitializeSkinAndData(mapId, enemyTypeId);
+                return zombie;
+            }
     original->InitializeSkinAndData(mapId, enemyTypeId);
     platform::GameObject* templ = original->gameObject();
     if (templ->activeInHierarchy()) return original;

@@ -12,9 +12,9 @@ class CharacterHandlerPool : public Singleton<CharacterHandlerPool> {
 public:
     platform::Ref<CharacterHandler> UnifiedCH;
 
-    // A zombie ready to be placed, or nullptr after a warning. The template is dressed first, so the
-    // copy wears the skin; an inactive template is copied into this pool's scene and the copy
-    // activated. Zombies are never handed back.
+    // A zombie ready to be placed, or nullptr after a warning: a fallen one the registry holds idle
+    // if there is one, dressed anew; else the template is dressed, so the copy wears the skin, and
+    // an inactive template is copied into this pool's scene and the copy activated.
     CharacterHandler* GetOrInstantiateEnemy(int mapId, CharacterType enemyTypeId);
 };
 

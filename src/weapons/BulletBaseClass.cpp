@@ -3,7 +3,7 @@
 #include "platform/GameObject.h"
 #include "platform/Physics.h"
 #include "platform/Rigidbody2D.h"
-#include "pooling/ObjectPoolHandler.h"
+#include "pooling/PoolManager.h"
 #include "units/CharacterHandler.h"
 #include "weapons/GunsHandler.h"
 
@@ -16,6 +16,7 @@ void BulletBaseClass::InitThis(platform::Transform* targetPoint, game::GunsHandl
     GunsHandler = k;
     target = targetPoint;
     refHandler = refhandler;
+    if (refhandler) _firedAs = refhandler->shootableType;
     Invoke("DisableBulletAfterTime", Lifetime);
 }
 
@@ -39,7 +40,16 @@ void BulletBaseClass::OnKill() {
     }
     gameObject()->SetActive(false);
     CancelInvoke("DisableBulletAfterTime");
-    if (ObjectPoolHandler* pools = ObjectPoolHandler::Instance()) pools->DisableObject(gameObject());
+    ReturnToPool();
+}
+
+void BulletBaseClass::ReturnToPool() {
+    PoolManager* pools = PoolManager::Instance();
+    if (Poolable<IProjectile*>* pool = pools ? pools->PoolFor(_firedAs) : nullptr) {
+        pool->Return(this);
+        return;
+    }
+    gameObject()->SetActive(false);
 }
 
 void BulletBaseClass::DisableBulletAfterTime() {
@@ -49,6 +59,7 @@ void BulletBaseClass::DisableBulletAfterTime() {
 bool BulletBaseClass::CallMethod(std::string_view name) {
     if (name == "DisableBulletAfterTime") return DisableBulletAfterTime(), true;
     if (name == "OnKill") return OnKill(), true;
+    if (name == "ReturnToPool") return ReturnToPool(), true;
     return Component::CallMethod(name);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A pooled projectile: knows its target, the gun that fired it, its owner and its damage. It hits
-// the first collider it touches, ends itself 10 s after launch, and goes back to the
-// ObjectPoolHandler pool of its type when its flight ends.
+// the first collider it touches, ends itself 10 s after launch, and goes back to the PoolManager
+// queue it was fired from when its flight ends, so the next shot takes it again instead of making a
+// new one (handed to ObjectPoolHandler, nothing would ever take it out: a long battle would grow
+// by one projectile a shot).
 #include <string_view>
 
 #include "core/Interfaces.h"
@@ -33,6 +35,8 @@ public:
                           CharacterHandler* refhandler, float DamageAssigned);
     virtual void OnKill();
     virtual void DisableBulletAfterTime();
+    // Back into the queue of the weapon kind that fired it (just switched off without one).
+    void ReturnToPool();
     void OnContactBegin(const platform::Collision2D& collision) override;
     void OnPooled() override {}
 
@@ -40,12 +44,13 @@ public:
 
 protected:
     BulletBaseClass() = default;
-    // A copy carries the designer-set fields; launch state starts afresh.
-    BulletBaseClass(const BulletBaseClass& o)
-        : Component(o), IProjectile(o), rb(o.rb), trailRenderer(o.trailRenderer) {}
+    BulletBaseClass(const BulletBaseClass&) = default;
 
     // The base hit: damage what was touched (with the firer as attacker), then end the flight.
     void ContactHit(const platform::Collision2D& collision);
+
+private:
+    WeaponType _firedAs = WeaponType::Pistol;  // chooses the queue it goes back to
 };
 
 }  // namespace game

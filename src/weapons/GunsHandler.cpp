@@ -48,7 +48,8 @@ float GunsHandler::StepAngle(float currentDegrees, float wantedDegrees, float dt
 void GunsHandler::OnUpdate() {
     platform::Transform* target = _t.get();
     platform::Transform* hand = HandRotatable.get();
-    if (!target || !hand) return;
+    // A stopped clock turns nothing; the Euler round trip below would wear the angle away by itself.
+    if (!target || !hand || !(platform::Time::deltaTime() > 0)) return;
     const Vector3 dir = Direction(transform()->Position(), target->Position());
     float wanted = std::atan2(dir.y, dir.x) * RadToDeg;
     // Mirrored gun art points the other way. A sprite is flipped by its world scale, so the gun is

@@ -17,15 +17,6 @@ class CharacterHandler;
 class GunsHandler : public platform::Component, public IGun {
     PLATFORM_COMPONENT(GunsHandler)
 public:
-    GunsHandler() = default;
-    // A copy carries the designer-set fields; owner and target are set when its unit goes to battle.
-    GunsHandler(const GunsHandler& o)
-        : Component(o),
-          bulletSpwanPos(o.bulletSpwanPos),
-          characterHandler(o.characterHandler),
-          gunType(o.gunType),
-          HandRotatable(o.HandRotatable) {}
-
     platform::Ref<platform::Transform> bulletSpwanPos;
     platform::Ref<CharacterHandler> characterHandler;
     WeaponType gunType = WeaponType::Pistol;

@@ -13,7 +13,6 @@
 #include "platform/Time.h"
 #include "platform/Trail.h"
 #include "platform/Transform.h"
-#include "pooling/ObjectPoolHandler.h"
 #include "units/CharacterHandler.h"
 #include "weapons/GunsHandler.h"
 
@@ -88,8 +87,8 @@ void TrajectoryBullet2D::OnKill() {
     if (trailRenderer) trailRenderer->SetEnabled(false);
     if (isExplosiveBullet) Explode();
     CancelInvoke("DisableBulletAfterTime");
-    if (ObjectPoolHandler* pools = ObjectPoolHandler::Instance())
-        pools->DisableObjectAfterDelay(gameObject(), HandBackDelay);
+    // Stays active and unseen while its blast plays, then goes back to its queue.
+    Invoke("ReturnToPool", HandBackDelay);
 }
 
 void TrajectoryBullet2D::Explode() {

@@ -18,16 +18,6 @@ public:
     static constexpr float HandBackDelay = 3.f;
     static constexpr float ArrivalDistance = 0.1f;
 
-    TrajectoryBullet2D() = default;
-    TrajectoryBullet2D(const TrajectoryBullet2D& o)
-        : BulletBaseClass(o),
-          isExplosiveBullet(o.isExplosiveBullet),
-          explosiveParticle(o.explosiveParticle),
-          explosionRadius(o.explosionRadius),
-          bulletSprite(o.bulletSprite),
-          speed(o.speed),
-          arcHeight(o.arcHeight) {}
-
     bool isExplosiveBullet = false;
     platform::Ref<platform::ParticleEffect> explosiveParticle;
     float explosionRadius = 1;

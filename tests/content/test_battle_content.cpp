@@ -15,6 +15,7 @@
 #include "units/CannonAnimEvents.h"
 #include "units/CastleHandler.h"
 #include "units/CharacterHandler.h"
+#include "units/DetectionSensor.h"
 #include "weapons/GunsHandler.h"
 #include "weapons/TrajectoryBullet2D.h"
 
@@ -81,7 +82,16 @@ TEST_F(BattleFiles, TheShippedContentBuildsEveryTemplate) {
     EXPECT_EQ(gunner->characterData->characterTemplate.get(), gunner->gameObject());
     EXPECT_TRUE(t.Find("Gunner")->transform()->Find("Body")) << "the clips move the Body";
 
+    // Sight sees the other side only; zombies, who never look, carry none (it would cost pairs).
+    ASSERT_TRUE(gunner->detectionSensor);
+    EXPECT_TRUE(gunner->detectionSensor->detectionCollider->isQueryTrigger());
+    const int sight = gunner->detectionSensor->gameObject()->layer;
+    EXPECT_TRUE(physics.LayersCollide(sight, physics.LayerFromName("Zombies")));
+    EXPECT_FALSE(physics.LayersCollide(sight, physics.LayerFromName("Troops")));
+
     auto* zombie = t.Find("Zombie")->GetComponent<CharacterHandler>();
+    EXPECT_FALSE(zombie->detectionSensor);
+    EXPECT_FALSE(t.Find("Zombie")->transform()->Find("Sensor"));
     EXPECT_EQ(zombie->characterTeam, CharacterTeam::EnemyTeam);
     EXPECT_EQ(zombie->SkinsManager->chapterSkins.size(), 2u);
     EXPECT_TRUE(zombie->WeaponRenderer);

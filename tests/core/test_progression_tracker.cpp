@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -53,6 +54,18 @@ TEST_F(Tracker, AFreshInstallReportsLevelOneCompleteAfterFiveMinutesOfPlay) {
     EXPECT_EQ(store.GetInt("LevelBasedOnCharacter", -1), 2);
     EXPECT_EQ(ProgressionTracker::progressionTracker(), tracker);
     EXPECT_EQ(tracker->_Level, 2);
+}
+
+TEST_F(Tracker, AStoredLevelPastItsCeilingLevelsUpWithoutOverflow) {
+    store.SetInt("LevelBasedOnCharacter", INT_MAX);
+    ProgressionTracker* tracker = Launch();
+    ASSERT_NE(tracker, nullptr);
+    EXPECT_EQ(tracker->_Level, 1000000);
+    tracker->LevelUp();
+    std::vector<nlohmann::json> events = Events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0]["params"], nlohmann::json({{"Level", 1000000}}));
+    EXPECT_EQ(events[1]["mission"], 1000001);
 }
 
 TEST_F(Tracker, TheFrameThatCrossesTheIntervalLevelsUpOnceAndStartsAgainFromZero) {

@@ -17,9 +17,12 @@
 #include "platform/Button.h"
 #include "platform/Random.h"
 #include "platform/RectTransform.h"
+#include "platform/SceneTransition.h"
 #include "platform/Services.h"
+#include "platform/Text.h"
 #include "platform/TweenSystem.h"
 #include "platform/UI.h"
+#include "presentation/SettingsPanel.h"
 
 namespace e2e {
 
@@ -113,6 +116,72 @@ protected:
     UISystem ui;
     CanvasData* canvas = nullptr;
     std::deque<std::function<void(Input&)>> fingers;
+};
+
+// The game launched as a player starts it, controls found by their path and tapped where they are
+// drawn, keys pressed, first battles through the tutorial.
+class PlayerGame : public Game {
+protected:
+    PlayerGame() {
+        engine.AddSystem(&fade);
+        Services::SetBrowserEnabled(false);
+        Haptics::ResetCount();
+    }
+    ~PlayerGame() override {
+        engine.PersistentScene().Clear();
+        Services::SetBrowserEnabled(true);
+        Time::SetTimeScale(1);
+    }
+
+    // A launch of the game over the settings file, as a new process: everything of the last run
+    // goes, the audio starts at full volume, then the start-up scene fades into the stored level.
+    void Launch() {
+        engine.ActiveScene().Clear();
+        engine.PersistentScene().Clear();
+        Reopen();
+        audio.SetMasterVolume(1);
+        engine.LoadSceneNow(0);
+        StepSeconds(0.8f);  // the fade out, the load, the fade in
+        gm = GameManager::Instance();
+        canvas = CanvasData::Instance();
+    }
+
+    GameObject* Find(const std::string& path) {
+        GameObject* o = scene().Find(path);
+        EXPECT_NE(o, nullptr) << path;
+        return o;
+    }
+    // A tap on any control, found by its path: down one frame, up the next.
+    void Tap(const std::string& path) {
+        GameObject* o = Find(path);
+        ASSERT_NE(o, nullptr);
+        ASSERT_TRUE(o->activeInHierarchy()) << path;
+        const Vector2 at = o->GetComponent<RectTransform>()->Centre();
+        ASSERT_EQ(UISystem::RaycastUI(at), o) << path << " is covered";
+        fingers.push_back([at](Input& in) { in.InjectPointerDown(at); });
+        fingers.push_back([at](Input& in) { in.InjectPointerUp(at); });
+        Step(3);
+    }
+    void Key(SDL_Keycode key) {
+        fingers.push_back([key](Input& in) { in.InjectKey(key, true); });
+        fingers.push_back([key](Input& in) { in.InjectKey(key, false); });
+        Step(2);
+    }
+    // BATTLE!, and on a first battle the tutorial control after it.
+    void StartBattle() {
+        ASSERT_TRUE(Game::Tap(canvas->StartButton.get()));
+        if (canvas->TutorialShowing()) {
+            ASSERT_TRUE(Game::Tap(canvas->tutorialButton.get()));
+        }
+        ASSERT_TRUE(gm->gameStarted);
+    }
+    void Hold(float seconds) {
+        HoldUntil(seconds, [] { return false; });
+    }
+    SettingsPanel* Settings() { return Find("Screens/Settings")->GetComponent<SettingsPanel>(); }
+    std::string Text(const std::string& path) { return Find(path)->GetComponent<platform::Text>()->text; }
+
+    SceneTransition fade;
 };
 
 }  // namespace e2e

@@ -93,6 +93,10 @@ TEST_F(App, RunsThatCannotDoWhatTheyAreAskedExitNonZeroWithOneLine) {
          "--screenshot: no folder \"" + (dir / "none").string() + "\" for \"" +
              (dir / "none" / "shot.png").string() + "\""},
         {"--level 6" + store, "--level: expected a level from 1 to 5, got 6"},
+        {"--screenshot-width 0" + store, "--screenshot-width: expected a width from 1 to 1080, got \"0\""},
+        {"--screenshot-width 2000" + store,
+         "--screenshot-width: expected a width from 1 to 1080, got \"2000\""},
+        {"--until lunch" + store, "--until: expected offer or end, got \"lunch\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -120,6 +124,9 @@ TEST_F(App, AScreenshotFolderTheGameMayNotWriteIsRefused) {
         if (std::system("command -v setpriv >/dev/null") != 0)
             GTEST_SKIP() << "running as root without setpriv";
         as = "--reuid=65534 --regid=65534 --clear-groups ";
+        // A checkout under a private folder (/root) is out of nobody's reach.
+        if (std::system(("setpriv " + as + "test -x '" + std::string(CD_APP_BINARY) + "'").c_str()) != 0)
+            GTEST_SKIP() << "\"nobody\" cannot run " << CD_APP_BINARY;
     }
     const std::string shot = (folder / "shot.png").string();
     RunResult r = as.empty()
@@ -188,21 +195,39 @@ TEST_F(App, GarbageStoreIsKeptAsideAndTheGameStartsFresh) {
     EXPECT_EQ(Run("--store '" + Store() + "' --dump-store").out, "{\"Level\":1,\"NewPlayer\":1}\n");
 }
 
-TEST_F(App, HeadlessScreenshotIsTheFullReferenceCanvas) {
-    const fs::path shot = dir / "shot.png";
-    RunResult r = Run("--headless --demo --frames 30 --screenshot '" + shot.string() + "'");
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    std::string png = slurp(shot);
-    ASSERT_GT(png.size(), 24u);
+// A PNG's width and height, from its header.
+std::pair<unsigned, unsigned> PngSize(const std::string& png) {
+    if (png.size() < 24 || png.substr(1, 3) != "PNG") return {0, 0};
     auto be32 = [&](std::size_t at) {
         return (unsigned(static_cast<unsigned char>(png[at])) << 24) |
                (unsigned(static_cast<unsigned char>(png[at + 1])) << 16) |
                (unsigned(static_cast<unsigned char>(png[at + 2])) << 8) |
                unsigned(static_cast<unsigned char>(png[at + 3]));
     };
-    EXPECT_EQ(png.substr(1, 3), "PNG");
-    EXPECT_EQ(be32(16), 1080u);
-    EXPECT_EQ(be32(20), 1920u);
+    return {be32(16), be32(20)};
+}
+
+TEST_F(App, HeadlessScreenshotIsTheFullReferenceCanvas) {
+    const fs::path shot = dir / "shot.png";
+    RunResult r = Run("--headless --demo --frames 30 --screenshot '" + shot.string() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(PngSize(slurp(shot)), std::make_pair(1080u, 1920u));
+}
+
+// What scripts/screenshots.sh asks for: a held first battle that stops with its first offer open, in
+// a picture a third of the size.
+TEST_F(App, AHeldRunCanStopAtTheFirstOfferInASmallPicture) {
+    const fs::path shot = dir / "offer.png";
+    RunResult r =
+        Run("--headless --store :memory: --seed 3 --level 1 --hold --until offer --seconds 300 "
+            "--screenshot '" +
+            shot.string() + "' --screenshot-width 360");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto summary = nlohmann::json::parse(r.out.substr(r.out.rfind('{')));
+    EXPECT_EQ(summary["wavesCleared"], 1);
+    EXPECT_EQ(summary["powerupsBought"], 0) << "the offer is left open";
+    EXPECT_LT(summary["seconds"].get<double>(), 120);
+    EXPECT_EQ(PngSize(slurp(shot)), std::make_pair(360u, 640u));
 }
 
 }  // namespace

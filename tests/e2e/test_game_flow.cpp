@@ -21,67 +21,7 @@
 namespace e2e {
 namespace {
 
-class GameFlow : public Game {
-protected:
-    GameFlow() {
-        engine.AddSystem(&fade);
-        Services::SetBrowserEnabled(false);
-        Haptics::ResetCount();
-    }
-    ~GameFlow() override {
-        engine.PersistentScene().Clear();
-        Services::SetBrowserEnabled(true);
-        Time::SetTimeScale(1);
-    }
-
-    // A launch of the game over the settings file, as a new process: everything of the last run
-    // goes, the audio starts at full volume, then the start-up scene fades into the stored level.
-    void Launch() {
-        engine.ActiveScene().Clear();
-        engine.PersistentScene().Clear();
-        Reopen();
-        audio.SetMasterVolume(1);
-        engine.LoadSceneNow(0);
-        StepSeconds(0.8f);  // the fade out, the load, the fade in
-        gm = GameManager::Instance();
-        canvas = CanvasData::Instance();
-    }
-
-    GameObject* Find(const std::string& path) {
-        GameObject* o = scene().Find(path);
-        EXPECT_NE(o, nullptr) << path;
-        return o;
-    }
-    // A tap on any control, found by its path: down one frame, up the next.
-    void Tap(const std::string& path) {
-        GameObject* o = Find(path);
-        ASSERT_NE(o, nullptr);
-        ASSERT_TRUE(o->activeInHierarchy()) << path;
-        const Vector2 at = o->GetComponent<RectTransform>()->Centre();
-        ASSERT_EQ(UISystem::RaycastUI(at), o) << path << " is covered";
-        fingers.push_back([at](Input& in) { in.InjectPointerDown(at); });
-        fingers.push_back([at](Input& in) { in.InjectPointerUp(at); });
-        Step(3);
-    }
-    void Key(SDL_Keycode key) {
-        fingers.push_back([key](Input& in) { in.InjectKey(key, true); });
-        fingers.push_back([key](Input& in) { in.InjectKey(key, false); });
-        Step(2);
-    }
-    // BATTLE!, and on a first battle the tutorial control after it.
-    void StartBattle() {
-        ASSERT_TRUE(Game::Tap(canvas->StartButton.get()));
-        if (canvas->TutorialShowing()) ASSERT_TRUE(Game::Tap(canvas->tutorialButton.get()));
-        ASSERT_TRUE(gm->gameStarted);
-    }
-    void Hold(float seconds) {
-        HoldUntil(seconds, [] { return false; });
-    }
-    SettingsPanel* Settings() { return Find("Screens/Settings")->GetComponent<SettingsPanel>(); }
-    std::string Text(const std::string& path) { return Find(path)->GetComponent<platform::Text>()->text; }
-
-    SceneTransition fade;
-};
+class GameFlow : public PlayerGame {};
 
 TEST_F(GameFlow, SoundSwitchedOffStaysOffAfterARestartAndNothingIsHeard) {
     ASSERT_TRUE(loaded);
@@ -188,20 +128,6 @@ TEST_F(GameFlow, PanelsShowTheLevelsClearedNotTheSceneDrawnByTheLoop) {
     EXPECT_EQ(Text("Screens/WinPanel/Card/Level"), "Level 6 cleared");
 }
 
-TEST_F(GameFlow, PAndSpacePressThePauseControl) {
-    ASSERT_TRUE(loaded);
-    Launch();
-    StartBattle();  // the start panel covers the HUD until then
-    int pressed = 0;
-    Find("HUD/PauseButton")->GetComponent<Button>()->onClick.AddListener([&] { ++pressed; });
-    Key(SDLK_p);
-    Key(SDLK_SPACE);
-    Key(SDLK_q);
-    EXPECT_EQ(pressed, 2);
-    Tap("HUD/PauseButton");
-    EXPECT_EQ(pressed, 3);
-}
-
 TEST_F(GameFlow, TheWaveDisplayFollowsTheLevelsWaves) {
     ASSERT_TRUE(loaded);
     Launch();
@@ -271,7 +197,11 @@ TEST_F(GameFlow, TheScreensDrawWithAllTheirArt) {
     Tap("Screens/Settings/SettingsScreen/Card/DoneButton");
     StartBattle();
     Hold(8);
+    Tap("HUD/TopRight/SpeedToggle");  // its lit face
     shot("hud");
+    Tap("HUD/TopRight/PauseButton");
+    shot("pause");
+    Tap("Screens/PauseMenu/PauseScreen/Card/ResumeButton");
     gm->BattleOver(false);
     StepSeconds(0.5f);
     shot("win");

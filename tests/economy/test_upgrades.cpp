@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,21 @@ TEST_F(Upgrades, PricesGrowByALinearStepAndLiveUnderTheIndexKeys) {
     EXPECT_EQ(store.GetInt("LevelCurrent3"), 2);
     EXPECT_FLOAT_EQ(coins->coins(), 100000 - (100 + 140 + 190 + 250) - 250);
     EXPECT_EQ(UpgradesButton::TotalBought() - boughtBefore, 5);
+}
+
+TEST_F(Upgrades, StoredPricesAndLevelsOutOfRangeReadAsTheNearestSoundOne) {
+    // A negative price would pay the player for buying; a huge level overflows the price step.
+    coins->SetCoins(1000);
+    UpgradesButton* b = MakeButton(4, UpgradeType::Grid, 100, 1, 1000000);
+    store.SetFloat("priceCurrent41", -1e9f);
+    store.SetInt("LevelCurrent4", INT_MAX);
+    Step();
+    EXPECT_FLOAT_EQ(Data(b).priceCurrent(), 0);
+    EXPECT_EQ(Data(b).LevelCurrent(), 1000);
+    b->OnButtonClicked();
+    EXPECT_FLOAT_EQ(coins->coins(), 1000) << "a price of nothing pays nothing";
+    EXPECT_EQ(store.GetInt("LevelCurrent4"), 1000);
+    EXPECT_FLOAT_EQ(store.GetFloat("priceCurrent41"), 40 + 1000000.f * 999);
 }
 
 TEST_F(Upgrades, ANegativeStepStillRaisesThePrice) {

@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -271,14 +272,14 @@ TEST_F(AudioTest, BadClipIsNamedAndSkippedOthersLoad) {
         {R"({ "duration": -1 })", "clips.bad.duration: expected a positive number up to 60, got -1"},
         {R"({ "wave": "sqr" })",
          R"(clips.bad.wave: expected one of sine, square, triangle, saw, noise, got "sqr")"},
-        {R"({ "freq": [440] })", "clips.bad.freq: expected a frequency or [start, end], got [440]"},
+        {R"({ "freq": [440] })", "clips.bad.freq: expected a frequency or [start, end], got an array"},
         {R"({ "freq": [440, 0] })", "clips.bad.freq[1]: expected a positive number up to 22050, got 0"},
         {R"({ "layers": [ {}, { "volume": 2 } ] })",
          "clips.bad.layers[1].volume: expected a number in 0..1, got 2"},
-        {R"({ "layers": [] })", "clips.bad.layers: expected a non-empty list of layers, got []"},
+        {R"({ "layers": [] })", "clips.bad.layers: expected a non-empty list of layers, got an array"},
         {R"({ "envelope": { "sustain": 1.5 } })",
          "clips.bad.envelope.sustain: expected a number in 0..1, got 1.5"},
-        {R"({ "repeat": 0 })", "clips.bad.repeat: expected an integer in 1..16, got 0"},
+        {R"({ "repeat": 0 })", "clips.bad.repeat: expected an integer from 1 to 16, got 0"},
         {R"({ "file": "../secret.wav" })",
          "clips.bad.file: expected a relative path inside the content folder"},
         {R"({ "file": "missing.wav" })", "clips.bad.file: no such file"},
@@ -292,7 +293,8 @@ TEST_F(AudioTest, BadClipIsNamedAndSkippedOthersLoad) {
         Log::Clear();
         EXPECT_FALSE(audio.LoadClips(file.Path())) << c.clip;
         EXPECT_EQ(Log::Count(LogLevel::Error, ""), 1) << c.clip;
-        EXPECT_EQ(Log::Count(LogLevel::Error, file.Path() + ": " + c.message), 1) << c.clip;
+        EXPECT_EQ(Log::Count(LogLevel::Error, file.Path() + ": " + c.message), 1)
+            << c.clip << ": " << Log::Lines().back().text;
         EXPECT_TRUE(audio.HasClip("good")) << c.clip;
         EXPECT_FALSE(audio.HasClip("bad")) << c.clip;
     }
@@ -384,6 +386,10 @@ TEST_F(AudioTest, PlayCountsWhetherHeardOrNot) {
         audio.SetMasterVolume(0);
         audio.PlayOneShot("hit");
         EXPECT_EQ(audio.AudibleCount(), 2 * Audio::OneShotChannels) << "nor one at master volume 0";
+        audio.SetMasterVolume(1);
+        audio.SetPlayerVolume(0);
+        audio.PlayOneShot("hit");
+        EXPECT_EQ(audio.AudibleCount(), 2 * Audio::OneShotChannels) << "nor one the player turned down";
     }
 }
 
@@ -430,6 +436,20 @@ TEST_F(AudioTest, MasterVolumeIsClampedAndMuteKeepsIt) {
     audio.SetMuted(false);
     EXPECT_FALSE(audio.Muted());
     EXPECT_EQ(audio.MasterVolume(), 0.8f);
+
+    // The player's volume sits under the master: the mixer hears the product, and neither moves the
+    // other.
+    audio.SetMasterVolume(1);
+    audio.SetPlayerVolume(0.5f);
+    EXPECT_EQ(audio.MasterVolume(), 1);
+    EXPECT_EQ(audio.PlayerVolume(), 0.5f);
+    if (audio.DeviceOpen()) {
+        EXPECT_EQ(Mix_MasterVolume(-1), MIX_MAX_VOLUME / 2);
+    }
+    audio.SetMasterVolume(0);
+    EXPECT_EQ(audio.PlayerVolume(), 0.5f);
+    audio.SetPlayerVolume(NAN);
+    EXPECT_EQ(audio.PlayerVolume(), 0);
 }
 
 TEST_F(AudioTest, NoDeviceMeansSilentNotBroken) {

@@ -13,6 +13,7 @@
 
 #include "platform/Graphics.h"
 #include "platform/Log.h"
+#include "support/TestWorld.h"
 
 // Counts C++ allocations so a steady-state frame can be shown to make none. GCC cannot see that these
 // replace the global pair and takes free() after new for a mismatch.
@@ -162,6 +163,31 @@ TEST_F(GraphicsTest, ScreenshotIsTheFullCanvasWithYUp) {
     EXPECT_TRUE(Near(g.ReadPixel(50, 50), Color::White()));
     EXPECT_FALSE(g.SaveScreenshot((art / "no_such_dir" / "x.png").string()));
     EXPECT_EQ(Log::Count(LogLevel::Error, "screenshot"), 1);
+}
+
+// The README's pictures: a third of the size, each pixel the mean of the nine it covers, so a line
+// one canvas pixel wide still shows (sampling would keep it or drop it by chance).
+TEST_F(GraphicsTest, AShrunkScreenshotAveragesWhatEachPixelCovers) {
+    Start();
+    g.DrawRect({0, 0}, {1080, 1920}, Color::Black());
+    g.DrawRect({301, 0}, {302, 1920}, Color::White());
+    g.DrawRect({600, 900}, {900, 1200}, Color::White());
+    fs::path png = art / "small.png";
+    ASSERT_TRUE(g.SaveScreenshot(png.string(), 360));
+    SDL_Surface* loaded = IMG_Load(png.string().c_str());
+    ASSERT_NE(loaded, nullptr);
+    SDL_Surface* image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->w, 360);
+    EXPECT_EQ(image->h, 640);
+    auto red = [image](int col, int row) {
+        return (static_cast<Uint32*>(image->pixels)[row * (image->pitch / 4) + col] >> 16) & 0xFFu;
+    };
+    EXPECT_EQ(red(100, 320), 255u / 3) << "the line, a third of the pixels it falls in";
+    EXPECT_EQ(red(99, 320), 0u);
+    EXPECT_EQ(red(250, 640 - 350), 255u) << "inside the square";
+    SDL_FreeSurface(image);
 }
 
 TEST_F(GraphicsTest, SpriteTintIsAColourMultiply) {
@@ -525,6 +551,7 @@ TEST_F(GraphicsTest, WindowedModeLetterboxesTheCanvas) {
     config.windowHeight = 900;
     config.artDir = art.string();
     config.vsync = false;
+    config.iconSvg = testing_support::ContentDir() + "/art/app_icon.svg";
     // SDL's own software renderer on a plain window surface: the GPU driver under the offscreen video
     // driver leaks by itself, which would trip the sanitiser build, and the letterbox maths is the same.
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
@@ -535,6 +562,8 @@ TEST_F(GraphicsTest, WindowedModeLetterboxesTheCanvas) {
     if (!started) GTEST_SKIP() << "no window under this video driver";
     ASSERT_NE(g.Window(), nullptr);
     EXPECT_FALSE(g.IsHeadless());
+    EXPECT_STREQ(SDL_GetWindowTitle(g.Window()), "Castle Defence");
+    EXPECT_TRUE(g.HasWindowIcon()) << "the game's icon, from its art";
     g.BeginFrame(Background);
     const CanvasMapping& m = g.Mapping();
     int ow = 0, oh = 0;

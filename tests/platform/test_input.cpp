@@ -336,6 +336,39 @@ TEST_F(InputTest, QuitIsStickyAndWindowCloseCounts) {
     EXPECT_TRUE(Input::quitRequested());
 }
 
+// The game pauses on each of these; getting the focus back or coming to the front is not one.
+TEST_F(InputTest, FocusLostLastsOneFrameForEveryWayOfLeavingTheGame) {
+    auto window = [](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        return e;
+    };
+    auto app = [](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        return e;
+    };
+    const struct {
+        SDL_Event event;
+        bool lost;
+    } cases[] = {
+        {window(SDL_WINDOWEVENT_FOCUS_LOST), true},    {window(SDL_WINDOWEVENT_MINIMIZED), true},
+        {window(SDL_WINDOWEVENT_HIDDEN), true},        {app(SDL_APP_WILLENTERBACKGROUND), true},
+        {app(SDL_APP_DIDENTERBACKGROUND), true},       {window(SDL_WINDOWEVENT_FOCUS_GAINED), false},
+        {window(SDL_WINDOWEVENT_RESTORED), false},     {app(SDL_APP_DIDENTERFOREGROUND), false},
+        {window(SDL_WINDOWEVENT_SIZE_CHANGED), false},
+    };
+    for (const auto& c : cases) {
+        Frame();
+        input.HandleEvent(c.event);
+        EXPECT_EQ(Input::focusLost(), c.lost) << c.event.type << "/" << int(c.event.window.event);
+        Frame();
+        EXPECT_FALSE(Input::focusLost());
+    }
+    EXPECT_FALSE(Input::quitRequested());
+}
+
 TEST(InputNoCurrentTest, QueriesAreNeutral) {
     Input::SetCurrent(nullptr);
     {

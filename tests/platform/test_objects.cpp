@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/TestWorld.h"
@@ -115,6 +116,90 @@ TEST_F(Objects, ARemovedComponentMissesTheRestOfTheFrame) {
     Step();
     EXPECT_EQ(updates, 1);
     EXPECT_EQ(o->GetComponent<Tracer>(), nullptr);
+}
+
+// Writes its label into the trace on each frame hook; can act on others during its update.
+class Recorder : public Component {
+    PLATFORM_COMPONENT(Recorder)
+public:
+    std::string label;
+    GameObject* addTo = nullptr;          // gets a Recorder "<label>+" during our next update
+    GameObject* deactivate = nullptr;     // is deactivated during our next update
+    GameObject* spawnTemplate = nullptr;  // is copied during our next update, as "<label>*"
+
+protected:
+    void OnUpdate() override {
+        g_trace.push_back(label + ":update");
+        if (addTo) std::exchange(addTo, nullptr)->AddComponent<Recorder>()->label = label + "+";
+        if (deactivate) std::exchange(deactivate, nullptr)->SetActive(false);
+        if (spawnTemplate) {
+            GameObject* copy = gameObject()->scene()->Instantiate(std::exchange(spawnTemplate, nullptr));
+            copy->GetComponent<Recorder>()->label = label + "*";
+            copy->SetActive(true);
+        }
+    }
+    void OnLateUpdate() override { g_trace.push_back(label + ":late"); }
+};
+
+class LateOnly : public Component {
+    PLATFORM_COMPONENT(LateOnly)
+protected:
+    void OnLateUpdate() override { g_trace.push_back("lateonly:late"); }
+};
+
+class Plain : public Component {
+    PLATFORM_COMPONENT(Plain)
+};
+
+TEST_F(Objects, FrameHooksRunInSceneOrderAndJoinersWaitForTheNextFrame) {
+    EXPECT_EQ(Plain().FrameHooks(), 0u) << "a class without frame hooks costs a frame nothing";
+    EXPECT_EQ(LateOnly().FrameHooks(), unsigned(Component::LateUpdateHook));
+    EXPECT_EQ(Recorder().FrameHooks(), unsigned(Component::UpdateHook | Component::LateUpdateHook));
+
+    GameObject* a = Make("a");
+    GameObject* b = Make("b");
+    GameObject* c = Make("c");
+    b->AddComponent<Recorder>()->label = "b";
+    c->AddComponent<Recorder>()->label = "c";
+    a->AddComponent<Plain>();
+    a->AddComponent<LateOnly>();
+    a->AddComponent<Recorder>()->label = "a";  // added last, runs first: its object is first
+    Step();
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"a:update", "b:update", "c:update", "lateonly:late",
+                                                 "a:late", "b:late", "c:late"}));
+
+    GameObject* templ = Make("templ");
+    templ->SetActive(false);
+    templ->AddComponent<Recorder>()->label = "unused";
+    auto* ra = a->GetComponent<Recorder>();
+    ra->deactivate = c;  // switched off before its turn: it misses the frame
+    ra->spawnTemplate = templ;
+    b->GetComponent<Recorder>()->addTo = a;  // a gains a Recorder during b's update: it waits a frame
+    g_trace.clear();
+    Step();
+    EXPECT_EQ(g_trace,
+              (std::vector<std::string>{"a:update", "b:update", "lateonly:late", "a:late", "b:late"}));
+
+    c->SetActive(true);
+    g_trace.clear();
+    Step();
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"a:update", "b+:update", "b:update", "c:update", "a*:update",
+                                                 "lateonly:late", "a:late", "b+:late", "b:late", "c:late",
+                                                 "a*:late"}));
+
+    // Moved to the persistent scene (which runs first), each joins after what is already there.
+    engine.DontDestroyOnLoad(c);
+    engine.DontDestroyOnLoad(a);
+    g_trace.clear();
+    Step();
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"c:update", "a:update", "b+:update", "b:update", "a*:update",
+                                                 "c:late", "lateonly:late", "a:late", "b+:late", "b:late",
+                                                 "a*:late"}));
+    Destroy(c);
+    g_trace.clear();
+    Step();
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"a:update", "b+:update", "b:update", "a*:update",
+                                                 "lateonly:late", "a:late", "b+:late", "b:late", "a*:late"}));
 }
 
 TEST_F(Objects, InactiveObjectCreatesOnFirstActivationAndStartsOnce) {

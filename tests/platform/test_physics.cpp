@@ -256,6 +256,64 @@ TEST_F(Physics, ChildSensorRidesTheParentBodyAndReportsToIt) {
     EXPECT_EQ(Heard("unit exit enemy"), 1);
 }
 
+TEST_F(Physics, QueryTriggersHearWhatFixtureTriggersHearAtTheirRefresh) {
+    constexpr int Period = PhysicsSystem::QueryTriggerPeriod;
+    physics.SetLayersCollide(5, 0, false);  // the sight's layer sees layer 2 only
+    physics.SetLayersCollide(5, 5, false);
+    physics.SetLayersCollide(5, 2, true);
+    GameObject* unit = Circle("unit", {0, 0}, 0.4f);
+    GameObject* sight = Make("sight", unit->transform());
+    sight->layer = 5;
+    auto* trigger = sight->AddComponent<CircleCollider2D>(3.f);
+    trigger->SetIsTrigger(true);
+    trigger->SetQueryTrigger(true);
+    GameObject* enemy = Circle("enemy", {2, 0}, 0.4f, false, 2);
+    Circle("friend", {1, 0}, 0.4f, false, 0);
+    Box("post", {0, 2}, {0.5f, 0.5f}, false, 2);  // static: the sight's body is dynamic, so it counts
+    GameObject* other = Make("other sight", enemy->transform());
+    other->layer = 5;
+    other->AddComponent<CircleCollider2D>(3.f)->SetIsTrigger(true);
+    other->GetComponent<CircleCollider2D>()->SetQueryTrigger(true);
+    EXPECT_EQ(physics.QueryTriggerCount(), 2);
+    EXPECT_EQ(physics.BodyCount(), 4) << "no fixture, no body of its own";
+
+    Step();
+    EXPECT_EQ(Heard("unit enter enemy"), 1) << "a new trigger looks right after its first step";
+    EXPECT_EQ(Heard("enemy enter sight"), 1) << "both sides hear it";
+    EXPECT_EQ(Heard("unit enter post"), 1);
+    EXPECT_EQ(Heard("unit enter friend"), 0) << "layers decide, as for fixtures";
+    EXPECT_EQ(Heard("unit enter other sight"), 0) << "query triggers do not see one another";
+    EXPECT_EQ(physics.OverlapPoint({0, 2.8f}), nullptr) << "queries do not see it";
+
+    // Out of reach and back: found at the refresh, some steps later.
+    enemy->transform()->SetPosition({20, 0, 0});
+    Step(Period);
+    EXPECT_EQ(Heard("unit exit enemy"), 1);
+    EXPECT_EQ(Heard("enemy exit sight"), 1);
+    enemy->transform()->SetPosition({2, 0, 0});
+    Step(Period);
+    EXPECT_EQ(Heard("unit enter enemy"), 2);
+
+    // Switched off or gone: at once, as a fixture's end.
+    Col(enemy)->SetEnabled(false);
+    EXPECT_EQ(Heard("unit exit enemy"), 2);
+    EXPECT_EQ(Heard("enemy exit sight"), 2);
+    Col(enemy)->SetEnabled(true);
+    Step(Period);
+    EXPECT_EQ(Heard("unit enter enemy"), 3);
+    trigger->SetEnabled(false);
+    EXPECT_EQ(Heard("unit exit enemy"), 3);
+    EXPECT_EQ(Heard("unit exit post"), 1);
+    trigger->SetEnabled(true);
+    Step();
+    EXPECT_EQ(Heard("unit enter enemy"), 4);
+    Destroy(enemy);
+    Step();
+    EXPECT_EQ(Heard("unit exit enemy"), 4) << "the survivor hears it";
+    EXPECT_EQ(Heard("enemy exit sight"), 3) << "the destroyed side does not";
+    EXPECT_EQ(physics.QueryTriggerCount(), 1);
+}
+
 TEST_F(Physics, ColliderAddedBeforeItsRigidbodyMovesOntoIt) {
     GameObject* o = Make("late");
     o->AddComponent<CircleCollider2D>(0.5f);
@@ -473,14 +531,18 @@ TEST_F(PhysicsLayers, ShippedMatrixKeepsTeamsApartAndSensorsNarrow) {
                    Pair{"Troops", "EnemyCastle", true},
                    Pair{"Troops", "PlayerCastle", false},
                    Pair{"Zombies", "PlayerCastle", true},
-                   Pair{"Sensors", "Troops", true},
-                   Pair{"Sensors", "Zombies", true},
-                   Pair{"Sensors", "EnemyCastle", false},
-                   Pair{"Sensors", "Sensors", false},
+                   Pair{"TroopSensors", "Troops", false},
+                   Pair{"TroopSensors", "Zombies", true},
+                   Pair{"TroopSensors", "EnemyCastle", false},
+                   Pair{"TroopSensors", "TroopSensors", false},
+                   Pair{"TroopSensors", "ZombieSensors", false},
+                   Pair{"ZombieSensors", "Zombies", false},
+                   Pair{"ZombieSensors", "Troops", false},
+                   Pair{"ZombieSensors", "ZombieSensors", false},
                    Pair{"Projectiles", "Zombies", true},
                    Pair{"Projectiles", "EnemyCastle", true},
                    Pair{"Projectiles", "Projectiles", false},
-                   Pair{"Projectiles", "Sensors", false},
+                   Pair{"Projectiles", "TroopSensors", false},
                    Pair{"PlayerArea", "Zombies", true},
                    Pair{"PlayerArea", "Troops", false},
                    Pair{"Gates", "Troops", true},
@@ -509,7 +571,7 @@ TEST_F(PhysicsLayers, BrokenFileSaysWhereAndKeepsTheDefaults) {
     };
     const Case cases[] = {
         {"{ \"layers\": [\"Default\", ", "invalid JSON"},
-        {"[]", "(top): expected an object"},
+        {"[]", "expected an object, got an array"},
         {"{ \"collisions\": {} }", "layers: missing"},
         {"{ \"layers\": [\"Default\", 3], \"collisions\": {} }", "layers[1]: expected a layer name, got 3"},
         {"{ \"layers\": [\"A\", \"A\"], \"collisions\": {} }", "layers[1]: \"A\" is named twice"},

@@ -472,9 +472,13 @@ bool RunWithoutPrivileges(const std::function<void()>& body, std::string& why) {
     pid_t pid = ::fork();
     if (pid == 0) {
         ::close(out[0]);
+        std::string reason;
         if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)) {
-            std::string reason = std::string("cannot drop root: ") + std::strerror(errno);
+            (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+            reason = std::string("cannot drop root: ") + std::strerror(errno);
+        else if (::access(fs::temp_directory_path().c_str(), X_OK) != 0)
+            reason = "the temporary folder is out of reach without privileges";
+        if (!reason.empty()) {
             ssize_t ignored = ::write(out[1], reason.data(), reason.size());
             (void)ignored;
             ::_exit(77);
@@ -534,6 +538,30 @@ TEST_F(StoreTest, AFileTheGameMayNotReadStaysWhereItIs) {
     ASSERT_EQ(::chmod(_path.c_str(), 0600), 0);
     EXPECT_EQ(ReadBytes(_path), bytes);
     EXPECT_EQ(Listing(_path.parent_path()), std::vector<std::string>{"settings.db"});
+}
+
+TEST_F(StoreTest, AStoreSQLiteWillNotWriteIsPlayedFromAWritableCopy) {
+    // A header whose write version is past 2: SQLite reads the file and refuses to change it.
+    fs::create_directories(_path.parent_path());
+    {
+        SettingsStore s;
+        ASSERT_TRUE(s.Open(_path.string()));
+        s.SetInt("Level", 3);
+    }
+    std::string bytes = ReadBytes(_path);
+    bytes[18] = 3;
+    WriteBytes(_path, bytes);
+
+    SettingsStore s;
+    EXPECT_FALSE(s.Open(_path.string()));
+    EXPECT_TRUE(s.InMemory());
+    EXPECT_EQ(s.GetInt("Level"), 3);
+    s.SetInt("Level", 4);
+    EXPECT_EQ(s.GetInt("Level"), 4) << "the copy in memory takes the run's writes";
+    EXPECT_EQ(Log::Count(LogLevel::Error, "settings: cannot write " + _path.string()), 1);
+    EXPECT_EQ(Log::Lines().size(), 1u);
+    EXPECT_EQ(ReadBytes(_path), bytes);
+    EXPECT_TRUE(CorruptCopies().empty());
 }
 
 TEST_F(StoreTest, AStoreInAReadOnlyFolderIsPlayedFromMemory) {

@@ -529,6 +529,43 @@ TEST_F(UITest, TogglesFlipOnClickAndCanBeSetQuietly) {
     EXPECT_TRUE(copyToggle->isOn());
 }
 
+// The handle's travel is the scale, even where the slider is wider to be easy to hit; a drag that
+// began on it steers it wherever the finger goes, clamped to the ends.
+TEST_F(UITest, SlidersFollowThePressAlongTheirHandlesTravel) {
+    GameObject* canvas = MakeCanvas("canvas");
+    GameObject* obj = Panel(canvas, "slider", {100, 100}, {500, 200});
+    auto* slider = obj->AddComponent<Slider>();
+    GameObject* travel = Make("travel", obj->transform());
+    Place(travel, {200, 130}, {400, 170});
+    GameObject* handle = Make("handle", travel->transform());
+    auto* handleRect = handle->AddComponent<RectTransform>();
+    handleRect->sizeDelta = {30, 30};
+    slider->handle = handleRect;
+    slider->fill = Panel(obj, "fill", {200, 140}, {400, 160})->GetComponent<Image>();
+    std::vector<float> changes;
+    slider->onValueChanged.AddListener([&](float v) { changes.push_back(v); });
+
+    Down({250, 150});
+    EXPECT_FLOAT_EQ(slider->value(), 0.25f);
+    EXPECT_FLOAT_EQ(slider->fill->fillAmount, 0.25f);
+    EXPECT_NEAR(handleRect->Centre().x, 250, 1e-3f) << "the handle under the finger";
+    MoveTo({350, 400});  // off the slider, still its drag
+    EXPECT_FLOAT_EQ(slider->value(), 0.75f);
+    MoveTo({900, 400});
+    Up({900, 400});
+    EXPECT_FLOAT_EQ(slider->value(), 1);
+    Tap({120, 150});  // left of the travel, on the slider
+    EXPECT_FLOAT_EQ(slider->value(), 0);
+    EXPECT_EQ(changes, (std::vector<float>{0.25f, 0.75f, 1, 0}));
+
+    slider->interactable = false;
+    Tap({300, 150});
+    EXPECT_FLOAT_EQ(slider->value(), 0);
+    slider->SetValueWithoutNotify(0.6f);
+    EXPECT_EQ(changes.size(), 4u);
+    EXPECT_FLOAT_EQ(slider->fill->fillAmount, 0.6f);
+}
+
 TEST_F(UITest, TogglesTintTheirTargetAndCopiesKeepTheLook) {
     const Color red(1, 0, 0, 1), blue(0, 0, 1, 0.5f);
     GameObject* canvas = MakeCanvas("canvas");

@@ -6,6 +6,7 @@
 
 #include "platform/Engine.h"
 #include "pooling/Poolable.h"
+#include "pooling/RingQueue.h"
 #include "pooling/RoutineRunner.h"
 #include "support/TestWorld.h"
 
@@ -32,6 +33,30 @@ protected:
     std::vector<std::string> inits;
     std::vector<std::string> deinits;
 };
+
+TEST(RingQueueTest, KeepsFirstInFirstOutAcrossWrapsAndGrowth) {
+    game::RingQueue<int> q;
+    std::vector<int> out;
+    int next = 0;
+    // Take two, return three, many times over: the ring wraps and grows with items in it.
+    for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < 3; ++i) q.push_back(next++);
+        for (int i = 0; i < 2 && !q.empty(); ++i) {
+            out.push_back(q.front());
+            q.pop_front();
+        }
+    }
+    EXPECT_EQ(q.size(), 20u);
+    EXPECT_EQ(q.back(), next - 1);
+    std::vector<int> rest(q.begin(), q.end());
+    while (!q.empty()) {
+        out.push_back(q.front());
+        q.pop_front();
+    }
+    ASSERT_EQ(out.size(), static_cast<std::size_t>(next));
+    for (int i = 0; i < next; ++i) EXPECT_EQ(out[static_cast<std::size_t>(i)], i);
+    EXPECT_EQ(rest.front(), next - 20);
+}
 
 TEST_F(PoolableTest, HandsOutFirstInFirstOutAndCreatesWhenEmpty) {
     auto pool = MakePool(2);

@@ -1,6 +1,7 @@
 // The wave display, its bar, and the result panels.
 #include <gtest/gtest.h>
 
+#include "core/GameManager.h"
 #include "platform/Event.h"
 #include "platform/GameObject.h"
 #include "platform/Image.h"
@@ -157,6 +158,23 @@ TEST_F(Panels, ShowTwoCoinsPerKillAndWireTheirControlsOnce) {
         EXPECT_EQ(panel->ReloadLevelButton->onClick.ListenerCount(), 1)
             << "a second call does not wire twice";
     }
+}
+
+TEST_F(Panels, WhatDoubleCoinsPaidShowsApartFromTheKillsCoins) {
+    auto* gm = Make("GameManager")->AddComponent<GameManager>();
+    auto* panel = Make("Win")->AddComponent<WinPanel>();
+    panel->CoinsCollectedText = Make("Coins")->AddComponent<Text>();
+    panel->BonusCoinsText = Make("Bonus")->AddComponent<Text>();
+
+    panel->Initialize(10);
+    EXPECT_EQ(panel->CoinsCollectedText->text, "20");
+    EXPECT_FALSE(panel->BonusCoinsText->gameObject()->activeSelf()) << "nothing paid on top: no line";
+
+    gm->bonusCoins = 6;
+    panel->Initialize(10);
+    EXPECT_EQ(panel->CoinsCollectedText->text, "20");
+    EXPECT_EQ(panel->BonusCoinsText->text, "+6 from double coins");
+    EXPECT_TRUE(panel->BonusCoinsText->gameObject()->activeSelf());
 }
 
 }  // namespace

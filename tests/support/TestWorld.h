@@ -32,8 +32,9 @@ protected:
 };
 
 // Where the shipped content lives, for tests that read it.
-inline std::string ContentDir() {
-    return CD_SOURCE_CONTENT;
+inline const std::string& ContentDir() {
+    static const std::string dir = CD_SOURCE_CONTENT;
+    return dir;
 }
 
 }  // namespace testing_support

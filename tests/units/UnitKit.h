@@ -36,7 +36,8 @@ using namespace game;
 // The battle's layers as the level builder sets them up (content/BattleLayers.h), looked up here so
 // these tests need nothing of the content library.
 struct Layers {
-    int troops = -1, zombies = -1, playerCastle = -1, enemyCastle = -1, sensors = -1, projectiles = -1;
+    int troops = -1, zombies = -1, playerCastle = -1, enemyCastle = -1, projectiles = -1;
+    int troopSensors = -1, zombieSensors = -1;
     std::uint32_t TroopOpponents() const { return (1u << zombies) | (1u << enemyCastle); }
     std::uint32_t ZombieOpponents() const { return (1u << troops) | (1u << playerCastle); }
 };
@@ -47,11 +48,11 @@ inline Layers SetUpBattleLayers(PhysicsSystem& physics) {
     l.zombies = physics.LayerFromName("Zombies");
     l.playerCastle = physics.LayerFromName("PlayerCastle");
     l.enemyCastle = physics.LayerFromName("EnemyCastle");
-    l.sensors = physics.LayerFromName("Sensors");
+    l.troopSensors = physics.LayerFromName("TroopSensors");
+    l.zombieSensors = physics.LayerFromName("ZombieSensors");
     l.projectiles = physics.LayerFromName("Projectiles");
     physics.SetLayersCollide(l.projectiles, l.troops, false);
     physics.SetLayersCollide(l.projectiles, l.playerCastle, false);
-    physics.SetLayersCollide(l.sensors, l.troops, false);
     return l;
 }
 
@@ -116,9 +117,10 @@ protected:
         h->characterCollider = body;
 
         GameObject* sight = Make(name + "/Sensor", o->transform());
-        sight->layer = layers.sensors;
+        sight->layer = team == CharacterTeam::PlayerTeam ? layers.troopSensors : layers.zombieSensors;
         auto* trigger = sight->AddComponent<CircleCollider2D>(1.f);
         trigger->SetIsTrigger(true);
+        trigger->SetQueryTrigger(true);
         auto* sensor = sight->AddComponent<DetectionSensor>();
         sensor->detectionCollider = trigger;
         h->detectionSensor = sensor;

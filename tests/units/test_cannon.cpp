@@ -73,6 +73,44 @@ TEST_F(Cannon, AThrowPutsAFreshLevelZeroTroopAtTheSpawnPointWithAShot) {
     EXPECT_EQ(CannonAnimEvents::TotalThrown(), thrownBefore + 1);
 }
 
+TEST_F(Cannon, AFallenTroopGoesBackToItsPoolAndTheNextThrowGivesItAFreshLife) {
+    StartBattle();
+    PoolData& pool = ObjectPoolHandler::Instance()->poolData[0];
+    cannon->ThrowCharacter();
+    auto* troop = pool.activeObjects.front()->GetComponent<CharacterHandler>();
+    auto* zombie = Unit("z", CharacterTeam::EnemyTeam, {30, 30}, Data({3}));
+    const int objects = scene().ObjectCount();
+    troop->OpponentEnteredInSight(zombie);
+    troop->TakeDamage(100, nullptr);
+    ASSERT_FALSE(troop->IsCharacterAlive());
+    EXPECT_FALSE(troop->detectionSensor->gameObject()->activeSelf());
+    StepSeconds(troop->corpseSeconds + 0.05f);
+    EXPECT_FALSE(troop->gameObject()->activeSelf());
+    EXPECT_TRUE(pool.activeObjects.empty());
+    ASSERT_EQ(pool.inActiveObjects.size(), 1u);
+    EXPECT_EQ(pool.inActiveObjects.front().get(), troop->gameObject()) << "back in its pool";
+
+    cannon->ThrowCharacter();
+    ASSERT_EQ(pool.activeObjects.size(), 1u);
+    EXPECT_EQ(pool.activeObjects.front().get(), troop->gameObject()) << "the same object, again";
+    EXPECT_EQ(scene().ObjectCount(), objects) << "nothing new made";
+    EXPECT_TRUE(troop->IsCharacterAlive());
+    EXPECT_FLOAT_EQ(troop->Health(), 5);
+    EXPECT_TRUE(troop->characterCollider->enabled());
+    EXPECT_TRUE(troop->detectionSensor->gameObject()->activeSelf()) << "it sees again";
+    EXPECT_TRUE(troop->characterCanvas->gameObject()->activeSelf());
+    EXPECT_TRUE(troop->opponentsInSight.empty()) << "nothing from its last life";
+    EXPECT_EQ(gm->activePlayers.size(), 1u);
+
+    // A merge takes the absorbed troop off the field at once, into its pool.
+    cannon->ThrowCharacter();
+    ASSERT_EQ(pool.activeObjects.size(), 2u);
+    auto* other = pool.activeObjects.back()->GetComponent<CharacterHandler>();
+    troop->UpgradeCharacter(other);
+    EXPECT_EQ(pool.inActiveObjects.size(), 1u);
+    EXPECT_EQ(pool.inActiveObjects.front().get(), other->gameObject());
+}
+
 TEST_F(Cannon, WithoutAShooterPoolNothingIsThrown) {
     ObjectPoolHandler::Instance()->poolData[0].objectPoolType = ObjectPoolTypes::Zombie;
     cannon->ThrowCharacter();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/Camera.h"
 #include "platform/InputSystem.h"
 #include "platform/Log.h"
@@ -192,6 +195,51 @@ TEST_F(Castles, APressBeforeTheBattleHeldIntoItMovesTheCastleOnceTheBattleStarts
     Step();
     EXPECT_FALSE(castle->isDragging());
     EXPECT_FALSE(castle->cannonAnim->GetBool("IsPressed"));
+    input.injector = nullptr;
+    engine.RemoveSystem(&input);
+}
+
+TEST_F(Castles, AtTheCapTheHeldCannonRestsAndThrowsAgainAsTroopsFall) {
+    InputSystem input(false);
+    engine.AddSystem(&input);
+    Make("Camera")->AddComponent<Camera>()->orthographicSize = 12;
+    CastleHandler* castle = Ready(CharacterTeam::PlayerTeam, 100);
+    Castle("EnemyCastle", CharacterTeam::EnemyTeam, {0, 30});
+    castle->canMoveObject = true;
+    castle->maxTroopsOnField = 2;
+    animators.LoadAnimationsText(
+        R"({"controllers": {"test_cannon": {"states": [{"name": "Idle", "clip": {"length": 1}},
+            {"name": "Throw", "clip": {"length": 1, "loop": true}}],
+            "transitions": [{"from": "Idle", "to": "Throw", "conditions": [{"bool": "IsPressed", "equals": true}]}]}}})",
+        "test");
+    castle->cannonAnim = castle->gameObject()->AddComponent<Animator>();
+    castle->cannonAnim->controllerName = "test_cannon";
+    gm->StartWave();
+    input.injector = [&](Input& in) { in.InjectPointerDown({540, 960}); };
+    Step();
+    input.injector = [&](Input& in) { in.InjectPointerMove({540, 960}); };
+    Step();
+    EXPECT_TRUE(castle->cannonAnim->GetBool("IsPressed"));
+
+    std::vector<CharacterHandler*> troops;
+    for (int i = 0; i < 2; ++i) {
+        troops.push_back(
+            Unit("troop" + std::to_string(i), CharacterTeam::PlayerTeam, {float(i), 0}, Data({3})));
+        troops.back()->InitCharacter(0);
+    }
+    Step();
+    EXPECT_TRUE(castle->FieldFull());
+    EXPECT_FALSE(castle->cannonAnim->GetBool("IsPressed")) << "full: the cannon waits under the finger";
+    troops[0]->TakeDamage(5, nullptr);
+    Step();
+    EXPECT_FALSE(castle->FieldFull());
+    EXPECT_TRUE(castle->cannonAnim->GetBool("IsPressed")) << "a troop fell: it throws again";
+
+    castle->maxTroopsOnField = 0;
+    troops.push_back(Unit("troop2", CharacterTeam::PlayerTeam, {2, 0}, Data({3})));
+    troops.back()->InitCharacter(0);
+    Step();
+    EXPECT_TRUE(castle->cannonAnim->GetBool("IsPressed")) << "no cap: it never waits";
     input.injector = nullptr;
     engine.RemoveSystem(&input);
 }

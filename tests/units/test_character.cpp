@@ -63,12 +63,15 @@ TEST_F(Units, ATroopOfOneHealthTouchingTheEnemyCastleHurtsItByOneAndDies) {
     auto* troop = Unit("troop", CharacterTeam::PlayerTeam, {0, 0}, Data({1}));
     Step();
     troop->InitCharacter(0);
-    StepSeconds(3);
+    for (int f = 0; f < 180 && troop->IsCharacterAlive(); ++f) Step();
     EXPECT_FLOAT_EQ(castle->Health, 99);
     EXPECT_FALSE(troop->IsCharacterAlive());
     EXPECT_FALSE(troop->characterCollider->enabled());
-    EXPECT_TRUE(troop->gameObject()->activeSelf()) << "the dead stay in the scene";
     EXPECT_TRUE(gm->activePlayers.empty());
+    StepSeconds(troop->corpseSeconds - 0.1f);
+    EXPECT_TRUE(troop->gameObject()->activeSelf()) << "the fallen show their death";
+    StepSeconds(0.2f);
+    EXPECT_FALSE(troop->gameObject()->activeSelf()) << "and then leave the field";
 }
 
 TEST_F(Units, RangedUnitsDealNoContactDamage) {
@@ -231,6 +234,7 @@ TEST_F(Units, AZombieDeathPaysTwoCoinsOrFourWithDoubleCoinsAndCountsOnce) {
     second->InitCharacter(0);
     second->TakeDamage(1, nullptr);
     EXPECT_FLOAT_EQ(coins->coins(), before + 2 + 4);
+    EXPECT_EQ(gm->bonusCoins, 2) << "what double coins paid on top, for the result panels";
 }
 
 TEST_F(Units, ATroopDeathPaysNothingAndItsOpponentsGoIdle) {
@@ -383,13 +387,17 @@ TEST_F(Units, SightListsOpponentsWhoComeCloseAndForgetsThoseWhoLeave) {
         Unit<ShooterHandler>("s", CharacterTeam::PlayerTeam, {0, 0}, Data({3}, 1, 3, 4), CombatType::Shooter);
     auto* zombie = Unit("z", CharacterTeam::EnemyTeam, {0, 3}, Data({3}));
     auto* friendTroop = Unit("f", CharacterTeam::PlayerTeam, {1, 0}, Data({3}));
+    auto* otherZombie =
+        Unit("z2", CharacterTeam::EnemyTeam, {0, 6}, Data({3}));  // out of the shooter's sight
     Step();
     shooter->InitCharacter(0);
     zombie->InitCharacter(0);
     friendTroop->InitCharacter(0);
+    otherZombie->InitCharacter(0);
     StepSeconds(0.1f);
     ASSERT_EQ(shooter->opponentsInSight.size(), 1u) << "sight sees the other side only";
     EXPECT_EQ(shooter->opponentsInSight[0].get(), static_cast<IDamagable*>(zombie));
+    EXPECT_TRUE(zombie->opponentsInSight.empty()) << "zombie sight sees nothing, its own side least";
 
     shooter->CheckForVisibleTargets();
     EXPECT_EQ(shooter->currentTargetTransform.get(), static_cast<IDamagable*>(zombie));

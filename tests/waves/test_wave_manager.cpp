@@ -62,6 +62,36 @@ TEST_F(Waves, AWaveSpawnsAfterItsDelayOneZombieASpacingAndEndsOneSpacingAfterThe
     EXPECT_FALSE(pool->UnifiedCH->gameObject()->activeSelf()) << "the template itself never fights";
 }
 
+TEST_F(Waves, AFallenZombieGoesBackToTheRegistryAndFightsAgainInALaterWave) {
+    auto* registry = Make("ObjectPoolHandler")->AddComponent<ObjectPoolHandler>();
+    PoolData zombies;
+    zombies.objectPoolType = ObjectPoolTypes::Zombie;
+    zombies.objectTemplate = pool->UnifiedCH->gameObject();
+    registry->poolData.push_back(zombies);
+    pool->UnifiedCH->objectPoolType = ObjectPoolTypes::Zombie;  // as the zombie template has it
+    waves->waves = {Row(1, 1, 0), Row(1, 1, 0, 2)};
+    Step();
+    waves->StartNextWave();
+    StepSeconds(0.1f);
+    ASSERT_EQ(Spawned().size(), 1u);
+    CharacterHandler* first = Spawned()[0];
+    first->TakeDamage(100, nullptr);
+    StepSeconds(first->corpseSeconds + 0.1f);
+    EXPECT_TRUE(Spawned().empty()) << "off the field once its death has played";
+    EXPECT_EQ(registry->IdleCount(ObjectPoolTypes::Zombie), 1);
+    const int objects = scene().ObjectCount();
+
+    waves->StartNextWave();
+    StepSeconds(0.1f);
+    ASSERT_EQ(Spawned().size(), 1u);
+    EXPECT_EQ(Spawned()[0], first) << "the same zombie, a new life";
+    EXPECT_EQ(scene().ObjectCount(), objects);
+    EXPECT_TRUE(first->IsCharacterAlive());
+    EXPECT_EQ(first->CharacterLevel, 2) << "at the new wave's level";
+    EXPECT_FLOAT_EQ(first->Health(), 8);
+    EXPECT_NEAR(first->transform()->Position().y, 5, 1e-4f) << "on the line";
+}
+
 TEST_F(Waves, AWaveOfNoZombiesWaitsItsDelayAndEndsWithoutSpawning) {
     waves->waves = {Row(0, 2, 3)};
     Step();

@@ -232,7 +232,7 @@ TEST_F(Weapons, AWeaponWithoutAProjectileTemplateReportsOnceAndDoesNotFire) {
     EXPECT_EQ(Log::Count(LogLevel::Error, "ThrowablePool has no template"), 1);
 }
 
-TEST_F(Weapons, TheTwentyFirstShotFromAQueueMakesANewProjectile) {
+TEST_F(Weapons, SpentProjectilesGoBackToTheQueueTheyWereFiredFrom) {
     ShooterHandler* s = Gunner({0, 0});
     s->InitCharacter(0);
     auto* target = Unit("t", CharacterTeam::EnemyTeam, {0, 50}, Data({1000}));
@@ -242,12 +242,12 @@ TEST_F(Weapons, TheTwentyFirstShotFromAQueueMakesANewProjectile) {
     EXPECT_EQ(Made("Bullet"), 20);
     EXPECT_EQ(poolManager->BulletPool->IdleCount(), 0);
     gun->Fire();
-    EXPECT_EQ(Made("Bullet"), 21);
-    // Spent projectiles collect in the registry, where nothing takes them out again.
+    EXPECT_EQ(Made("Bullet"), 21) << "an empty queue makes one more";
     StepSeconds(10.1f);
-    EXPECT_EQ(PoolOf(ObjectPoolTypes::Bullet).inActiveObjects.size(), 21u);
-    gun->Fire();
-    EXPECT_EQ(Made("Bullet"), 22);
+    EXPECT_EQ(poolManager->BulletPool->IdleCount(), 21) << "every spent one is back where it came from";
+    EXPECT_TRUE(PoolOf(ObjectPoolTypes::Bullet).inActiveObjects.empty());
+    for (int i = 0; i < 21; ++i) gun->Fire();
+    EXPECT_EQ(Made("Bullet"), 21) << "so a long battle makes no more than its busiest moment needs";
 }
 
 TEST_F(Weapons, ARangedUnitShootsOnceEveryTimeBetweenAttacksWhileItsTargetIsInReach) {
@@ -271,14 +271,15 @@ TEST_F(Weapons, ARangedUnitShootsOnceEveryTimeBetweenAttacksWhileItsTargetIsInRe
 
     s->transform()->SetPosition({0, 4, 0});  // 5 from the target
     StepSeconds(2.2f);  // attacks at 0, 0.5, 1, 1.5 and 2 s; each shot leaves 0.12 s into its clip
-    const int shots = Made("Bullet") - poolManager->BulletPool->IdleCount();
-    EXPECT_EQ(shots, 5) << "at once, then every 0.5 s, each released by the clip's Fire";
     EXPECT_TRUE(animator->GetBool("Aim"));
     EXPECT_FALSE(animator->GetBool("Walk")) << "a unit that attacks stands";
 
     s->canAttack = false;  // held by the player's finger
+    StepSeconds(1);        // the last shots land; each takes one point
+    EXPECT_FLOAT_EQ(target->Health(), 1000 - 5)
+        << "at once, then every 0.5 s, each released by the clip's Fire";
     StepSeconds(1);
-    EXPECT_EQ(Made("Bullet") - poolManager->BulletPool->IdleCount(), shots);
+    EXPECT_FLOAT_EQ(target->Health(), 1000 - 5);
 }
 
 TEST_F(Weapons, WeaponManagerFindsTheFirstRecordOfAnId) {
@@ -308,7 +309,7 @@ TEST_F(Weapons, AStraightShotKillsAZombieAndPaysItsCoins) {
     StepSeconds(1);
     EXPECT_FALSE(zombie->IsCharacterAlive());
     EXPECT_FLOAT_EQ(coins->coins(), before + 2);
-    EXPECT_EQ(PoolOf(ObjectPoolTypes::Bullet).inActiveObjects.size(), 1u) << "handed to the registry";
+    EXPECT_EQ(poolManager->BulletPool->IdleCount(), PoolManager::ProjectilePoolSize) << "back in its queue";
 }
 
 TEST_F(Weapons, AStraightShotIntoAWallEndsWithoutDamageAndLaterContactsAreIgnored) {
@@ -333,7 +334,7 @@ TEST_F(Weapons, AStraightShotIntoAWallEndsWithoutDamageAndLaterContactsAreIgnore
     late.gameObject = zombie->gameObject();
     b->OnContactBegin(late);
     EXPECT_FLOAT_EQ(zombie->Health(), 3);
-    EXPECT_EQ(PoolOf(ObjectPoolTypes::Bullet).inActiveObjects.size(), 1u);
+    EXPECT_EQ(poolManager->BulletPool->IdleCount(), PoolManager::ProjectilePoolSize) << "returned once";
 }
 
 TEST_F(Weapons, AProjectileThatTouchesNothingEndsTenSecondsAfterLaunch) {
@@ -388,9 +389,11 @@ TEST_F(Weapons, AnExplosiveShellFliesThroughUnitsAndHitsEachOpponentColliderInIt
     EXPECT_FALSE(shellShot->bulletSprite->enabled());
     StepSeconds(2.9f);
     EXPECT_TRUE(shellShot->gameObject()->activeSelf());
+    EXPECT_EQ(poolManager->CanonTemplatePool->IdleCount(), PoolManager::ProjectilePoolSize - 1);
     StepSeconds(0.2f);
     EXPECT_FALSE(shellShot->gameObject()->activeSelf());
-    EXPECT_EQ(PoolOf(ObjectPoolTypes::ExplosiveBullet).inActiveObjects.size(), 1u);
+    EXPECT_EQ(poolManager->CanonTemplatePool->IdleCount(), PoolManager::ProjectilePoolSize);
+    EXPECT_TRUE(PoolOf(ObjectPoolTypes::ExplosiveBullet).inActiveObjects.empty());
 }
 
 TEST_F(Weapons, AnExplosiveShellExplodesWhereItIsWhenItsLifetimeEnds) {

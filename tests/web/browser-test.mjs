@@ -175,7 +175,13 @@ try {
 
   // ---- sound waits for the first tap ----
   const audioBefore = await peek('Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state');
-  const button = at(540, 1160);  // BATTLE!: centre of the field, 200 below the middle
+  // The game says where the control it waits for is drawn, so the taps follow the layout.
+  const waitingControl = async () => {
+    const packed = await page.evaluate(() => Module._cd_waiting_control());
+    return packed < 0 ? null : at(Math.floor(packed / 4096), packed % 4096);
+  };
+  const button = await waitingControl();  // BATTLE!
+  if (!button) throw new Error('no start control is waiting for a press');
   await page.touchscreen.tap(button.x, button.y);
   await until("Module.SDL2.audioContext.state === 'running'", 5000).catch(() => {});
   const audioAfter = await peek('Module.SDL2.audioContext.state');
@@ -185,8 +191,9 @@ try {
   // ---- a held finger plays the battle ----
   await frames(40);
   if (!fresh || !('TutorialIndex' in fresh)) {  // the first battle explains itself first
-    const gotIt = at(540, 1260);
-    await page.touchscreen.tap(gotIt.x, gotIt.y);
+    await frames(60);  // the control is read before it is pressed
+    const gotIt = await waitingControl();
+    if (gotIt) await page.touchscreen.tap(gotIt.x, gotIt.y);
     await frames(20);
   }
   const frameCost0 = await page.evaluate(() => [Module.cdFrames, Module.cdFrameMs]);
