@@ -188,6 +188,7 @@ bool Graphics::Init(const GraphicsConfig& config) {
 
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(_renderer, &info);
+    _software = _headless || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     Log::Info(std::string("graphics: ") + (_headless ? "headless " : "window, ") +
               (info.name ? info.name : "?") + " renderer");
     return true;
@@ -232,6 +233,7 @@ void Graphics::BeginFrame(Color clear) {
     if (!_renderer) return;
     UpdateMapping();
     _drawCalls = 0;
+    _sprites.NextFrame();
     _clipped = false;
     SDL_RenderSetClipRect(_renderer, nullptr);
     if (_headless) {
@@ -359,8 +361,52 @@ void Graphics::DrawSprite(SpriteId id, Vector2 centre, Vector2 size, float rotat
     if (!CanDraw() || tint.a <= 0) return;
     Vector2 out{std::abs(size.x) * _mapping.scale, std::abs(size.y) * _mapping.scale};
     if (!(out.x > 0.01f && out.y > 0.01f) || OffCanvas(centre, out)) return;
+    flipX = flipX != (size.x < 0);
+    flipY = flipY != (size.y < 0);
+    // A half turn about the centre is a mirror on both axes: the same pixels without rotating.
+    float turn = std::remainder(rotationDegrees, 360.f);
+    if (std::abs(turn) < 1e-3f) {
+        turn = 0;
+    } else if (std::abs(std::abs(turn) - 180.f) < 1e-3f) {
+        turn = 0;
+        flipX = !flipX;
+        flipY = !flipY;
+    }
+    if (id.Valid()) {
+        // A raster of the drawn size copies 1:1. Software drawing keeps mirrored and turned rasters
+        // too: it would otherwise turn a fresh copy of the sprite on every draw.
+        const int w = int(std::lround(out.x)), h = int(std::lround(out.y));
+        SpriteCache::Texture exact = _software ? _sprites.AcquireExact(id, w, h, flipX, flipY, turn)
+                                               : _sprites.AcquireExact(id, w, h, false, false, 0);
+        if (exact.texture) {
+            if (_software) {
+                flipX = flipY = false;
+                turn = 0;
+            }
+            CopyExact(exact, centre, turn, tint, flipX, flipY, blend);
+            return;
+        }
+    }
     SpriteCache::Texture tex = SpriteTexture(id, out, tint);
-    CopyTexture(tex, centre, out, rotationDegrees, tint, flipX != (size.x < 0), flipY != (size.y < 0), blend);
+    CopyTexture(tex, centre, out, turn, tint, flipX, flipY, blend);
+}
+
+void Graphics::CopyExact(const SpriteCache::Texture& tex, Vector2 centre, float rotation, Color tint,
+                         bool flipX, bool flipY, BlendMode blend) {
+    const float cx = _mapping.OutputX(centre.x), cy = _mapping.OutputY(centre.y);
+    Tint(tex.texture, tint, blend);
+    const bool flipped = flipX || flipY;
+    // Opaque art at full alpha covers what is below whether blended or not; unblended is cheaper.
+    if (tex.opaque && blend == BlendMode::Alpha && ToByte(tint.a) == 255 && rotation == 0)
+        SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_NONE);
+    SDL_FRect dst{cx - tex.width * 0.5f, cy - tex.height * 0.5f, float(tex.width), float(tex.height)};
+    if (rotation == 0 && !flipped) {
+        SDL_RenderCopyF(_renderer, tex.texture, nullptr, &dst);
+    } else {
+        int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+        SDL_RenderCopyExF(_renderer, tex.texture, nullptr, &dst, -rotation, nullptr, SDL_RendererFlip(flip));
+    }
+    ++_drawCalls;
 }
 
 bool Graphics::OffCanvas(Vector2 centre, Vector2 out) const {
@@ -641,7 +687,11 @@ void Graphics::FillScreen(Color color) {
     SetDrawColor(color);
     SDL_FRect r{_mapping.offsetX, _mapping.offsetY, ReferenceWidth * _mapping.scale,
                 ReferenceHeight * _mapping.scale};
+    // An opaque colour replaces what is below, blended or not; unblended is a plain fill.
+    const bool opaque = ToByte(color.a) == 255;
+    if (opaque) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_RenderFillRectF(_renderer, &r);
+    if (opaque) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     ++_drawCalls;
     _clipped = wasClipped;
     ApplyClip();

@@ -150,6 +150,8 @@ private:
     bool OffCanvas(Vector2 centre, Vector2 outputSize) const;
     // The raster for drawing `id` at `outputSize`; the placeholder turns the tint white.
     SpriteCache::Texture SpriteTexture(SpriteId id, Vector2 outputSize, Color& tint);
+    void CopyExact(const SpriteCache::Texture& tex, Vector2 centre, float rotation, Color tint, bool flipX,
+                   bool flipY, BlendMode blend);
     void CopyTexture(const SpriteCache::Texture& tex, Vector2 centre, Vector2 outputSize, float rotation,
                      Color tint, bool flipX, bool flipY, BlendMode blend);
     // Convex polygon in output pixels (either winding), filled with a soft rim.
@@ -166,6 +168,7 @@ private:
     SDL_Renderer* _renderer = nullptr;
     SDL_Surface* _canvas = nullptr;  // headless only
     bool _headless = false;
+    bool _software = false;  // SDL's software renderer: every scaled, turned or mirrored copy is slow
     bool _videoStarted = false;
     bool _clipped = false, _clipEmpty = false;
     Vector2 _clipMin{0, 0}, _clipMax{0, 0};

@@ -1,7 +1,7 @@
 #pragma once
 // The typed pools weapons fire from: five projectile queues, three character queues and one effect
-// queue, all built and filled when the manager is created. Spent projectiles go back to the
-// ObjectPoolHandler, not here, so once a queue's 20 are out every shot makes a new projectile.
+// queue, all built and filled when the manager is created. Spent projectiles come back to the
+// queue they were fired from, so a queue grows only while more are in flight than it holds.
 // Pooling sits below units and weapons, so projectiles (BulletBaseClass) and characters
 // (CharacterHandler) are held through their interfaces.
 #include <memory>
