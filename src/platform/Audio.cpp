@@ -24,6 +24,7 @@ constexpr int FirstOneShotChannel = 2;
 constexpr int OneShotGroup = 1;
 constexpr int DeviceRate = 44100;
 constexpr int DeviceChunkSize = 1024;
+constexpr int SilentChunkSize = 64;
 constexpr float MaxClipSeconds = 60.0f;
 constexpr float Infinity = std::numeric_limits<float>::infinity();
 
@@ -221,16 +222,19 @@ bool Audio::Init() {
         }
         _ownsSdlAudio = true;
     }
-    if (Mix_OpenAudioDevice(DeviceRate, AUDIO_S16SYS, 2, DeviceChunkSize, nullptr, 0) != 0) {
+    // The dummy driver (headless runs, tests) hears nothing: its clips are never synthesised. SDL
+    // sleeps two buffers' length when a device closes, so its buffers are short: a quick exit.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const bool silent = driver && std::strcmp(driver, "dummy") == 0;
+    if (Mix_OpenAudioDevice(DeviceRate, AUDIO_S16SYS, 2, silent ? SilentChunkSize : DeviceChunkSize, nullptr,
+                            0) != 0) {
         Log::Warning(std::string("Audio: no audio device (") + Mix_GetError() + "), sound is off");
         if (_ownsSdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         _ownsSdlAudio = false;
         return false;
     }
     _deviceOpen = true;
-    // The dummy driver (headless runs, tests) hears nothing: its clips are never synthesised.
-    const char* driver = SDL_GetCurrentAudioDriver();
-    _silentDriver = driver && std::strcmp(driver, "dummy") == 0;
+    _silentDriver = silent;
     Mix_AllocateChannels(FirstOneShotChannel + OneShotChannels);
     Mix_ReserveChannels(FirstOneShotChannel);  // music and the source are never picked for a one-shot
     Mix_GroupChannels(FirstOneShotChannel, FirstOneShotChannel + OneShotChannels - 1, OneShotGroup);

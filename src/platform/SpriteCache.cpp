@@ -192,9 +192,10 @@ bool AllOpaque(const SDL_Surface* s) {
 
 }  // namespace
 
-bool SpriteCache::Init(SDL_Renderer* renderer, std::string artDir) {
+bool SpriteCache::Init(SDL_Renderer* renderer, std::string artDir, bool keepSurfaces) {
     Shutdown();
     _renderer = renderer;
+    _keepSurfaces = keepSurfaces;
     _artDir = std::move(artDir);
     _entries.emplace_back();  // "no sprite"
     _placeholder = MakeFlatTexture(renderer, 32, 0xFFFF00FFu, 3, 0xFF202020u);
@@ -224,11 +225,18 @@ void SpriteCache::DestroyRasters(Entry& entry) {
     for (Raster& r : entry.rasters) SDL_DestroyTexture(r.texture);
     entry.rasters.clear();
     for (Exact& e : entry.exact) {
-        SDL_DestroyTexture(e.texture);
-        _exactBytes -= std::size_t(e.texWidth) * std::size_t(e.texHeight) * 4;
+        DestroyExact(e);
+        _exactBytes -= Bytes(e.texWidth, e.texHeight);
         --_exactCount;
     }
     entry.exact.clear();
+}
+
+void SpriteCache::DestroyExact(Exact& e) {
+    SDL_DestroyTexture(e.texture);
+    if (e.surface) SDL_FreeSurface(e.surface);
+    e.texture = nullptr;
+    e.surface = nullptr;
 }
 
 bool SpriteCache::IsSafeName(std::string_view name) {
@@ -442,7 +450,7 @@ SpriteCache::Texture SpriteCache::AcquireExact(SpriteId id, int width, int heigh
     for (Exact& e : entry.exact) {
         if (e.width == width && e.height == height && e.flips == flips && e.turn == turn) {
             e.lastFrame = _frame;
-            return {e.texture, e.texWidth, e.texHeight, e.opaque};
+            return {e.texture, e.texWidth, e.texHeight, e.opaque, e.surface};
         }
     }
     // A size asked for once may be a step of a growing animation: only the second ask rasterises.
@@ -464,13 +472,13 @@ SpriteCache::Texture SpriteCache::AcquireExact(SpriteId id, int width, int heigh
 
     int outW = width, outH = height;
     if (turn != 0) TurnedBox(width, height, turn * step, outW, outH);
-    const std::size_t bytes = std::size_t(outW) * std::size_t(outH) * 4;
+    const std::size_t bytes = Bytes(outW, outH);
     Exact* slot = nullptr;
     if (static_cast<int>(entry.exact.size()) >= MaxExactPerSprite || _exactBytes + bytes > MaxExactBytes) {
         if (entry.exact.empty()) return {};
         slot = &*std::min_element(entry.exact.begin(), entry.exact.end(),
                                   [](const Exact& a, const Exact& b) { return a.lastFrame < b.lastFrame; });
-        const std::size_t freed = std::size_t(slot->texWidth) * std::size_t(slot->texHeight) * 4;
+        const std::size_t freed = Bytes(slot->texWidth, slot->texHeight);
         if (slot->lastFrame == _frame || _exactBytes - freed + bytes > MaxExactBytes) return {};
     }
     Exact made;
@@ -480,8 +488,8 @@ SpriteCache::Texture SpriteCache::AcquireExact(SpriteId id, int width, int heigh
         return {};
     }
     if (slot) {
-        SDL_DestroyTexture(slot->texture);
-        _exactBytes -= std::size_t(slot->texWidth) * std::size_t(slot->texHeight) * 4;
+        DestroyExact(*slot);
+        _exactBytes -= Bytes(slot->texWidth, slot->texHeight);
         *slot = made;
     } else {
         entry.exact.push_back(made);
@@ -489,7 +497,7 @@ SpriteCache::Texture SpriteCache::AcquireExact(SpriteId id, int width, int heigh
     }
     _exactBytes += bytes;
     seen->hits = 0;  // the slot is free for the next size
-    return {made.texture, made.texWidth, made.texHeight, made.opaque};
+    return {made.texture, made.texWidth, made.texHeight, made.opaque, made.surface};
 }
 
 bool SpriteCache::MakeExact(Entry& entry, int width, int height, std::uint8_t flips, int turn, Exact& out) {
@@ -532,8 +540,17 @@ bool SpriteCache::MakeExact(Entry& entry, int width, int height, std::uint8_t fl
         out.texWidth = surface->w;
         out.texHeight = surface->h;
     }
+    if (ok && _keepSurfaces) {
+        SDL_SetSurfaceBlendMode(surface, out.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceRLE(surface, 1);
+        out.surface = surface;
+        surface = nullptr;
+    }
     if (surface) SDL_FreeSurface(surface);
-    if (!ok) return false;
+    if (!ok) {
+        DestroyExact(out);
+        return false;
+    }
     SDL_SetTextureBlendMode(out.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(out.texture, SDL_ScaleModeLinear);
     out.width = width;

@@ -11,6 +11,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 
 namespace platform {
 
@@ -29,6 +30,9 @@ public:
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         bool opaque = false;  // every pixel fully opaque: it may be copied without blending
+        // Exact rasters when surfaces are kept: the same pixels run-length coded for a plain blit
+        // onto a software canvas, which skips the clear pixels and copies opaque runs unblended.
+        SDL_Surface* surface = nullptr;
     };
 
     // Rasters of one SVG kept at once; the least recently used one goes first.
@@ -49,7 +53,8 @@ public:
     SpriteCache(const SpriteCache&) = delete;
     SpriteCache& operator=(const SpriteCache&) = delete;
 
-    bool Init(SDL_Renderer* renderer, std::string artDir);
+    // `keepSurfaces`: exact rasters keep a surface too, for a caller that blits onto its own canvas.
+    bool Init(SDL_Renderer* renderer, std::string artDir, bool keepSurfaces = false);
     void Shutdown();
 
     // "castle" -> artDir/castle.svg, else artDir/castle.png; "units/knight" and "x.png" work too.
@@ -106,6 +111,7 @@ private:
     };
     struct Exact {
         SDL_Texture* texture = nullptr;
+        SDL_Surface* surface = nullptr;
         int width = 0, height = 0;  // the drawn size asked for
         int texWidth = 0, texHeight = 0;
         std::uint8_t flips = 0;  // 1 mirrored in x, 2 in y
@@ -144,8 +150,13 @@ private:
     void MarkBroken(Entry& entry, std::string_view why);
     bool MakeExact(Entry& entry, int width, int height, std::uint8_t flips, int turn, Exact& out);
     void DestroyRasters(Entry& entry);
+    static void DestroyExact(Exact& e);
+    std::size_t Bytes(int texWidth, int texHeight) const {
+        return std::size_t(texWidth) * std::size_t(texHeight) * (_keepSurfaces ? 8 : 4);
+    }
 
     SDL_Renderer* _renderer = nullptr;
+    bool _keepSurfaces = false;
     std::string _artDir;
     std::vector<Entry> _entries;  // slot 0 is "no sprite"
     std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> _byName;

@@ -336,6 +336,27 @@ TEST_F(GraphicsTest, ExactSizeRastersAreBoundedAndDrawTheArt) {
     EXPECT_EQ(g.ReadPixel(540, 1100), Color::Black()) << "and only inside its size";
 }
 
+TEST_F(GraphicsTest, ExactRastersKeepToTheClipAndTheirPlace) {
+    Start();
+    SpriteId white = g.LoadSprite("white");
+    for (int frame = 0; frame < 2; ++frame) {
+        g.BeginFrame(Color::Black());
+        g.SetClipRect({500, 100}, {600, 300});
+        g.DrawSprite(white, {550, 200}, {300, 100});
+        g.ClearClipRect();
+        g.DrawSprite(white, {200, 1000}, {100, 100});
+    }
+    ASSERT_EQ(g.Sprites().ExactCount(white), 2) << "the second frame drew both from exact rasters";
+    Canvas c(g);
+    EXPECT_TRUE(c.Lit(550, 200));
+    EXPECT_FALSE(c.Lit(450, 200)) << "clipped";
+    EXPECT_FALSE(c.Lit(650, 200)) << "clipped";
+    EXPECT_TRUE(c.Lit(152, 1000));
+    EXPECT_FALSE(c.Lit(147, 1000));
+    EXPECT_TRUE(c.Lit(200, 1048));
+    EXPECT_FALSE(c.Lit(200, 1053));
+}
+
 TEST_F(GraphicsTest, TextMeasureGrowsWithLengthAndSize) {
     Start();
     Vector2 short40 = g.MeasureText("12", 40), long40 = g.MeasureText("1234", 40),
