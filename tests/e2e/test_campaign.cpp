@@ -35,8 +35,9 @@ protected:
     // The summary lines of one run of the binary with `args` on the store `store`.
     std::vector<nlohmann::json> Battles(const std::string& args, const std::string& store) {
         const fs::path out = dir / "stdout";
-        const std::string cmd = "'" + std::string(CD_APP_BINARY) + "' --headless --store '" + (dir / store).string() +
-                                "' " + args + " >'" + out.string() + "' 2>/dev/null </dev/null";
+        const std::string cmd = "'" + std::string(CD_APP_BINARY) + "' --headless --store '" +
+                                (dir / store).string() + "' " + args + " >'" + out.string() +
+                                "' 2>/dev/null </dev/null";
         const int status = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
         std::vector<nlohmann::json> lines;
@@ -56,8 +57,8 @@ TEST_F(Campaign, OnOneSettingsFileTheAutoplayWinsEveryLevelInOrderWithTheUpgrade
     // one needs. One line per battle, each over within ten game minutes; a lost battle is tried again
     // on the same level, and a player who keeps the upgrades seldom needs that.
     constexpr int Retries = 2;
-    const auto battles =
-        Battles("--autoplay --seed 1 --seconds 3600 --battles " + std::to_string(Levels + Retries), "carried.db");
+    const auto battles = Battles(
+        "--autoplay --seed 1 --seconds 3600 --battles " + std::to_string(Levels + Retries), "carried.db");
     ASSERT_EQ(battles.size(), std::size_t(Levels + Retries));
     int level = 1, losses = 0, upgrades = 0;
     for (const auto& battle : battles) {
@@ -98,8 +99,9 @@ TEST_F(Campaign, ANewcomerWhoOnlyHoldsWinsTheFirstLevelAndNoOther) {
 TEST_F(Campaign, APlayerWhoNeverPlaysLosesEveryLevelWithinTenMinutes) {
     for (int level = 1; level <= Levels; ++level) {
         SCOPED_TRACE(level);
-        const auto battles = Battles("--idle --seed 1 --seconds 700 --battles 1 --level " + std::to_string(level),
-                                     "idle" + std::to_string(level) + ".db");
+        const auto battles =
+            Battles("--idle --seed 1 --seconds 700 --battles 1 --level " + std::to_string(level),
+                    "idle" + std::to_string(level) + ".db");
         ASSERT_EQ(battles.size(), 1u);
         EXPECT_EQ(Result(battles[0]), "fail") << battles[0].dump();
         EXPECT_LE(battles[0]["seconds"].get<double>(), BattleLimit);
