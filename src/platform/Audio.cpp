@@ -24,6 +24,7 @@ constexpr int FirstOneShotChannel = 2;
 constexpr int OneShotGroup = 1;
 constexpr int DeviceRate = 44100;
 constexpr int DeviceChunkSize = 1024;
+constexpr int SilentChunkSize = 64;
 constexpr float MaxClipSeconds = 60.0f;
 constexpr float Infinity = std::numeric_limits<float>::infinity();
 
@@ -131,9 +132,10 @@ bool ParseLayer(const ContentNode& j, int sampleRate, SoundLayer& layer) {
     return true;
 }
 
-// What a clip of the file is made from: samples synthesised now, or a sound file decoded later.
+// What a clip of the file is made from: a description synthesised when first needed, or a sound
+// file decoded then.
 struct ClipSource {
-    std::vector<std::int16_t> pcm;
+    SoundDesc desc;
     std::string file;
     float volume = 1.0f;
 };
@@ -191,7 +193,7 @@ bool ReadClip(const ContentNode& j, const std::filesystem::path& folder, int sam
         j.Error("longer than " + FloatText(MaxClipSeconds) + " s");
         return false;
     }
-    out.pcm = SoundSynth::Render(desc, sampleRate);
+    out.desc = std::move(desc);
     return true;
 }
 
@@ -220,18 +222,23 @@ bool Audio::Init() {
         }
         _ownsSdlAudio = true;
     }
-    if (Mix_OpenAudioDevice(DeviceRate, AUDIO_S16SYS, 2, DeviceChunkSize, nullptr, 0) != 0) {
+    // The dummy driver (headless runs, tests) hears nothing: its clips are never synthesised. SDL
+    // sleeps two buffers' length when a device closes, so its buffers are short: a quick exit.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const bool silent = driver && std::strcmp(driver, "dummy") == 0;
+    if (Mix_OpenAudioDevice(DeviceRate, AUDIO_S16SYS, 2, silent ? SilentChunkSize : DeviceChunkSize, nullptr,
+                            0) != 0) {
         Log::Warning(std::string("Audio: no audio device (") + Mix_GetError() + "), sound is off");
         if (_ownsSdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         _ownsSdlAudio = false;
         return false;
     }
     _deviceOpen = true;
+    _silentDriver = silent;
     Mix_AllocateChannels(FirstOneShotChannel + OneShotChannels);
     Mix_ReserveChannels(FirstOneShotChannel);  // music and the source are never picked for a one-shot
     Mix_GroupChannels(FirstOneShotChannel, FirstOneShotChannel + OneShotChannels - 1, OneShotGroup);
     ApplyMasterVolume();
-    BuildChunks();
     return true;
 }
 
@@ -246,6 +253,7 @@ void Audio::Shutdown() {
         Mix_CloseAudio();
         _deviceOpen = false;
     }
+    _silentDriver = false;
     if (_ownsSdlAudio) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         _ownsSdlAudio = false;
@@ -271,9 +279,10 @@ bool Audio::LoadClips(const std::string& soundsJsonPath) {
         ClipSource source;
         if (!ReadClip(j, folder, sampleRate, source)) continue;
         Clip clip;
-        clip.pcm = std::move(source.pcm);
+        clip.desc = std::move(source.desc);
         clip.file = std::move(source.file);
         clip.volume = source.volume;
+        clip.name = name;
         loaded.emplace(name, std::move(clip));
     }
     const bool allFine = file->Ok();
@@ -286,7 +295,6 @@ bool Audio::LoadClips(const std::string& soundsJsonPath) {
     _musicClip.clear();
     _sourceClip.clear();
     _sampleRate = sampleRate;
-    if (_deviceOpen) BuildChunks();
     return allFine;
 }
 
@@ -297,7 +305,21 @@ bool Audio::HasClip(std::string_view clip) const {
 std::span<const std::int16_t> Audio::ClipSamples(std::string_view clip) const {
     const Clip* c = Find(clip);
     if (!c) return {};
+    Synthesise(*c);
     return c->pcm;
+}
+
+void Audio::Synthesise(const Clip& clip) const {
+    if (clip.file.empty() && clip.pcm.empty() && !clip.desc.layers.empty()) {
+        clip.pcm = SoundSynth::Render(clip.desc, _sampleRate);
+        ++_synthesised;
+    }
+}
+
+bool Audio::Audible(const std::string& name, Clip& clip) {
+    if (!_deviceOpen || (_silentDriver && !_mixOnDummy)) return false;
+    if (!clip.chunk && !clip.failed) clip.failed = !BuildChunk(name, clip);
+    return clip.chunk != nullptr;
 }
 
 int Audio::PlayCount(std::string_view clip) const {
@@ -320,7 +342,7 @@ void Audio::PlayOneShot(std::string_view clip, float volume) {
     Clip* c = Request(clip);
     if (!c) return;
     if (!_muted && _masterVolume > 0 && _playerVolume > 0 && volume > 0.0f) ++_audibleCount;
-    if (!_deviceOpen || _muted || !c->chunk || !(volume > 0.0f)) return;
+    if (_muted || !(volume > 0.0f) || !Audible(c->name, *c)) return;
 
     int voices = 0;
     for (int ch = FirstOneShotChannel; ch < FirstOneShotChannel + OneShotChannels; ++ch) {
@@ -343,7 +365,7 @@ void Audio::PlayMusic(std::string_view clip, bool loop, float volume) {
     }
     const bool same = _musicClip == clip;
     if (!same) _musicClip.assign(clip);
-    if (!_deviceOpen || !c->chunk) return;
+    if (!Audible(c->name, *c)) return;
     Mix_Volume(MusicChannel, ToMixVolume(volume));
     if (same && Mix_Playing(MusicChannel)) return;
     Mix_PlayChannel(MusicChannel, c->chunk, loop ? -1 : 0);
@@ -354,7 +376,7 @@ void Audio::PlaySource(std::string_view clip, float volume) {
     if (!c) return;
     if (!_muted && _masterVolume > 0 && _playerVolume > 0 && volume > 0.0f) ++_audibleCount;
     _sourceClip.assign(clip);
-    if (!_deviceOpen || !c->chunk) return;
+    if (!Audible(c->name, *c)) return;
     Mix_HaltChannel(SourceChannel);
     if (_muted || !(volume > 0.0f)) return;
     Mix_Volume(SourceChannel, ToMixVolume(volume));
@@ -425,6 +447,7 @@ bool Audio::BuildChunk(const std::string& name, Clip& clip) {
         Mix_VolumeChunk(clip.chunk, ToMixVolume(clip.volume));
         return true;
     }
+    Synthesise(clip);
     if (clip.pcm.empty()) return false;
 
     int freq = 0;
@@ -458,17 +481,12 @@ bool Audio::BuildChunk(const std::string& name, Clip& clip) {
     return clip.chunk != nullptr;
 }
 
-void Audio::BuildChunks() {
-    for (auto& [name, clip] : _clips) {
-        if (!clip.chunk) BuildChunk(name, clip);
-    }
-}
-
 void Audio::FreeChunks(ClipMap& clips) {
     for (auto& entry : clips) {
         Clip& clip = entry.second;
         if (clip.chunk) Mix_FreeChunk(clip.chunk);
         clip.chunk = nullptr;
+        clip.failed = false;
         clip.deviceData = {};
     }
 }

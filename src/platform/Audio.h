@@ -1,7 +1,8 @@
 #pragma once
-// Sound output on SDL2_mixer. Clips are known by name (content/sounds.json): synthesised at load
-// or read from a WAV/OGG file. One-shots share a pool of mixer channels; music has a channel of
-// its own, and so has the shared source, whose clip each PlaySource replaces. Master volume, the
+// Sound output on SDL2_mixer. Clips are known by name (content/sounds.json): synthesised, or read
+// from a WAV/OGG file, the first time a device that is heard plays them (never under the dummy
+// driver), so start-up only reads their descriptions. One-shots share a pool of mixer channels; music has a
+// channel of its own, and so has the shared source, whose clip each PlaySource replaces. Master volume, the
 // player's volume and mute apply to all.
 //
 // Without an audio device everything still works, silently: clips load (so names are checked),
@@ -14,6 +15,8 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+#include "platform/SoundSynth.h"
 
 struct Mix_Chunk;
 
@@ -36,6 +39,9 @@ public:
     // Stops everything, frees every clip and closes the device. Safe to call twice.
     void Shutdown();
     bool DeviceOpen() const { return _deviceOpen; }
+    // Under the dummy driver nothing is heard, so no clip is synthesised or decoded for it and plays
+    // are only counted. Tests of the mixer's channels turn this on to use it as a real device.
+    void MixOnDummyDriver(bool on) { _mixOnDummy = on; }
 
     // Replaces the loaded clips with those in the file. Works before or after Init. False when
     // anything was refused: the file's first problem is its one error line, naming the file and
@@ -80,6 +86,8 @@ public:
     // a device would have heard, the voice cap aside.
     int AudibleCount() const { return _audibleCount; }
     int PlayCount(std::string_view clip) const;
+    // Clips synthesised so far (each once, when first heard or its samples first asked for).
+    int SynthesisedCount() const { return _synthesised; }
 
     // The instance game code plays through. Never null: without SetCurrent it is a silent
     // instance with no clips. SetCurrent(nullptr) goes back to that one.
@@ -88,11 +96,14 @@ public:
 
 private:
     struct Clip {
-        std::vector<std::int16_t> pcm;         // synthesised clips, mono at _sampleRate
-        std::vector<std::uint8_t> deviceData;  // pcm converted to the device format
-        std::string file;                      // file clips: resolved path
-        float volume = 1.0f;                   // file clips: gain from the content file
-        Mix_Chunk* chunk = nullptr;
+        std::string name;
+        SoundDesc desc;                         // synthesised clips
+        mutable std::vector<std::int16_t> pcm;  // their samples, mono at _sampleRate, once needed
+        std::vector<std::uint8_t> deviceData;   // pcm converted to the device format
+        std::string file;                       // file clips: resolved path
+        float volume = 1.0f;                    // file clips: gain from the content file
+        Mix_Chunk* chunk = nullptr;             // made on the first play a device can hear
+        bool failed = false;  // the chunk could not be made (one error line); not tried again
         int plays = 0;
     };
     struct NameHash {
@@ -107,7 +118,9 @@ private:
     // A play request: the clip, counted, or nullptr after the unknown-clip warning.
     Clip* Request(std::string_view clip);
     bool BuildChunk(const std::string& name, Clip& clip);
-    void BuildChunks();
+    void Synthesise(const Clip& clip) const;
+    // Whether the device can sound the clip; makes its chunk the first time.
+    bool Audible(const std::string& name, Clip& clip);
     static void FreeChunks(ClipMap& clips);
     void ApplyMasterVolume();
 
@@ -120,9 +133,12 @@ private:
     float _playerVolume = 1.0f;
     bool _muted = false;
     bool _deviceOpen = false;
+    bool _silentDriver = false;  // the dummy driver: open, but nothing is synthesised for it
+    bool _mixOnDummy = false;
     bool _ownsSdlAudio = false;
     int _playCount = 0;
     int _audibleCount = 0;
+    mutable int _synthesised = 0;
 };
 
 }  // namespace platform

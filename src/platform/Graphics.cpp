@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/Log.h"
 
@@ -126,8 +127,13 @@ bool Graphics::Init(const GraphicsConfig& config) {
     _headless = config.headless;
     if (_headless) {
         // No window at all: a software renderer straight into the canvas surface.
-        _canvas =
-            SDL_CreateRGBSurfaceWithFormat(0, ReferenceWidth, ReferenceHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        // Zeroed pages from calloc are only touched once drawn on; SDL's own surface would clear all
+        // 8 MB at once, the larger part of a headless start.
+        _canvasPixels = std::calloc(std::size_t(ReferenceWidth) * ReferenceHeight, 4);
+        _canvas = _canvasPixels
+                      ? SDL_CreateRGBSurfaceWithFormatFrom(_canvasPixels, ReferenceWidth, ReferenceHeight, 32,
+                                                           ReferenceWidth * 4, SDL_PIXELFORMAT_ARGB8888)
+                      : nullptr;
         if (_canvas) _renderer = SDL_CreateSoftwareRenderer(_canvas);
     } else {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -171,7 +177,7 @@ bool Graphics::Init(const GraphicsConfig& config) {
         return false;
     }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
-    if (!_sprites.Init(_renderer, config.artDir)) {
+    if (!_sprites.Init(_renderer, config.artDir, _headless)) {
         Shutdown();
         return false;
     }
@@ -188,6 +194,7 @@ bool Graphics::Init(const GraphicsConfig& config) {
 
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(_renderer, &info);
+    _software = _headless || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     Log::Info(std::string("graphics: ") + (_headless ? "headless " : "window, ") +
               (info.name ? info.name : "?") + " renderer");
     return true;
@@ -203,6 +210,8 @@ void Graphics::Shutdown() {
     _hasIcon = false;
     if (_canvas) SDL_FreeSurface(_canvas);
     _canvas = nullptr;
+    std::free(_canvasPixels);
+    _canvasPixels = nullptr;
     if (_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     _videoStarted = false;
     _clipped = _clipEmpty = false;
@@ -232,6 +241,7 @@ void Graphics::BeginFrame(Color clear) {
     if (!_renderer) return;
     UpdateMapping();
     _drawCalls = 0;
+    _sprites.NextFrame();
     _clipped = false;
     SDL_RenderSetClipRect(_renderer, nullptr);
     if (_headless) {
@@ -283,6 +293,10 @@ void Graphics::ApplyClip() {
     // SDL reads an empty rectangle as "no clipping", so an empty clip skips drawing instead.
     _clipEmpty = rect.w == 0 || rect.h == 0;
     SDL_RenderSetClipRect(_renderer, &rect);
+    _clipRect[0] = rect.x;
+    _clipRect[1] = rect.y;
+    _clipRect[2] = rect.w;
+    _clipRect[3] = rect.h;
 }
 
 bool Graphics::SaveScreenshot(const std::string& pngPath, int width) {
@@ -359,8 +373,83 @@ void Graphics::DrawSprite(SpriteId id, Vector2 centre, Vector2 size, float rotat
     if (!CanDraw() || tint.a <= 0) return;
     Vector2 out{std::abs(size.x) * _mapping.scale, std::abs(size.y) * _mapping.scale};
     if (!(out.x > 0.01f && out.y > 0.01f) || OffCanvas(centre, out)) return;
+    flipX = flipX != (size.x < 0);
+    flipY = flipY != (size.y < 0);
+    // A half turn about the centre is a mirror on both axes: the same pixels without rotating.
+    float turn = std::remainder(rotationDegrees, 360.f);
+    if (std::abs(turn) < 1e-3f) {
+        turn = 0;
+    } else if (std::abs(std::abs(turn) - 180.f) < 1e-3f) {
+        turn = 0;
+        flipX = !flipX;
+        flipY = !flipY;
+    }
+    if (!id.Valid() && turn == 0) {
+        FillPlain(centre, out, tint, blend);
+        return;
+    }
+    if (id.Valid()) {
+        // A raster of the drawn size copies 1:1. Software drawing keeps mirrored and turned rasters
+        // too: it would otherwise turn a fresh copy of the sprite on every draw.
+        const int w = int(std::lround(out.x)), h = int(std::lround(out.y));
+        SpriteCache::Texture exact = _software ? _sprites.AcquireExact(id, w, h, flipX, flipY, turn)
+                                               : _sprites.AcquireExact(id, w, h, false, false, 0);
+        if (exact.texture) {
+            if (_software) {
+                flipX = flipY = false;
+                turn = 0;
+            }
+            CopyExact(exact, centre, turn, tint, flipX, flipY, blend);
+            return;
+        }
+    }
     SpriteCache::Texture tex = SpriteTexture(id, out, tint);
-    CopyTexture(tex, centre, out, rotationDegrees, tint, flipX != (size.x < 0), flipY != (size.y < 0), blend);
+    CopyTexture(tex, centre, out, turn, tint, flipX, flipY, blend);
+}
+
+void Graphics::CopyExact(const SpriteCache::Texture& tex, Vector2 centre, float rotation, Color tint,
+                         bool flipX, bool flipY, BlendMode blend) {
+    const float cx = _mapping.OutputX(centre.x), cy = _mapping.OutputY(centre.y);
+    const bool flipped = flipX || flipY;
+    if (tex.surface && _canvas && rotation == 0 && !flipped && blend == BlendMode::Alpha &&
+        ToByte(tint.r) == 255 && ToByte(tint.g) == 255 && ToByte(tint.b) == 255 && ToByte(tint.a) == 255) {
+        // Straight onto the canvas, placed as the software renderer places a copy (it truncates).
+        SDL_RenderFlush(_renderer);
+        SDL_Rect dst{int(cx - tex.width * 0.5f), int(cy - tex.height * 0.5f), tex.width, tex.height};
+        SDL_Rect saved, clip{_clipRect[0], _clipRect[1], _clipRect[2], _clipRect[3]};
+        SDL_GetClipRect(_canvas, &saved);
+        SDL_SetClipRect(_canvas, &clip);
+        SDL_BlitSurface(tex.surface, nullptr, _canvas, &dst);
+        SDL_SetClipRect(_canvas, &saved);
+        ++_drawCalls;
+        return;
+    }
+    Tint(tex.texture, tint, blend);
+    // Opaque art at full alpha covers what is below whether blended or not; unblended is cheaper.
+    if (tex.opaque && blend == BlendMode::Alpha && ToByte(tint.a) == 255 && rotation == 0)
+        SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_NONE);
+    SDL_FRect dst{cx - tex.width * 0.5f, cy - tex.height * 0.5f, float(tex.width), float(tex.height)};
+    if (rotation == 0 && !flipped) {
+        SDL_RenderCopyF(_renderer, tex.texture, nullptr, &dst);
+    } else {
+        int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+        SDL_RenderCopyExF(_renderer, tex.texture, nullptr, &dst, -rotation, nullptr, SDL_RendererFlip(flip));
+    }
+    ++_drawCalls;
+}
+
+void Graphics::FillPlain(Vector2 centre, Vector2 out, Color tint, BlendMode blend) {
+    // The white texture tinted, without sampling it: a fill blends the same colour over the same rect.
+    const bool solid = ToByte(tint.a) == 255;
+    SDL_SetRenderDrawBlendMode(_renderer, blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
+                                          : solid                      ? SDL_BLENDMODE_NONE
+                                                                       : SDL_BLENDMODE_BLEND);
+    SetDrawColor(tint);
+    const SDL_FRect rect{_mapping.OutputX(centre.x) - out.x * 0.5f, _mapping.OutputY(centre.y) - out.y * 0.5f,
+                         out.x, out.y};
+    SDL_RenderFillRectF(_renderer, &rect);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    ++_drawCalls;
 }
 
 bool Graphics::OffCanvas(Vector2 centre, Vector2 out) const {
@@ -404,6 +493,17 @@ void Graphics::DrawSpriteFilled(SpriteId id, Vector2 centre, Vector2 size, Color
     }
     Vector2 out{std::abs(size.x) * _mapping.scale, std::abs(size.y) * _mapping.scale};
     if (!(out.x > 0.01f && out.y > 0.01f) || OffCanvas(centre, out)) return;
+    if (!id.Valid() && direction != FillDirection::Radial) {
+        if (direction == FillDirection::Horizontal) {
+            centre.x -= std::abs(size.x) * (1 - fill01) * 0.5f;
+            out.x *= fill01;
+        } else {
+            centre.y -= std::abs(size.y) * (1 - fill01) * 0.5f;
+            out.y *= fill01;
+        }
+        FillPlain(centre, out, tint, blend);
+        return;
+    }
     SpriteCache::Texture tex = SpriteTexture(id, out, tint);
     if (!tex.texture) return;
 
@@ -641,7 +741,11 @@ void Graphics::FillScreen(Color color) {
     SetDrawColor(color);
     SDL_FRect r{_mapping.offsetX, _mapping.offsetY, ReferenceWidth * _mapping.scale,
                 ReferenceHeight * _mapping.scale};
+    // An opaque colour replaces what is below, blended or not; unblended is a plain fill.
+    const bool opaque = ToByte(color.a) == 255;
+    if (opaque) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_RenderFillRectF(_renderer, &r);
+    if (opaque) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     ++_drawCalls;
     _clipped = wasClipped;
     ApplyClip();

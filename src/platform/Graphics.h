@@ -148,8 +148,11 @@ private:
     void ApplyClip();
     void SetDrawColor(Color c);
     bool OffCanvas(Vector2 centre, Vector2 outputSize) const;
+    void FillPlain(Vector2 centre, Vector2 outputSize, Color tint, BlendMode blend);
     // The raster for drawing `id` at `outputSize`; the placeholder turns the tint white.
     SpriteCache::Texture SpriteTexture(SpriteId id, Vector2 outputSize, Color& tint);
+    void CopyExact(const SpriteCache::Texture& tex, Vector2 centre, float rotation, Color tint, bool flipX,
+                   bool flipY, BlendMode blend);
     void CopyTexture(const SpriteCache::Texture& tex, Vector2 centre, Vector2 outputSize, float rotation,
                      Color tint, bool flipX, bool flipY, BlendMode blend);
     // Convex polygon in output pixels (either winding), filled with a soft rim.
@@ -165,10 +168,13 @@ private:
     bool _hasIcon = false;
     SDL_Renderer* _renderer = nullptr;
     SDL_Surface* _canvas = nullptr;  // headless only
+    void* _canvasPixels = nullptr;
     bool _headless = false;
+    bool _software = false;  // SDL's software renderer: every scaled, turned or mirrored copy is slow
     bool _videoStarted = false;
     bool _clipped = false, _clipEmpty = false;
     Vector2 _clipMin{0, 0}, _clipMax{0, 0};
+    int _clipRect[4] = {0, 0, 0, 0};  // the renderer's clip in output pixels: x, y, w, h
     CanvasMapping _mapping;
     SpriteCache _sprites;
     TextCache _texts;

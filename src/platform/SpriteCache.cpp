@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -89,11 +90,112 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// Where the root element's start tag ends ('>' or "/>"), past quoted values; npos when it never does.
+std::size_t RootTagEnd(std::string_view svg, bool& hasViewBox) {
+    std::size_t at = 0;
+    for (;;) {
+        at = svg.find("<svg", at);
+        if (at == std::string_view::npos) return at;
+        if (at + 4 < svg.size() && (IsSpace(svg[at + 4]) || svg[at + 4] == '>')) break;
+        at += 4;
+    }
+    char quote = 0;
+    for (std::size_t p = at + 4; p < svg.size(); ++p) {
+        char c = svg[p];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            std::size_t end = p > 0 && svg[p - 1] == '/' ? p - 1 : p;
+            hasViewBox = svg.substr(at, end - at).find("viewBox") != std::string_view::npos;
+            return end;
+        }
+    }
+    return std::string_view::npos;
+}
+
+void Mirror(SDL_Surface* s, bool x, bool y) {
+    auto row = [s](int r) {
+        return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + r * s->pitch);
+    };
+    if (x)
+        for (int r = 0; r < s->h; ++r) std::reverse(row(r), row(r) + s->w);
+    if (y)
+        for (int r = 0; r < s->h / 2; ++r) std::swap_ranges(row(r), row(r) + s->w, row(s->h - 1 - r));
+}
+
+// The box a width x height rectangle fills once turned by `degrees`.
+void TurnedBox(int width, int height, float degrees, int& outW, int& outH) {
+    const float a = degrees * 0.017453293f, c = std::abs(std::cos(a)), s = std::abs(std::sin(a));
+    outW = std::max(1, static_cast<int>(std::ceil(width * c + height * s - 1e-3f)));
+    outH = std::max(1, static_cast<int>(std::ceil(width * s + height * c - 1e-3f)));
+}
+
+// `src` (ARGB8888, locked) turned counter-clockwise on the screen about its centre, sampled
+// bilinearly in premultiplied colour so the transparent surround leaves no dark fringe.
+SDL_Surface* Turn(SDL_Surface* src, float degrees) {
+    int w = 0, h = 0;
+    TurnedBox(src->w, src->h, degrees, w, h);
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!dst) return nullptr;
+    const float a = degrees * 0.017453293f, c = std::cos(a), s = std::sin(a);
+    const float scx = src->w * 0.5f, scy = src->h * 0.5f, dcx = w * 0.5f, dcy = h * 0.5f;
+    auto texel = [src](int x, int y, float out[4]) {
+        if (x < 0 || y < 0 || x >= src->w || y >= src->h) {
+            out[0] = out[1] = out[2] = out[3] = 0;
+            return;
+        }
+        const Uint32 p =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + y * src->pitch)[x];
+        const float alpha = float(p >> 24);
+        out[3] = alpha;
+        for (int k = 0; k < 3; ++k) out[k] = float((p >> (8 * k)) & 0xFFu) * alpha;
+    };
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + y * dst->pitch);
+        for (int x = 0; x < w; ++x) {
+            // y points down on the screen, so a counter-clockwise turn reads the source this way.
+            const float dx = x + 0.5f - dcx, dy = y + 0.5f - dcy;
+            const float sx = scx + c * dx - s * dy - 0.5f, sy = scy + s * dx + c * dy - 0.5f;
+            const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
+            const float fx = sx - x0, fy = sy - y0;
+            float t[4][4];
+            texel(x0, y0, t[0]);
+            texel(x0 + 1, y0, t[1]);
+            texel(x0, y0 + 1, t[2]);
+            texel(x0 + 1, y0 + 1, t[3]);
+            float v[4];
+            for (int k = 0; k < 4; ++k)
+                v[k] =
+                    (t[0][k] * (1 - fx) + t[1][k] * fx) * (1 - fy) + (t[2][k] * (1 - fx) + t[3][k] * fx) * fy;
+            Uint32 p = 0;
+            if (v[3] > 0.5f) {
+                p = Uint32(std::lround(std::min(v[3], 255.f))) << 24;
+                for (int k = 0; k < 3; ++k)
+                    p |= Uint32(std::clamp(std::lround(v[k] / v[3]), 0l, 255l)) << (8 * k);
+            }
+            row[x] = p;
+        }
+    }
+    return dst;
+}
+
+bool AllOpaque(const SDL_Surface* s) {
+    for (int r = 0; r < s->h; ++r) {
+        const auto* p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + r * s->pitch);
+        for (int c = 0; c < s->w; ++c)
+            if ((p[c] >> 24) != 0xFFu) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-bool SpriteCache::Init(SDL_Renderer* renderer, std::string artDir) {
+bool SpriteCache::Init(SDL_Renderer* renderer, std::string artDir, bool keepSurfaces) {
     Shutdown();
     _renderer = renderer;
+    _keepSurfaces = keepSurfaces;
     _artDir = std::move(artDir);
     _entries.emplace_back();  // "no sprite"
     _placeholder = MakeFlatTexture(renderer, 32, 0xFFFF00FFu, 3, 0xFF202020u);
@@ -115,11 +217,26 @@ void SpriteCache::Shutdown() {
     }
     _renderer = nullptr;
     _rasterCount = 0;
+    _exactCount = 0;
+    _exactBytes = 0;
 }
 
 void SpriteCache::DestroyRasters(Entry& entry) {
     for (Raster& r : entry.rasters) SDL_DestroyTexture(r.texture);
     entry.rasters.clear();
+    for (Exact& e : entry.exact) {
+        DestroyExact(e);
+        _exactBytes -= Bytes(e.texWidth, e.texHeight);
+        --_exactCount;
+    }
+    entry.exact.clear();
+}
+
+void SpriteCache::DestroyExact(Exact& e) {
+    SDL_DestroyTexture(e.texture);
+    if (e.surface) SDL_FreeSurface(e.surface);
+    e.texture = nullptr;
+    e.surface = nullptr;
 }
 
 bool SpriteCache::IsSafeName(std::string_view name) {
@@ -196,6 +313,7 @@ bool SpriteCache::Prepare(Entry& entry) {
             MarkBroken(entry, path.string() + " states neither width/height nor viewBox");
             return false;
         }
+        entry.rootEnd = RootTagEnd(entry.svg, entry.hasViewBox);
         entry.isSvg = true;
         return true;
     }
@@ -304,6 +422,143 @@ SpriteCache::Texture SpriteCache::Rasterise(Entry& entry, float scale) {
         entry.rasters.push_back(raster);
     }
     return {raster.texture, raster.width, raster.height};
+}
+
+int SpriteCache::ExactCount(SpriteId id) const {
+    if (!id.Valid() || id.index >= _entries.size()) return 0;
+    return static_cast<int>(_entries[id.index].exact.size());
+}
+
+float SpriteCache::TurnStep(int width, int height) {
+    const float radius = 0.5f * std::sqrt(float(width) * float(width) + float(height) * float(height));
+    return std::min(1.f, 0.5f / std::max(radius, 1.f) * 57.29578f);
+}
+
+SpriteCache::Texture SpriteCache::AcquireExact(SpriteId id, int width, int height, bool flipX, bool flipY,
+                                               float turnDegrees) {
+    if (!id.Valid() || id.index >= _entries.size()) return {};
+    Entry& entry = _entries[id.index];
+    if (!entry.isSvg || entry.missing || entry.rootEnd == std::string::npos || width < 1 || height < 1 ||
+        width > MaxRasterSide || height > MaxRasterSide)
+        return {};
+    const std::uint8_t flips = static_cast<std::uint8_t>((flipX ? 1 : 0) | (flipY ? 2 : 0));
+    if (!std::isfinite(turnDegrees)) return {};
+    const float step = TurnStep(width, height);
+    const float turnSteps = std::round(std::remainder(turnDegrees, 360.f) / step);
+    if (std::abs(turnSteps) > 1e6f) return {};
+    const int turn = static_cast<int>(turnSteps);
+    for (Exact& e : entry.exact) {
+        if (e.width == width && e.height == height && e.flips == flips && e.turn == turn) {
+            e.lastFrame = _frame;
+            return {e.texture, e.texWidth, e.texHeight, e.opaque, e.surface};
+        }
+    }
+    // A size asked for once may be a step of a growing animation: only the second ask rasterises.
+    Candidate* seen = nullptr;
+    for (Candidate& c : entry.candidates)
+        if (c.hits != 0 && c.width == width && c.height == height && c.flips == flips && c.turn == turn)
+            seen = &c;
+    if (!seen) {
+        Candidate* oldest = &entry.candidates[0];
+        for (Candidate& c : entry.candidates)
+            if (c.frame < oldest->frame) oldest = &c;
+        *oldest = {width, height, flips, turn, 1, _frame};
+        return {};
+    }
+    if (seen->hits < 0) return {};
+    seen->hits++;
+    seen->frame = _frame;
+    if (_exactPixelsThisFrame >= MaxExactPixelsPerFrame) return {};
+
+    int outW = width, outH = height;
+    if (turn != 0) TurnedBox(width, height, turn * step, outW, outH);
+    const std::size_t bytes = Bytes(outW, outH);
+    Exact* slot = nullptr;
+    if (static_cast<int>(entry.exact.size()) >= MaxExactPerSprite || _exactBytes + bytes > MaxExactBytes) {
+        if (entry.exact.empty()) return {};
+        slot = &*std::min_element(entry.exact.begin(), entry.exact.end(),
+                                  [](const Exact& a, const Exact& b) { return a.lastFrame < b.lastFrame; });
+        const std::size_t freed = Bytes(slot->texWidth, slot->texHeight);
+        if (slot->lastFrame == _frame || _exactBytes - freed + bytes > MaxExactBytes) return {};
+    }
+    Exact made;
+    _exactPixelsThisFrame += outW * outH;
+    if (!MakeExact(entry, width, height, flips, turn, made)) {
+        seen->hits = -1;
+        return {};
+    }
+    if (slot) {
+        DestroyExact(*slot);
+        _exactBytes -= Bytes(slot->texWidth, slot->texHeight);
+        *slot = made;
+    } else {
+        entry.exact.push_back(made);
+        ++_exactCount;
+    }
+    _exactBytes += bytes;
+    seen->hits = 0;  // the slot is free for the next size
+    return {made.texture, made.texWidth, made.texHeight, made.opaque, made.surface};
+}
+
+bool SpriteCache::MakeExact(Entry& entry, int width, int height, std::uint8_t flips, int turn, Exact& out) {
+    // The root element states the wanted pixel size and lets go of its aspect, so a squash is
+    // rasterised squashed (later attributes win over the file's own).
+    std::string text;
+    text.reserve(entry.svg.size() + 96);
+    text.append(entry.svg, 0, entry.rootEnd);
+    text += " width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
+            "\" preserveAspectRatio=\"none\"";
+    if (!entry.hasViewBox) {
+        char box[96];
+        std::snprintf(box, sizeof box, " viewBox=\"0 0 %g %g\"", static_cast<double>(entry.natural.x),
+                      static_cast<double>(entry.natural.y));
+        text += box;
+    }
+    text.append(entry.svg, entry.rootEnd, std::string::npos);
+    SDL_RWops* source = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+    SDL_Surface* raw = source ? IMG_LoadSizedSVG_RW(source, width, height) : nullptr;
+    if (source) SDL_RWclose(source);
+    SDL_Surface* surface = raw ? SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (raw) SDL_FreeSurface(raw);
+    if (!surface) return false;
+    bool ok = surface->w == width && surface->h == height && SDL_LockSurface(surface) == 0;
+    if (ok) {
+        Mirror(surface, flips & 1, flips & 2);
+        if (turn != 0) {
+            SDL_Surface* turned = Turn(surface, turn * TurnStep(width, height));
+            SDL_UnlockSurface(surface);
+            SDL_FreeSurface(surface);
+            surface = turned;
+            ok = surface && SDL_LockSurface(surface) == 0;
+        }
+    }
+    if (ok) {
+        out.opaque = AllOpaque(surface);
+        SDL_UnlockSurface(surface);
+        out.texture = SDL_CreateTextureFromSurface(_renderer, surface);
+        ok = out.texture != nullptr;
+        out.texWidth = surface->w;
+        out.texHeight = surface->h;
+    }
+    if (ok && _keepSurfaces) {
+        SDL_SetSurfaceBlendMode(surface, out.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceRLE(surface, 1);
+        out.surface = surface;
+        surface = nullptr;
+    }
+    if (surface) SDL_FreeSurface(surface);
+    if (!ok) {
+        DestroyExact(out);
+        return false;
+    }
+    SDL_SetTextureBlendMode(out.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(out.texture, SDL_ScaleModeLinear);
+    out.width = width;
+    out.height = height;
+    out.flips = flips;
+    out.turn = turn;
+    out.lastFrame = _frame;
+    return true;
 }
 
 bool SpriteCache::ReadSvgSize(std::string_view svg, Vector2& size) {

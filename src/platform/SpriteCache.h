@@ -11,6 +11,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 
 namespace platform {
 
@@ -28,12 +29,22 @@ public:
     struct Texture {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
+        bool opaque = false;  // every pixel fully opaque: it may be copied without blending
+        // Exact rasters when surfaces are kept: the same pixels run-length coded for a plain blit
+        // onto a software canvas, which skips the clear pixels and copies opaque runs unblended.
+        SDL_Surface* surface = nullptr;
     };
 
     // Rasters of one SVG kept at once; the least recently used one goes first.
     static constexpr int MaxRastersPerSprite = 8;
     // Longest side of a raster, in pixels; bigger draws stretch the biggest raster.
     static constexpr int MaxRasterSide = 4096;
+    // Rasters made at exactly the pixel size a sprite is drawn at (mirrored ones apart), per SVG.
+    static constexpr int MaxExactPerSprite = 256;
+    // Pixels of new exact rasters per frame; beyond it a draw falls back to the buckets.
+    static constexpr int MaxExactPixelsPerFrame = 1 << 20;
+    // Memory all exact rasters may hold together, in bytes.
+    static constexpr std::size_t MaxExactBytes = std::size_t(128) << 20;
     // Natural size of the placeholder that stands in for missing art.
     static constexpr float PlaceholderSize = 64;
 
@@ -42,7 +53,8 @@ public:
     SpriteCache(const SpriteCache&) = delete;
     SpriteCache& operator=(const SpriteCache&) = delete;
 
-    bool Init(SDL_Renderer* renderer, std::string artDir);
+    // `keepSurfaces`: exact rasters keep a surface too, for a caller that blits onto its own canvas.
+    bool Init(SDL_Renderer* renderer, std::string artDir, bool keepSurfaces = false);
     void Shutdown();
 
     // "castle" -> artDir/castle.svg, else artDir/castle.png; "units/knight" and "x.png" work too.
@@ -60,12 +72,30 @@ public:
     // Missing art gives the placeholder, the "no sprite" id a white texture.
     Texture Acquire(SpriteId id, float scale);
 
+    // A raster of exactly `width` x `height` pixels, mirrored as asked, for a 1:1 copy; no texture
+    // (draw through Acquire) until that size has been asked for twice, when the frame's budget or
+    // the sprite's rasters are spent, and for PNG or missing art. Sizes in use this frame are
+    // never evicted for a new one.
+    // `turnDegrees` (counter-clockwise, after the mirroring) gives a turned raster of the bounding
+    // box, its angle rounded to TurnStep: texture size is then that box's.
+    Texture AcquireExact(SpriteId id, int width, int height, bool flipX, bool flipY, float turnDegrees = 0);
+    // Turned rasters are kept in steps that move the raster's corners by half a pixel at most.
+    static float TurnStep(int width, int height);
+    // Once per drawn frame: ages the exact rasters and renews the frame's budget.
+    void NextFrame() {
+        ++_frame;
+        _exactPixelsThisFrame = 0;
+    }
+
     // Magenta with a dark border; tint colour is ignored for it so it cannot be mistaken for art.
     Texture Placeholder() const { return _placeholder; }
     Texture White() const { return _white; }
 
     // Textures made from art so far (SVG rasterisations and PNG loads), for tests and benchmarks.
     int RasterCount() const { return _rasterCount; }
+    // Exact rasters alive now, of one sprite and of all.
+    int ExactCount(SpriteId id) const;
+    int ExactCount() const { return _exactCount; }
 
     // Reads the natural size from an SVG's root element; false when it states neither size nor viewBox.
     static bool ReadSvgSize(std::string_view svgText, Vector2& size);
@@ -79,13 +109,36 @@ private:
         float scale = 0;
         std::uint64_t lastUse = 0;
     };
+    struct Exact {
+        SDL_Texture* texture = nullptr;
+        SDL_Surface* surface = nullptr;
+        int width = 0, height = 0;  // the drawn size asked for
+        int texWidth = 0, texHeight = 0;
+        std::uint8_t flips = 0;  // 1 mirrored in x, 2 in y
+        int turn = 0;            // in TurnStep steps
+        bool opaque = false;
+        std::uint64_t lastFrame = 0;
+    };
+    // A size asked for that has no exact raster yet.
+    struct Candidate {
+        int width = 0, height = 0;
+        std::uint8_t flips = 0;
+        int turn = 0;
+        int hits = 0;  // negative: that size cannot be rasterised, never try again
+        std::uint64_t frame = 0;
+    };
+    static constexpr int Candidates = 32;
     struct Entry {
         std::string name;
         std::string svg;  // file text, kept so a new size needs no disk access
         Vector2 natural{PlaceholderSize, PlaceholderSize};
         bool missing = false;
         bool isSvg = false;
+        std::size_t rootEnd = 0;  // where the root element's attributes end, for the exact rasters
+        bool hasViewBox = false;
         std::vector<Raster> rasters;
+        std::vector<Exact> exact;
+        Candidate candidates[Candidates];
     };
     struct NameHash {
         using is_transparent = void;
@@ -95,15 +148,25 @@ private:
     bool Prepare(Entry& entry);
     Texture Rasterise(Entry& entry, float scale);
     void MarkBroken(Entry& entry, std::string_view why);
-    static void DestroyRasters(Entry& entry);
+    bool MakeExact(Entry& entry, int width, int height, std::uint8_t flips, int turn, Exact& out);
+    void DestroyRasters(Entry& entry);
+    static void DestroyExact(Exact& e);
+    std::size_t Bytes(int texWidth, int texHeight) const {
+        return std::size_t(texWidth) * std::size_t(texHeight) * (_keepSurfaces ? 8 : 4);
+    }
 
     SDL_Renderer* _renderer = nullptr;
+    bool _keepSurfaces = false;
     std::string _artDir;
     std::vector<Entry> _entries;  // slot 0 is "no sprite"
     std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> _byName;
     Texture _placeholder, _white;
     std::uint64_t _useClock = 0;
     int _rasterCount = 0;
+    int _exactCount = 0;
+    std::size_t _exactBytes = 0;
+    std::uint64_t _frame = 1;
+    int _exactPixelsThisFrame = 0;
 };
 
 }  // namespace platform

@@ -459,6 +459,7 @@ void CharacterHandler::OnTakenFromPool() {
     if (!_handedBack) return;
     _handedBack = false;
     CancelInvoke("ReturnToPool");
+    CancelInvoke("RetireIfIdle");
     opponentsInSight.clear();
     connectedCharacters.clear();
     canMultiply = _designCanMultiply;
@@ -499,6 +500,29 @@ void CharacterHandler::OnTargetEnemyDies(CharacterHandler* diedCharacterHandler)
     SetIdleState();
     if (combatType == CombatType::Melee && diedCharacterHandler)
         RemoveFirst(connectedCharacters, diedCharacterHandler->transform());
+    // A troop that beat its foe stands; once nothing more comes into its sight it leaves the field,
+    // so standing troops never fill it (the cannon rests while it is full) and a battle goes on.
+    if (characterTeam == CharacterTeam::PlayerTeam && isCharacterMoveable && idleRetireSeconds > 0 &&
+        _isCharacterAlive) {
+        CancelInvoke("RetireIfIdle");
+        Invoke("RetireIfIdle", idleRetireSeconds);
+    }
+}
+
+void CharacterHandler::RetireIfIdle() {
+    if (!_isCharacterAlive) return;
+    if (!opponentsInSight.empty()) {
+        Invoke("RetireIfIdle", idleRetireSeconds);  // still has something to shoot at
+        return;
+    }
+    // Leaves as a merged troop does: listeners let go of it, the registry forgets it, its object
+    // goes back to the pool.
+    _initialized = false;
+    _isCharacterAlive = false;
+    CHARACTER_DIED.Raise(this);
+    gameObject()->SetActive(false);
+    LeaveRegistry();
+    ReturnToPool();
 }
 
 bool CharacterHandler::CallMethod(std::string_view name) {
@@ -512,6 +536,7 @@ bool CharacterHandler::CallMethod(std::string_view name) {
     if (name == "HandleCharacter") return HandleCharacter(), true;
     if (name == "OnGameFinished") return OnGameFinished(), true;
     if (name == "ReturnToPool") return ReturnToPool(), true;
+    if (name == "RetireIfIdle") return RetireIfIdle(), true;
     if (name == "OnTakenFromPool") return OnTakenFromPool(), true;
     return Component::CallMethod(name);
 }

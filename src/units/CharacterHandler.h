@@ -62,6 +62,8 @@ public:
     // How long a fallen unit shows its death before its object goes back to its pool, which hands
     // it out again for another life (the death clip runs 0.9 s).
     float corpseSeconds = 1.f;
+    // How long a troop whose target fell stands with nothing in sight before it leaves the field.
+    float idleRetireSeconds = 5.f;
 
     float Health() const override { return _health; }
     float TotalHealth() const override { return _totalHealth; }
@@ -120,6 +122,8 @@ public:
     void ReturnToPool();
     // The registry hands the object out again: after a life, it starts over as a fresh copy would.
     void OnTakenFromPool();
+    // A standing troop with nothing in sight leaves the field; one that still sees foes waits on.
+    void RetireIfIdle();
 
     void OnContactBegin(const platform::Collision2D& collision) override;
     void OnContactEnd(const platform::Collision2D& collision) override;

@@ -58,7 +58,7 @@ protected:
 
 TEST_F(Levels, APlayerWhoPressesStartAndThenDoesNothingLosesTheFirstAndTheLastLevel) {
     ASSERT_TRUE(ok);
-    for (int level : {1, 5}) {
+    for (int level : {1, 10}) {
         SCOPED_TRACE(level);
         gameOvers = 0;
         Open(level);

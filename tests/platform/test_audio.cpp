@@ -399,6 +399,7 @@ TEST_F(AudioTest, TheSharedSourceSoundsOneClipAtATimeBesideTheOneShots) {
         clips += ", \"shot" + std::to_string(i) + "\": { \"duration\": 2 }";
     SoundsFile file("{ \"clips\": { " + clips + " } }");
     Audio audio;
+    audio.MixOnDummyDriver(true);
     ASSERT_TRUE(audio.Init());
     ASSERT_TRUE(audio.LoadClips(file.Path()));
 
@@ -418,6 +419,28 @@ TEST_F(AudioTest, TheSharedSourceSoundsOneClipAtATimeBesideTheOneShots) {
     EXPECT_EQ(audio.Voices("growl"), 1);
     EXPECT_EQ(audio.Voices("shot" + std::to_string(Audio::OneShotChannels + 3)), 1) << "one-shots go on";
     EXPECT_EQ(audio.PlayCount("moan"), 2);
+}
+
+TEST_F(AudioTest, TheDummyDriverSynthesisesNothingAndARealOneOnFirstPlay) {
+    SoundsFile file(R"({ "clips": { "moan": { "duration": 2 }, "coin": { "duration": 2 } } })");
+    Audio audio;
+    ASSERT_TRUE(audio.Init());
+    ASSERT_TRUE(audio.LoadClips(file.Path()));
+    EXPECT_EQ(audio.SynthesisedCount(), 0) << "loading only reads the descriptions";
+    audio.PlayOneShot("moan");
+    audio.PlaySource("coin");
+    audio.PlayMusic("moan");
+    EXPECT_EQ(audio.SynthesisedCount(), 0);
+    EXPECT_EQ(audio.PlayCount(), 2);
+    EXPECT_EQ(audio.Voices("moan"), 0);
+    // The same device heard: what is asked for later is made once and sounds.
+    audio.MixOnDummyDriver(true);
+    audio.PlayOneShot("moan");
+    audio.PlayOneShot("moan");
+    EXPECT_EQ(audio.SynthesisedCount(), 1);
+    EXPECT_EQ(audio.Voices("moan"), 2);
+    EXPECT_EQ(audio.ClipSamples("moan").size(), std::size_t(2 * audio.SampleRate()));
+    EXPECT_EQ(audio.SynthesisedCount(), 1);
 }
 
 TEST_F(AudioTest, MasterVolumeIsClampedAndMuteKeepsIt) {

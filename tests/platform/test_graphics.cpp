@@ -318,6 +318,45 @@ TEST_F(GraphicsTest, SvgSizeBucketsAbsorbSmallSizeChanges) {
     EXPECT_EQ(g.Sprites().RasterCount(), 2) << "both sizes stay cached";
 }
 
+TEST_F(GraphicsTest, ExactSizeRastersAreBoundedAndDrawTheArt) {
+    Start();
+    SpriteId ball = g.LoadSprite("demo_ball");
+    const Color before = g.ReadPixel(540, 960);
+    // Every size asked for on two frames gets its own raster, up to the bound; later ones stretch.
+    for (int i = 0; i < 2 * SpriteCache::MaxExactPerSprite; ++i) {
+        for (int again = 0; again < 2; ++again) {
+            g.BeginFrame(Color::Black());
+            g.DrawSprite(ball, {540, 960}, {40.f + i, 40.f});
+        }
+    }
+    EXPECT_EQ(g.Sprites().ExactCount(ball), SpriteCache::MaxExactPerSprite);
+    g.BeginFrame(Color::Black());
+    g.DrawSprite(ball, {540, 960}, {150, 150});
+    EXPECT_NE(g.ReadPixel(540, 960), before) << "the exact raster draws the ball";
+    EXPECT_EQ(g.ReadPixel(540, 1100), Color::Black()) << "and only inside its size";
+}
+
+TEST_F(GraphicsTest, ExactRastersKeepToTheClipAndTheirPlace) {
+    Start();
+    SpriteId white = g.LoadSprite("white");
+    for (int frame = 0; frame < 2; ++frame) {
+        g.BeginFrame(Color::Black());
+        g.SetClipRect({500, 100}, {600, 300});
+        g.DrawSprite(white, {550, 200}, {300, 100});
+        g.ClearClipRect();
+        g.DrawSprite(white, {200, 1000}, {100, 100});
+    }
+    ASSERT_EQ(g.Sprites().ExactCount(white), 2) << "the second frame drew both from exact rasters";
+    Canvas c(g);
+    EXPECT_TRUE(c.Lit(550, 200));
+    EXPECT_FALSE(c.Lit(450, 200)) << "clipped";
+    EXPECT_FALSE(c.Lit(650, 200)) << "clipped";
+    EXPECT_TRUE(c.Lit(152, 1000));
+    EXPECT_FALSE(c.Lit(147, 1000));
+    EXPECT_TRUE(c.Lit(200, 1048));
+    EXPECT_FALSE(c.Lit(200, 1053));
+}
+
 TEST_F(GraphicsTest, TextMeasureGrowsWithLengthAndSize) {
     Start();
     Vector2 short40 = g.MeasureText("12", 40), long40 = g.MeasureText("1234", 40),
@@ -499,8 +538,9 @@ TEST_F(GraphicsTest, SteadyStateFramesAllocateNothing) {
         g.FillScreen(Color(0, 0, 0, 0.1f));
         g.Present();
     };
-    frame(1.0f);
-    frame(1.02f);
+    // Twice through the frames: the second pass makes the rasters of the sizes seen twice.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < 3; ++i) frame(1.0f + 0.01f * i);
     long before = gAllocations.load();
     for (int i = 0; i < 3; ++i) frame(1.0f + 0.01f * i);
     EXPECT_EQ(gAllocations.load() - before, 0);

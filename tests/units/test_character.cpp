@@ -253,6 +253,39 @@ TEST_F(Units, ATroopDeathPaysNothingAndItsOpponentsGoIdle) {
     EXPECT_FLOAT_EQ(zombie->aiAgent->speed, 0);
 }
 
+// A troop that beat its foe stands; with nothing more in sight it leaves the field after a while
+// (a full field rests the cannon, and standing troops would hold it full for good). One that still
+// sees a foe waits on.
+TEST_F(Units, ATroopWhoseFoeFellLeavesTheFieldOnceNothingIsInSight) {
+    StartBattle();
+    auto* troop = Unit("troop", CharacterTeam::PlayerTeam, {0, 0}, Data({3}));
+    auto* watcher = Unit("watcher", CharacterTeam::PlayerTeam, {10, 0}, Data({3}));
+    auto* foe = Unit("foe", CharacterTeam::EnemyTeam, {0, 2}, Data({1}));
+    auto* other = Unit("other", CharacterTeam::EnemyTeam, {10, 2}, Data({1}));
+    auto* lingering = Unit("lingering", CharacterTeam::EnemyTeam, {11, 0.5f}, Data({50}));
+    for (auto* u : {troop, watcher, foe, other, lingering}) u->InitCharacter(0);
+    for (auto* z : {foe, other, lingering}) z->aiAgent->SetEnabled(false);  // they stay put
+    troop->TakeDamage(0, foe);  // each troop adopts the zombie beside it
+    watcher->TakeDamage(0, other);
+    int left = 0;
+    troop->CHARACTER_DIED.AddListener([&](CharacterHandler*) { ++left; });
+    StepSeconds(0.1f);
+    foe->TakeDamage(1, nullptr);
+    other->TakeDamage(1, nullptr);
+    ASSERT_FALSE(troop->currentTargetTransform) << "it stands, as a unit whose target fell does";
+
+    StepSeconds(troop->idleRetireSeconds - 0.5f);
+    EXPECT_TRUE(troop->gameObject()->activeSelf()) << "not at once";
+    StepSeconds(1);
+    EXPECT_FALSE(troop->gameObject()->activeSelf());
+    EXPECT_FALSE(troop->IsCharacterAlive());
+    EXPECT_EQ(left, 1) << "those who held it let go";
+    EXPECT_EQ(gm->activePlayers.size(), 1u);
+    EXPECT_EQ(gm->activePlayers[0].get(), static_cast<IUnit*>(watcher));
+    EXPECT_TRUE(watcher->gameObject()->activeSelf()) << "a foe still in its sight keeps it";
+    EXPECT_EQ(gm->netZombiesKilled, 2) << "leaving is no kill";
+}
+
 TEST_F(Units, ListenersThatRemoveThemselvesDuringTheDeathEventAreAllCalledOnce) {
     auto* zombie = Unit("zombie", CharacterTeam::EnemyTeam, {0, 0}, Data({1}));
     zombie->InitCharacter(0);
