@@ -96,12 +96,13 @@ soak_long() {
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$build" -j "${JOBS:-6}" --target castle-defence >/dev/null
   local bin="$build/app/castle-defence"
-  # A castle that cannot fall, fighting all along: level 1 with health no battle of this length wears
-  # down, and its waves over and over as many times as a level may list them (100), their zombies
+  # Castles that cannot fall, fighting all along: level 1 with health no battle of this length wears
+  # down on either side, and its waves over and over as many times as a level may list them (100), their zombies
   # spread out so that the waves last the whole battle: zombies keep coming, fall and come back out
   # of their pool, and an offer opens between each two waves.
   cp -r "$root/content" "$work/content"
-  jq --argjson long "$long" '.gameManager.baseCastleHealth = 1000000 | .waves as $w |
+  jq --argjson long "$long" '.gameManager.baseCastleHealth = 1000000 | .castles.enemyCastleHealth = 1000000 |
+      .waves as $w |
       .waves = [range(100) | $w[. % ($w | length)] | .spawnDelta = ($long * 0.8 / 100 / .numberOfZombies)]' \
     "$root/content/levels/level01.json" >"$work/content/levels/level01.json"
   mkdir -p "$work/long"
