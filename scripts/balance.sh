@@ -96,7 +96,9 @@ done
 echo
 for seed in $(seq 1 "$seeds"); do
   store="$(cat "$work/carried-$seed.store" 2>/dev/null || true)"
-  echo "carried store, seed $seed, at the end: meat rate $(field "$store" MeatRate), $(field "$store" GridIndex) cells," \
-    "castle $(field "$store" CastleHealth), $(field "$store" CoinsCurrent) coins"
+  # Keys the store has never been given read as the level's own value.
+  meat="$(field "$store" MeatRate)" cells="$(field "$store" GridIndex)" castle="$(field "$store" CastleHealth)"
+  echo "carried store, seed $seed, at the end: meat rate ${meat:-as designed}, ${cells:-designed} cells," \
+    "castle health ${castle:-as designed}, $(field "$store" CoinsCurrent) coins"
 done
 [ "$stalled" -eq 0 ]
