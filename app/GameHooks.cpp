@@ -234,7 +234,8 @@ std::string SummaryLine(Engine& engine, double seconds, const SummaryCounts& sin
            ",\"gateCopies\":" + std::to_string(now.gateCopies - since.gateCopies) + ",\"wave\":" + wave +
            ",\"wavesCleared\":" + std::to_string(waves ? waves->WavesCleared() : 0) +
            ",\"meat\":" + std::to_string(Meat(gm)) +
-           ",\"troopsOnField\":" + std::to_string(gm ? TroopsOnField(*gm) : 0) +
+           ",\"troopsOnField\":" + std::to_string(gm ? TroopsOnField(*gm) : 0) + ",\"sceneObjects\":" +
+           std::to_string(engine.ActiveScene().ObjectCount() + engine.PersistentScene().ObjectCount()) +
            ",\"powerupsBought\":" + std::to_string(now.powerupsBought - since.powerupsBought) +
            ",\"upgradesBought\":" + std::to_string(now.upgradesBought - since.upgradesBought) +
            ",\"playerCastle\":" + (gm ? castle(gm->castleHandler) : "[0,0]") +
