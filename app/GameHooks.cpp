@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <string>
 
+#include "Autoplay.h"
 #include "content/BattleContent.h"
 #include "content/GameContent.h"
 #include "core/CanvasData.h"
 #include "core/GameManager.h"
 #include "core/TutorialManager.h"
 #include "deployment/TroopLoader.h"
+#include "economy/CoinsManager.h"
 #include "economy/PowerUpContainer.h"
 #include "economy/PowerupCard.h"
 #include "economy/UpgradesButton.h"
@@ -49,6 +51,8 @@ struct HoldDriver {
     double waitingSince = 0;
 } g_hold;
 
+// The counters as the run began: the run's summary line reports what it added.
+SummaryCounts g_runStart;
 // When the run's --until moment came (unscaled time), or -1.
 double g_untilSince = -1;
 
@@ -98,15 +102,14 @@ int TroopsOnField(const game::GameManager& gm) {
     return n;
 }
 
-// True when a press at the control's centre lands on it, not on something drawn over it.
+}  // namespace
+
 bool PressLandsOn(const Button& control, Vector2 point) {
     for (GameObject* hit = UISystem::RaycastUI(point); hit;
          hit = hit->transform()->Parent() ? hit->transform()->Parent()->gameObject() : nullptr)
         if (hit == control.gameObject()) return true;
     return false;
 }
-
-}  // namespace
 
 bool WaitingControlCentre(Vector2& centre) {
     game::GameManager* gm = game::GameManager::Instance();
@@ -126,10 +129,12 @@ bool LoadGame(Engine& engine, const std::string& contentDir, const Options& o) {
     game::GateMultiplier::ResetTotalCopies();
     game::PowerupCard::ResetTotalBought();
     game::UpgradesButton::ResetTotalBought();
+    g_runStart = CountsNow();
     return true;
 }
 
-void GameFrameBegin(Engine&, const Options& o, Input& input) {
+void GameFrameBegin(Engine& engine, const Options& o, Input& input) {
+    if (o.autoplay || o.idle) return AutoplayFrame(engine, o, input);
     if (!o.hold) return;
     game::GameManager* gm = game::GameManager::Instance();
     if (!gm) return;
@@ -185,6 +190,7 @@ void GameFrameBegin(Engine&, const Options& o, Input& input) {
 
 bool GameWantsQuit(const Options& o) {
     // A held run ends a moment after the battle does, so the result panel is in the last frame.
+    if (AutoplayWantsQuit()) return true;
     if (g_hold.endedAt >= 0 && Time::unscaledTime() - g_hold.endedAt > 1.0) return true;
     if (o.until.empty()) return false;
     const game::GameManager* gm = game::GameManager::Instance();
@@ -195,8 +201,17 @@ bool GameWantsQuit(const Options& o) {
     return Time::unscaledTime() - g_untilSince > 1.0;
 }
 
-void PrintSummary(Engine& engine, const Options& o, double seconds) {
-    if (o.demo) return;
+SummaryCounts CountsNow() {
+    SummaryCounts c;
+    c.troopsThrown = game::CannonAnimEvents::TotalThrown();
+    c.gateCopies = game::GateMultiplier::TotalCopies();
+    c.powerupsBought = game::PowerupCard::TotalBought();
+    c.upgradesBought = game::UpgradesButton::TotalBought();
+    c.coinsEarned = game::CoinsManager::MoneyMadeTillnow();
+    return c;
+}
+
+std::string SummaryLine(Engine& engine, double seconds, const SummaryCounts& since) {
     game::GameManager* gm = game::GameManager::Instance();
     const char* result = !gm || gm->battleOutcome == 0 ? "none" : gm->battleOutcome > 0 ? "win" : "fail";
     auto castle = [](game::ICastle* held) {
@@ -209,21 +224,29 @@ void PrintSummary(Engine& engine, const Options& o, double seconds) {
     const std::string wave =
         waves ? "[" + std::to_string(waves->WavesStarted()) + "," + std::to_string(waves->WavesCount()) + "]"
               : std::string("[0,0]");
-    std::string line = "{\"level\":" + std::to_string(engine.ActiveSceneIndex()) + ",\"result\":\"" + result +
-                       "\",\"seconds\":" + FormatFixed(seconds, 2) +
-                       ",\"kills\":" + std::to_string(gm ? gm->netZombiesKilled : 0) +
-                       ",\"coins\":" + FormatFloat(SettingsStore::Current().GetFloat("CoinsCurrent", 0)) +
-                       ",\"troopsThrown\":" + std::to_string(game::CannonAnimEvents::TotalThrown()) +
-                       ",\"gateCopies\":" + std::to_string(game::GateMultiplier::TotalCopies()) +
-                       ",\"wave\":" + wave +
-                       ",\"wavesCleared\":" + std::to_string(waves ? waves->WavesCleared() : 0) +
-                       ",\"meat\":" + std::to_string(Meat(gm)) +
-                       ",\"troopsOnField\":" + std::to_string(gm ? TroopsOnField(*gm) : 0) +
-                       ",\"powerupsBought\":" + std::to_string(game::PowerupCard::TotalBought()) +
-                       ",\"upgradesBought\":" + std::to_string(game::UpgradesButton::TotalBought()) +
-                       ",\"playerCastle\":" + (gm ? castle(gm->castleHandler) : "[0,0]") +
-                       ",\"enemyCastle\":" + (gm ? castle(gm->enemyCastle) : "[0,0]") + "}";
-    std::printf("%s\n", line.c_str());
+    const SummaryCounts now = CountsNow();
+    return "{\"level\":" + std::to_string(engine.ActiveSceneIndex()) + ",\"result\":\"" + result +
+           "\",\"seconds\":" + FormatFixed(seconds, 2) +
+           ",\"kills\":" + std::to_string(gm ? gm->netZombiesKilled : 0) +
+           ",\"coins\":" + FormatFloat(SettingsStore::Current().GetFloat("CoinsCurrent", 0)) +
+           ",\"coinsEarned\":" + FormatFloat(now.coinsEarned - since.coinsEarned) +
+           ",\"troopsThrown\":" + std::to_string(now.troopsThrown - since.troopsThrown) +
+           ",\"gateCopies\":" + std::to_string(now.gateCopies - since.gateCopies) + ",\"wave\":" + wave +
+           ",\"wavesCleared\":" + std::to_string(waves ? waves->WavesCleared() : 0) +
+           ",\"meat\":" + std::to_string(Meat(gm)) +
+           ",\"troopsOnField\":" + std::to_string(gm ? TroopsOnField(*gm) : 0) + ",\"sceneObjects\":" +
+           std::to_string(engine.ActiveScene().ObjectCount() + engine.PersistentScene().ObjectCount()) +
+           ",\"powerupsBought\":" + std::to_string(now.powerupsBought - since.powerupsBought) +
+           ",\"upgradesBought\":" + std::to_string(now.upgradesBought - since.upgradesBought) +
+           ",\"playerCastle\":" + (gm ? castle(gm->castleHandler) : "[0,0]") +
+           ",\"enemyCastle\":" + (gm ? castle(gm->enemyCastle) : "[0,0]") + "}";
+}
+
+void PrintSummary(Engine& engine, const Options& o, double seconds) {
+    if (o.demo) return;
+    // The autoplay has written a line for each battle it finished; it adds the unfinished one.
+    if (o.autoplay || o.idle) return AutoplayFinish(engine);
+    std::printf("%s\n", SummaryLine(engine, seconds, g_runStart).c_str());
     std::fflush(stdout);
 }
 

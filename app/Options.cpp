@@ -26,8 +26,8 @@ std::string inQuotes(std::string_view v) {
 const char* Usage() {
     return "usage: castle-defence [--headless] [--seconds S | --frames N] [--screenshot FILE.png]\n"
            "                      [--screenshot-width W] [--seed N] [--store FILE] [--dump-store]\n"
-           "                      [--content DIR] [--level N] [--hold] [--until offer|end] [--demo]\n"
-           "                      [--help]\n";
+           "                      [--content DIR] [--level N] [--hold | --autoplay | --idle]\n"
+           "                      [--battles N] [--until offer|end] [--demo] [--help]\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -46,6 +46,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.headless = true;
         } else if (a == "--hold") {
             o.hold = true;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--idle") {
+            o.idle = true;
         } else if (a == "--demo") {
             o.demo = true;
         } else if (a == "--dump-store") {
@@ -93,6 +97,12 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return error = "--level: expected a level number from 1, got \"" + std::string(v) + "\"",
                        false;
             o.level = n;
+        } else if (a == "--battles") {
+            int n = 0;
+            if (!value(v)) return false;
+            if (!parseNumber(v, n) || n < 1)
+                return error = "--battles: expected a number of battles from 1, got " + inQuotes(v), false;
+            o.battles = n;
         } else if (a == "--screenshot" || a == "--store" || a == "--content") {
             if (!value(v)) return false;
             // An empty name would quietly mean the default: the player's own store, say.
@@ -104,6 +114,9 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         }
     }
     if (o.seconds && o.frames) return error = "--seconds and --frames cannot be used together", false;
+    if (int(o.hold) + int(o.autoplay) + int(o.idle) > 1)
+        return error = "--hold, --autoplay and --idle cannot be used together", false;
+    if (o.battles && !o.autoplay && !o.idle) return error = "--battles needs --autoplay or --idle", false;
     return true;
 }
 

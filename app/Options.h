@@ -19,6 +19,9 @@ struct Options {
     std::string content;
     std::optional<int> level;
     bool hold = false;
+    bool autoplay = false;       // the autoplay player (app/Autoplay.h)
+    bool idle = false;           // presses only what starts a battle, then leaves the game alone
+    std::optional<int> battles;  // with --autoplay or --idle: stop after this many finished battles
     // "offer": end once the first offer of powerups is open and its cards are in; "end": a moment
     // after the battle ends (its panel shows). Empty: run out the budget.
     std::string until;

@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libbox2d-dev libtweeny-dev libglm-dev nlohmann-json3-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang-format
+  clang-format jq
 )
 [ "${1:-}" = "fuzz" ] && packages+=(clang libclang-rt-dev)
 missing=()

@@ -3,9 +3,11 @@
 #   battles: BATTLES held battles in a row (default 50) on one store, the levels in turn, in the
 #            address/UB/leak sanitiser build: every run must end cleanly with no sanitiser report.
 #   long:    one held battle of LONG game seconds (default 1800, half an hour) on a castle that
-#            cannot fall, in the normal build, sampling the game's resident memory every SAMPLE
-#            seconds of wall time. Memory must stay under MAX_RSS_MB and the average wall time per
-#            game second under SLOWDOWN times that of the battle's first minute.
+#            cannot fall, with waves all along, in the normal build, checked at minute 1 and at a
+#            third, two thirds and the whole of it: the game's peak resident memory (sampled every
+#            SAMPLE seconds of wall time), the wall time per game minute, the troops and the scene
+#            objects. Memory must stay under MAX_RSS_MB and stop growing once the field has filled,
+#            the objects too, and the last stretch's pace within SLOWDOWN times the first minute's.
 #   scripts/soak.sh [battles|long|all] [BATTLES] [LONG]
 # Exit code 0 when every check held. BUILD_ASAN / BUILD_DIR choose the build folders.
 set -euo pipefail
@@ -13,7 +15,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 part="${1:-all}"
 battles="${2:-50}"
 long="${3:-1800}"
-sample="${SAMPLE:-10}"
+sample="${SAMPLE:-0.5}"
 max_rss_mb="${MAX_RSS_MB:-300}"
 slowdown="${SLOWDOWN:-3}"
 case "$part" in battles | long | all) ;; *)
@@ -61,62 +63,93 @@ soak_battles() {
   [ "$bad" -eq 0 ] || failed=1
 }
 
+# One game run of the long battle to `seconds`; sets run_wall (ms), run_peak (MB) and run_out.
+long_run() {
+  local bin="$1" seconds="$2" start pid rss
+  start="$(now_ms)"
+  "$bin" --headless --content "$work/content" --store :memory: --level 1 --hold --seconds "$seconds" --seed 7 \
+    >"$work/long/out" 2>"$work/long/err" &
+  pid=$!
+  run_peak=0
+  while kill -0 "$pid" 2>/dev/null; do
+    rss="$(awk '/^VmHWM:/ {print int($2 / 1024)}' "/proc/$pid/status" 2>/dev/null || true)"
+    [ -z "$rss" ] || [ "$rss" -le "$run_peak" ] || run_peak="$rss"
+    sleep "$sample"
+  done
+  local rc=0
+  wait "$pid" || rc=$?
+  run_wall=$(($(now_ms) - start))
+  run_out="$(tail -1 "$work/long/out")"
+  if [ "$rc" -ne 0 ] || grep -q '\[error\]' "$work/long/err"; then
+    echo "soak: the battle to $seconds s did not end cleanly (exit $rc)"
+    grep '\[error\]' "$work/long/err" | head -5 || true
+    failed=1
+  fi
+  if [ "$(summary_field "$run_out" result)" != "none" ]; then
+    echo "soak: the battle to $seconds s ended ($(summary_field "$run_out" result)) before its time"
+    failed=1
+  fi
+}
+
 soak_long() {
   local build="${BUILD_DIR:-$root/build/test}"
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$build" -j "${JOBS:-6}" --target castle-defence >/dev/null
   local bin="$build/app/castle-defence"
-  # A castle that cannot fall: level 1 with health no battle of this length wears down.
+  # Castles that cannot fall, fighting all along: level 1 with health no battle of this length wears
+  # down on either side, and its waves over and over as many times as a level may list them (100), their zombies
+  # spread out so that the waves last the whole battle: zombies keep coming, fall and come back out
+  # of their pool, and an offer opens between each two waves.
   cp -r "$root/content" "$work/content"
-  sed -i 's/"baseCastleHealth": *[0-9]*/"baseCastleHealth": 1000000/' "$work/content/levels/level01.json"
+  jq --argjson long "$long" '.gameManager.baseCastleHealth = 1000000 | .castles.enemyCastleHealth = 1000000 |
+      .waves as $w |
+      .waves = [range(100) | $w[. % ($w | length)] | .spawnDelta = ($long * 0.8 / 100 / .numberOfZombies)]' \
+    "$root/content/levels/level01.json" >"$work/content/levels/level01.json"
   mkdir -p "$work/long"
 
-  # The first game minute sets the pace the long run is held to.
-  local start
-  start="$(now_ms)"
-  "$bin" --headless --content "$work/content" --store :memory: --level 1 --hold --seconds 60 --seed 7 \
-    >/dev/null 2>&1
-  local minute=$(($(now_ms) - start))
-
-  echo "soak: one held battle of $long game seconds on a castle that cannot fall (its first minute: ${minute} ms)"
-  start="$(now_ms)"
-  "$bin" --headless --content "$work/content" --store :memory: --level 1 --hold --seconds "$long" --seed 7 \
-    >"$work/long/out" 2>"$work/long/err" &
-  local pid=$! peak=0 first=0 rss
-  while kill -0 "$pid" 2>/dev/null; do
-    rss="$(awk '/^VmRSS:/ {print int($2 / 1024)}' "/proc/$pid/status" 2>/dev/null || true)"
-    if [ -n "$rss" ]; then
-      [ "$first" -gt 0 ] || first="$rss"
-      [ "$rss" -le "$peak" ] || peak="$rss"
-      echo "soak:   $((($(now_ms) - start) / 1000)) s: ${rss} MB"
+  # The game runs its fixed step as fast as it can headless, so half an hour of battle takes well
+  # under a minute. The same seed plays the same battle, so a run to minute 10 is the first ten
+  # minutes of the run to minute 30: one run per checkpoint gives memory and pace at each.
+  echo "soak: one held battle of $long game seconds on a castle that cannot fall, checked at minutes 1, 10, 20 and 30"
+  printf 'soak: %8s %9s %11s %9s %7s %7s %7s %7s %9s\n' "minute" "peak MB" "ms/minute" "wave" "kills" \
+    "thrown" "troops" "objects" "wall s"
+  local checkpoints=(60) c
+  for c in $((long / 3)) $((2 * long / 3)) "$long"; do [ "$c" -le "${checkpoints[-1]}" ] || checkpoints+=("$c"); done
+  local prev_seconds=0 prev_wall=0 first_pace=0 last_pace=0 mid_peak=0 mid_objects=0 peak=0 objects=0
+  for c in "${checkpoints[@]}"; do
+    long_run "$bin" "$c"
+    local pace=$(((run_wall - prev_wall) * 60 / (c - prev_seconds)))
+    [ "$first_pace" -gt 0 ] || first_pace="$pace"
+    last_pace="$pace"
+    peak="$run_peak"
+    objects="$(summary_field "$run_out" sceneObjects)"
+    if [ "$c" -eq "${checkpoints[1]:-$c}" ]; then
+      mid_peak="$peak"
+      mid_objects="$objects"
     fi
-    sleep "$sample"
+    printf 'soak: %8s %9s %11s %9s %7s %7s %7s %7s %9s\n' "$((c / 60))" "$peak" "$pace" \
+      "$(sed -n 's/.*"wave":\(\[[0-9]*,[0-9]*\]\).*/\1/p' <<<"$run_out")" \
+      "$(summary_field "$run_out" kills)" "$(summary_field "$run_out" troopsThrown)" \
+      "$(summary_field "$run_out" troopsOnField)" "$objects" "$((run_wall / 1000))"
+    prev_seconds="$c"
+    prev_wall="$run_wall"
   done
-  local rc=0
-  wait "$pid" || rc=$?
-  local wall=$(($(now_ms) - start)) out
-  out="$(tail -1 "$work/long/out")"
-  local result seconds
-  result="$(summary_field "$out" result)"
-  seconds="$(summary_field "$out" seconds)"
-  echo "soak: the long battle ended with exit $rc, result ${result:-?} after ${seconds:-?} game seconds in" \
-    "$((wall / 1000)) s ($((wall * 60 / long)) ms a game minute); memory ${first} MB at first, ${peak} MB at most"
-  if [ "$rc" -ne 0 ] || grep -q '\[error\]' "$work/long/err"; then
-    echo "soak: the long battle did not end cleanly"
-    grep '\[error\]' "$work/long/err" | head -5 || true
-    failed=1
-  fi
-  if [ "$result" != "none" ]; then
-    echo "soak: the battle ended ($result) before its time: the castle fell"
-    failed=1
-  fi
+  echo "soak: ms/minute is the wall time per game minute since the checkpoint before"
   if [ "$peak" -gt "$max_rss_mb" ]; then
     echo "soak: memory rose to ${peak} MB, past ${max_rss_mb} MB"
     failed=1
   fi
-  # Average wall time per game second against the first minute's.
-  if [ $((wall * 60)) -gt $((slowdown * minute * long)) ]; then
-    echo "soak: the battle slowed down: $((wall * 60 / long)) ms a game minute on average, ${minute} ms at first"
+  # Once the field has filled (the first checkpoint after minute 1), nothing should grow.
+  if [ "$peak" -gt $((mid_peak + mid_peak / 10 + 2)) ]; then
+    echo "soak: memory grew from ${mid_peak} MB to ${peak} MB after the field had filled"
+    failed=1
+  fi
+  if [ -n "$objects" ] && [ -n "$mid_objects" ] && [ "$objects" -gt $((mid_objects + mid_objects / 20)) ]; then
+    echo "soak: the scenes grew from ${mid_objects} to ${objects} objects after the field had filled"
+    failed=1
+  fi
+  if [ "$last_pace" -gt $((slowdown * first_pace)) ]; then
+    echo "soak: the battle slowed down: ${last_pace} ms a game minute at the end, ${first_pace} ms at first"
     failed=1
   fi
 }

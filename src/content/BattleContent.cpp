@@ -13,6 +13,7 @@
 #include "platform/Camera.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
+#include "platform/SpriteCache.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/TextLabel.h"
 #include "pooling/PoolManager.h"
@@ -86,6 +87,23 @@ constexpr platform::EnumName<CharacterType> Kinds[] = {{"Melee", CharacterType::
                                                        {"MegaBossArcher", CharacterType::MegaBossArcher},
                                                        {"FlyingTroop", CharacterType::FlyingTroop}};
 
+// A chapter's own field, sky and enemy castle; what it leaves out is the battle's.
+ChapterScenery ReadScenery(const ContentNode& node) {
+    ChapterScenery look;
+    if (!node.Exists() || !node.RequireObject()) return look;
+    auto art = [](const ContentNode& n) {
+        std::string name = n.String("");
+        if (!name.empty() && !platform::SpriteCache::IsSafeName(name))
+            n.ErrorExpected("an art name (letters, digits, _ - . and / between parts)");
+        return name;
+    };
+    look.field = art(node["field"]);
+    look.enemyCastle = art(node["enemyCastle"]);
+    if (node["background"].Exists())
+        look.background = node["background"].ColorValue(platform::Color::Black());
+    return look;
+}
+
 // Dresses a zombie as the chapter's skin for its kind, as the wave spawner's enemy pool does.
 void Dress(CharacterHandler* zombie, const SkinData& skin) {
     if (zombie->SkinsManager) zombie->SkinsManager->InitializeSkin(skin);
@@ -152,11 +170,16 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
         if (!skinFile) return false;
         LevelSkinRef chapter = ReadChapterSkins(*skinFile, assets->units);
         if (!chapter) return false;
+        ChapterScenery look = ReadScenery(skinFile->Root()["scenery"]);
+        if (!skinFile->Ok()) return false;
         assets->chapters.push_back(std::move(chapter));
+        assets->scenery.push_back(std::move(look));
     }
-    // Every wave enemy wears the first chapter's melee skin.
-    if (file->Ok() && (assets->chapters.empty() || !assets->chapters[0]->Melee))
-        chapters.Error("the first chapter must have a Melee skin: every wave enemy wears it");
+    // The wave enemies of a chapter's levels wear its melee skin.
+    if (file->Ok() && assets->chapters.empty()) chapters.Error("expected at least one chapter");
+    for (std::size_t i = 0; file->Ok() && i < assets->chapters.size(); ++i)
+        if (!assets->chapters[i]->Melee)
+            chapters[i].Error("the chapter has no Melee skin: the wave zombies of its levels wear it");
 
     CastleSpec playerSpec, enemySpec;
     ContentNode castles = root["castles"];
@@ -317,17 +340,22 @@ bool BuildBattle(platform::Scene& level, const LevelBattleContent& content) {
         if (GameObject* marker = level.Find(name); marker && !marker->GetComponent<CastleHandler>())
             level.Destroy(marker);
 
+    const ChapterScenery* look =
+        content.chapter >= 0 && content.chapter < static_cast<int>(assets->scenery.size())
+            ? &assets->scenery[static_cast<std::size_t>(content.chapter)]
+            : nullptr;
+
     GameObject* camObj = level.CreateObject("Main Camera");
     camObj->tag = "MainCamera";
     camObj->transform()->SetPosition(Vector3(assets->cameraAt, -10));
     auto* cam = camObj->AddComponent<platform::Camera>();
     cam->orthographicSize = assets->orthographicSize;
-    cam->backgroundColor = assets->background;
+    cam->backgroundColor = look && look->background ? *look->background : assets->background;
     gm->mainCam = cam;
 
     GameObject* fieldObj = level.CreateObject("Field");
     auto* ground = fieldObj->AddComponent<platform::SpriteRenderer>();
-    ground->SetSprite(assets->fieldSprite);
+    ground->SetSprite(look && !look->field.empty() ? look->field : assets->fieldSprite);
     ground->size = assets->fieldSize;
     ground->sortingLayer = -100000;
 
@@ -338,6 +366,10 @@ bool BuildBattle(platform::Scene& level, const LevelBattleContent& content) {
     enemy->SetActive(true);
     gm->castleHandler = gm->baseCastle = player->GetComponent<CastleHandler>();
     gm->enemyCastle = enemy->GetComponent<CastleHandler>();
+    if (look && !look->enemyCastle.empty())
+        if (auto* art = enemy->GetComponent<platform::SpriteRenderer>()) art->SetSprite(look->enemyCastle);
+    if (auto* e = enemy->GetComponent<CastleHandler>())
+        e->designedHealth = static_cast<float>(content.enemyCastleHealth);
 
     level.Instantiate(assets->poolManager.get())->SetActive(true);
 

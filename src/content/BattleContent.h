@@ -30,6 +30,7 @@ struct ZombiePlacement {
 struct LevelBattleContent {
     platform::Vector3 playerCastle{0, -8, 0};
     platform::Vector3 enemyCastle{0, 8, 0};
+    int enemyCastleHealth = 0;  // 0: the persisted castle health, as the player's castle
     int chapter = 0;
     std::vector<ZombiePlacement> zombies;
 };
@@ -46,6 +47,14 @@ struct AudioSettings {
     std::string PickObject, DropSound, Upgrade, DestroyClip, StartGameSound;
 };
 
+// What a chapter's skin file may add to the battle's look: its own field, sky and enemy castle.
+// Left out, each is the battle's own.
+struct ChapterScenery {
+    std::string field;
+    std::optional<platform::Color> background;
+    std::string enemyCastle;
+};
+
 // What LoadBattleContent read and built.
 struct BattleAssets {
     float orthographicSize = 12.5f;
@@ -55,6 +64,7 @@ struct BattleAssets {
     platform::Vector2 fieldSize{14, 26};
     UnitDataTable units;
     std::vector<LevelSkinRef> chapters;
+    std::vector<ChapterScenery> scenery;  // one per chapter, in the same order
     AudioSettings audio;
     FloatingTextSettings texts;
     platform::Ref<platform::GameObject> playerCastle, enemyCastle, zombie, poolManager;

@@ -127,7 +127,8 @@ bool LoadGameContent(platform::Engine& engine, const std::string& contentDir) {
                 if (!CheckDeckPools(file->Root()["pools"], *level)) return false;
                 battle->playerCastle = level->playerCastle;
                 battle->enemyCastle = level->enemyCastle;
-                waves = ReadLevelWaveContent(file->Root());
+                battle->enemyCastleHealth = level->enemyCastleHealth;
+                waves = ReadLevelWaveContent(file->Root(), battle->chapter);
                 if (!waves || !file->Ok()) return false;
             }
             auto shared = std::make_shared<const LevelContent>(std::move(*level));

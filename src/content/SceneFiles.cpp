@@ -37,6 +37,7 @@ std::optional<LevelContent> ReadLevelContent(const platform::ContentFile& file,
     if (castles.RequireObject()) {
         c.playerCastle = RequiredFieldPosition3(castles["playerCastle"], FieldHalf());
         c.enemyCastle = RequiredFieldPosition3(castles["enemyCastle"], FieldHalf());
+        c.enemyCastleHealth = castles["enemyCastleHealth"].IntRange(1, 1000000, 0);
     }
     ContentNode pools = root["pools"];
     if (pools.RequireArray() && AtMost(pools, MaxPools)) {

@@ -31,6 +31,7 @@ struct LevelContent {
     int baseMGridIndex = 0;
     platform::Vector3 playerCastle{0, 0, 0};
     platform::Vector3 enemyCastle{0, 0, 0};
+    int enemyCastleHealth = 0;  // 0: the enemy castle takes the persisted castle health
     std::vector<PoolContent> pools;
 };
 

@@ -100,7 +100,8 @@ LevelSkinRef ReadChapterSkins(const platform::ContentFile& file, const UnitDataT
         if (node.Exists() && !node.IsNull()) (*chapter).*(s.field) = ReadSkin(node, units);
     }
     for (const auto& [key, node] : root.Members()) {
-        bool known = key == "name" || (!key.empty() && key[0] == '_');
+        // The chapter's scenery is the battle's to read.
+        bool known = key == "name" || key == "scenery" || (!key.empty() && key[0] == '_');
         for (const Slot& s : slots) known = known || key == s.key;
         if (!known)
             node.Error(

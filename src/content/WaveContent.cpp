@@ -13,6 +13,7 @@
 #include "platform/SpriteRenderer.h"
 #include "platform/TextLabel.h"
 #include "presentation/DepthSorter.h"
+#include "presentation/SkinManager.h"
 #include "units/CharacterHandler.h"
 #include "waves/CharacterHandlerPool.h"
 #include "waves/GateMultiplier.h"
@@ -79,11 +80,19 @@ Art ReadArt(const ContentNode& node, const char* sizeKey) {
     return a;
 }
 
-// The wave zombie wears the first chapter's melee skin: its data says how many levels it has.
-int WaveZombieLevels() {
+// The level's chapter table for its wave zombie: the level's own chapter alone, so the zombie the
+// wave spawner asks of chapter 0 wears the skins of the chapter the level is in.
+std::vector<LevelSkinRef> WaveZombieChapters(int chapter) {
     const BattleAssets* assets = LoadedBattle();
-    if (!assets || assets->chapters.empty() || !assets->chapters[0] || !assets->chapters[0]->Melee) return 0;
-    const SkinData& skin = *assets->chapters[0]->Melee;
+    if (!assets || chapter < 0 || chapter >= static_cast<int>(assets->chapters.size())) return {};
+    return {assets->chapters[static_cast<std::size_t>(chapter)]};
+}
+
+// The wave zombie's melee skin names its data, which says how many levels it has.
+int WaveZombieLevels(int chapter) {
+    const std::vector<LevelSkinRef> table = WaveZombieChapters(chapter);
+    if (table.empty() || !table[0] || !table[0]->Melee) return 0;
+    const SkinData& skin = *table[0]->Melee;
     return skin.data ? static_cast<int>(skin.data->TroopParams.size()) : 0;
 }
 
@@ -181,13 +190,14 @@ void ReadSharedWaveContent(const platform::ContentFile& battle, Vector2 fieldHal
     if (battle.Ok()) Shared() = std::move(c);
 }
 
-std::optional<LevelWaveContent> ReadLevelWaveContent(const ContentNode& root) {
+std::optional<LevelWaveContent> ReadLevelWaveContent(const ContentNode& root, int chapter) {
     if (!Shared()) {
         root.Error("the battle content is not loaded");
         return std::nullopt;
     }
-    const int levels = WaveZombieLevels();
+    const int levels = WaveZombieLevels(chapter);
     LevelWaveContent c;
+    c.chapter = chapter;
     ContentNode waves = root["waves"];
     if (!waves.RequireArray() || !AtMost(waves, MaxWaves)) return std::nullopt;
     if (waves.Size() == 0) {
@@ -258,6 +268,9 @@ bool BuildWaves(platform::Scene& level, const LevelWaveContent& content) {
     unified->SetActive(false);
     unified->name = "UnifiedZombie";
     pool->UnifiedCH = unified->GetComponent<CharacterHandler>();
+    if (std::vector<LevelSkinRef> table = WaveZombieChapters(content.chapter);
+        !table.empty() && pool->UnifiedCH->SkinsManager)
+        pool->UnifiedCH->SkinsManager->chapterSkins = std::move(table);
 
     int index = 0;
     for (const GatePlacement& g : content.gates) BuildGate(level, *look, g, gateLayer, ++index);

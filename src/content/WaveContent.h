@@ -33,6 +33,7 @@ struct GatePlacement {
 struct LevelWaveContent {
     std::vector<Wave> waves;
     std::vector<GatePlacement> gates;
+    int chapter = 0;  // the level's chapter: its wave zombies wear that chapter's skins
 };
 
 // Reads battle.json's three sections; problems are reported on the file, and the sections are kept
@@ -40,9 +41,10 @@ struct LevelWaveContent {
 // Positions must lie inside the field, whose half size is `fieldHalf`.
 void ReadSharedWaveContent(const platform::ContentFile& battle, platform::Vector2 fieldHalf);
 
-// A level's "waves" (at least one row) and optional "gates". Zombie levels are checked against the
-// wave zombie's levels. nullopt after the file's one error line, or without the shared content.
-std::optional<LevelWaveContent> ReadLevelWaveContent(const platform::ContentNode& levelRoot);
+// A level's "waves" (at least one row) and optional "gates", in the level's chapter. Zombie levels are
+// checked against the wave zombie's levels. nullopt after the file's one error line, or without the shared
+// content.
+std::optional<LevelWaveContent> ReadLevelWaveContent(const platform::ContentNode& levelRoot, int chapter = 0);
 
 // The spawn line, the wave manager with its table, the enemy pool with the level's own copy of the
 // zombie template, the gates and the player-area line; the game manager is pointed at the wave

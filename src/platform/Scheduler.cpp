@@ -131,8 +131,15 @@ int Scheduler::RoutineCount() const {
 
 void Scheduler::Invoke(Component* target, std::string_view method, float delay, float repeatRate) {
     if (!target) return;
-    _delayed.push_back({target->handle(), std::string(method), Time::timeAsDouble() + std::max(0.f, delay),
-                        repeatRate, false});
+    _delayed.push_back(
+        {target->handle(), Intern(method), Time::timeAsDouble() + std::max(0.f, delay), repeatRate, false});
+}
+
+std::string_view Scheduler::Intern(std::string_view method) {
+    for (const auto& name : _names)
+        if (*name == method) return *name;
+    _names.push_back(std::make_unique<const std::string>(method));
+    return *_names.back();
 }
 
 void Scheduler::CancelInvoke(const Component* target, std::string_view method) {
@@ -185,8 +192,10 @@ void Scheduler::Update() {
     const double now = Time::timeAsDouble();
     for (std::size_t i = 0; i < _delayed.size(); ++i)
         if (!_delayed[i].cancelled && _delayed[i].due <= now) _due.push_back(i);
-    std::stable_sort(_due.begin(), _due.end(),
-                     [&](std::size_t a, std::size_t b) { return _delayed[a].due < _delayed[b].due; });
+    // Ties in the order they were asked for; std::stable_sort would take a buffer from the heap.
+    std::sort(_due.begin(), _due.end(), [&](std::size_t a, std::size_t b) {
+        return _delayed[a].due < _delayed[b].due || (_delayed[a].due == _delayed[b].due && a < b);
+    });
     for (std::size_t k = 0; k < _due.size(); ++k) {
         Delayed& d = _delayed[_due[k]];
         if (d.cancelled) continue;
@@ -200,11 +209,11 @@ void Scheduler::Update() {
         } else {
             d.cancelled = true;
         }
-        // The call may add delayed calls and move the vector: work from a copy of the name.
-        _callName.assign(d.method);
+        // The call may add delayed calls and move the vector; the name itself stays where it is.
+        const std::string_view name = d.method;
         const std::size_t slot = _due[k];
-        if (!target->CallMethod(_callName)) {
-            Log::Warning(std::string(target->TypeName()) + " has no method named " + _callName);
+        if (!target->CallMethod(name)) {
+            Log::Warning(std::string(target->TypeName()) + " has no method named " + std::string(name));
             _delayed[slot].cancelled = true;
         }
     }

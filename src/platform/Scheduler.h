@@ -1,5 +1,6 @@
 #pragma once
 // Runs timed routines and delayed named calls, once per frame after the updates.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,7 +42,7 @@ private:
     };
     struct Delayed {
         Handle target;
-        std::string method;
+        std::string_view method;  // one of _names
         double due;
         float repeat;
         bool cancelled;
@@ -51,11 +52,14 @@ private:
     bool Step(std::size_t index);
     static bool Ready(const Routine::promise_type& p);
     static void DestroyChain(Routine::HandleType innermost);
+    // The one copy of a method name: a game calls few, often (every shot), and a name kept per call
+    // would allocate each time.
+    std::string_view Intern(std::string_view method);
 
     std::vector<Entry> _entries;
     std::vector<Delayed> _delayed;
     std::vector<std::size_t> _due;
-    std::string _callName;
+    std::vector<std::unique_ptr<const std::string>> _names;
     RoutineId _nextId = 1;
     RoutineId _running = 0;
     bool _updating = false;

@@ -28,9 +28,14 @@ platform::Transform* CastleHandler::Transform() const {
     return transform();
 }
 
+float CastleHandler::StartingHealth() const {
+    if (designedHealth > 0) return designedHealth;
+    const GameManager* gm = GameManager::Instance();
+    return gm ? static_cast<float>(gm->CastleHealth()) : MaxHealth;
+}
+
 void CastleHandler::OnStart() {
-    if (GameManager* gm = GameManager::Instance())
-        Health = MaxHealth = static_cast<float>(gm->CastleHealth());
+    Health = MaxHealth = StartingHealth();
     if (characterCanvas) characterCanvas->InitCanvas(Health);
     _isalive = true;
     _fixedY = transform()->Position().y;
@@ -124,8 +129,7 @@ void CastleHandler::DelayedInvoke() {
 }
 
 void CastleHandler::RefreshHealth(bool upgraded) {
-    if (GameManager* gm = GameManager::Instance())
-        Health = MaxHealth = static_cast<float>(gm->CastleHealth());
+    Health = MaxHealth = StartingHealth();
     if (characterCanvas) characterCanvas->ChangeHealth(Health, MaxHealth);
     if (upgraded) PlayUpgrade();
 }

@@ -36,6 +36,9 @@ public:
     platform::Event<> OnCastleDestroyed;
     // How far from its starting x a drag may take the castle; 0 leaves it unbounded.
     float dragHalfRange = 0;
+    // The health the level's designer gave this castle; 0 takes the persisted castle health. The
+    // enemy castle has its own, so the player's castle upgrades strengthen only the player's castle.
+    float designedHealth = 0;
     // Troops on the field at which the cannon waits, however long the finger stays down: gates
     // multiply what it throws, so a held finger would otherwise flood the field for good. 0: never.
     int maxTroopsOnField = 0;
@@ -69,6 +72,7 @@ protected:
     void OnUpdate() override;
 
 private:
+    float StartingHealth() const;
     void PlayUpgrade();
     platform::Vector3 PointerWorld() const;
 

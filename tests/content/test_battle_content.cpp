@@ -131,7 +131,11 @@ TEST_F(BattleFiles, BrokenFilesAreRefusedWithOneLine) {
         {"skins/chapter2.json", R"({"Melee": {"data": "nobody"}})",
          "content/skins/chapter2.json: Melee.data: no unit definition named \"nobody\""},
         {"skins/chapter1.json", R"({"MeleeMid": {"data": "zombie_brute"}})",
-         "the first chapter must have a Melee skin"},
+         "content/battle.json: chapters[0]: the chapter has no Melee skin"},
+        {"skins/chapter2.json", R"({"MeleeMid": {"data": "zombie_brute"}})",
+         "content/battle.json: chapters[1]: the chapter has no Melee skin"},
+        {"skins/chapter2.json", R"({"Melee": {"data": "zombie_walker"}, "scenery": {"field": "../secret"}})",
+         "content/skins/chapter2.json: scenery.field: expected an art name"},
         {"skins/chapter1.json", R"({"Meele": {"data": "zombie_walker"}})", "Meele: not a skin slot"},
         {"units/archer.json", "{ not json", "content/units/archer.json: line 1"},
     };

@@ -92,7 +92,7 @@ TEST_F(App, RunsThatCannotDoWhatTheyAreAskedExitNonZeroWithOneLine) {
         {"--screenshot '" + (dir / "none" / "shot.png").string() + "'" + store,
          "--screenshot: no folder \"" + (dir / "none").string() + "\" for \"" +
              (dir / "none" / "shot.png").string() + "\""},
-        {"--level 6" + store, "--level: expected a level from 1 to 5, got 6"},
+        {"--level 11" + store, "--level: expected a level from 1 to 10, got 11"},
         {"--screenshot-width 0" + store, "--screenshot-width: expected a width from 1 to 1080, got \"0\""},
         {"--screenshot-width 2000" + store,
          "--screenshot-width: expected a width from 1 to 1080, got \"2000\""},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "content/GameContent.h"
 #include "core/CanvasData.h"
 #include "core/Data.h"
@@ -56,7 +58,7 @@ protected:
 
 TEST_F(Levels, APlayerWhoPressesStartAndThenDoesNothingLosesTheFirstAndTheLastLevel) {
     ASSERT_TRUE(ok);
-    for (int level : {1, 5}) {
+    for (int level : {1, 10}) {
         SCOPED_TRACE(level);
         gameOvers = 0;
         Open(level);
@@ -82,6 +84,33 @@ TEST_F(Levels, AHeldFirstLevelClearsAWaveAndItsGatesMultiplyTheThrownTroops) {
     EXPECT_EQ(gm->battleOutcome, 1);
     EXPECT_GE(waves->WavesCleared(), 1);
     EXPECT_GT(GateMultiplier::TotalCopies(), CannonAnimEvents::TotalThrown()) << "x2 and x3 gates";
+    EXPECT_EQ(Log::Count(LogLevel::Error), 0) << Log::Lines().back().text;
+}
+
+TEST_F(Levels, ALongHeldBattleOnCastlesThatCannotFallKeepsTheFieldAndTheSceneBounded) {
+    ASSERT_TRUE(ok);
+    Open(1);
+    auto* mine = dynamic_cast<CastleHandler*>(gm->castleHandler.get());
+    auto* theirs = dynamic_cast<CastleHandler*>(gm->enemyCastle.get());
+    ASSERT_TRUE(mine && theirs);
+    ASSERT_GT(mine->maxTroopsOnField, 0) << "the shipped cannon has a cap";
+    for (CastleHandler* c : {mine, theirs}) c->Health = c->MaxHealth = 1e9f;
+    gm->StartBattle();
+    Hold(true);
+    // The field fills up within the first minute and the cannon rests; fallen troops and spent shots
+    // come back out of their pools, so the scene holds what it had however long the finger stays down.
+    int mostTroops = 0, objectsAtMinute = 0, mostObjects = 0;
+    for (int second = 1; second <= 150; ++second) {
+        StepSeconds(1);
+        mostTroops = std::max(mostTroops, static_cast<int>(gm->activePlayers.size()));
+        if (second == 60) objectsAtMinute = scene().ObjectCount();
+        if (second > 60) mostObjects = std::max(mostObjects, scene().ObjectCount());
+    }
+    EXPECT_EQ(gameOvers, 0) << "neither castle fell";
+    EXPECT_TRUE(mine->FieldFull()) << "the cannon rests under the finger";
+    // Gates still multiply the throws on their way when the field fills, so a few pass the cap.
+    EXPECT_LE(mostTroops, mine->maxTroopsOnField + mine->maxTroopsOnField / 4);
+    EXPECT_LE(mostObjects, objectsAtMinute + objectsAtMinute / 20) << "the scene stopped growing";
     EXPECT_EQ(Log::Count(LogLevel::Error), 0) << Log::Lines().back().text;
 }
 

@@ -120,6 +120,29 @@ TEST_F(Castles, HealthUpgradesAndHeals) {
     EXPECT_EQ(Log::Count(LogLevel::Error, "Increased max health"), 1);
 }
 
+TEST_F(Castles, TheEnemyCastleKeepsItsDesignedHealthThroughThePlayersUpgrades) {
+    gm->baseCastleHealth = 150;
+    gm->SetCastleHealth(200);
+    CastleHandler* player = Castle("PlayerCastle", CharacterTeam::PlayerTeam, {0, -8});
+    CastleHandler* enemy = Castle("EnemyCastle", CharacterTeam::EnemyTeam, {0, 8});
+    CastleHandler* plain = Castle("OtherEnemyCastle", CharacterTeam::EnemyTeam, {4, 8});
+    enemy->designedHealth = 640;
+    gm->castleHandler = player;
+    gm->enemyCastle = enemy;
+    Step();
+    EXPECT_FLOAT_EQ(player->MaxHealth, 200);
+    EXPECT_FLOAT_EQ(enemy->MaxHealth, 640);
+    EXPECT_EQ(Number(enemy), "640");
+    EXPECT_FLOAT_EQ(plain->MaxHealth, 200) << "a castle without designed health takes the persisted one";
+
+    gm->UpgradeCastle(25);
+    EXPECT_FLOAT_EQ(player->MaxHealth, 225);
+    EXPECT_FLOAT_EQ(enemy->MaxHealth, 640);
+    enemy->TakeDamage(40, nullptr);
+    enemy->RefreshHealth(false);
+    EXPECT_FLOAT_EQ(enemy->Health, 640) << "a refresh gives it its own health back, not the player's";
+}
+
 TEST_F(Castles, ACastleIgnoresDamageBeforeItsFirstRun) {
     gm->baseCastleHealth = 10;
     CastleHandler* castle = Castle("EnemyCastle", CharacterTeam::EnemyTeam, {0, 0});
