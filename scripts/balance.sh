@@ -38,6 +38,10 @@ throttle() {
   while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n; done
 }
 
+field() { # the value of "key" in a summary line (numbers and plain strings only)
+  sed -n "s/.*\"$2\":\"\{0,1\}\([^,\"}]*\).*/\1/p" <<<"$1" | head -1
+}
+
 start=$SECONDS
 for seed in $(seq 1 "$seeds"); do
   for level in $levels; do
@@ -49,16 +53,22 @@ for seed in $(seq 1 "$seeds"); do
   (
     mkdir -p "$work/carried-$seed"
     for level in $levels; do
+      # The table counts the first try; a player who loses presses "Try again", up to three tries,
+      # and the tries it took are kept for the last column.
       battle "$level" "$seed" "$work/carried-$seed/settings.db" "$work/carried-$level-$seed.json"
+      tries=1 line="$(cat "$work/carried-$level-$seed.json")"
+      while [ "$(field "$line" result)" != win ] && [ "$tries" -lt 3 ]; do
+        tries=$((tries + 1))
+        battle "$level" "$((seed + 1000 * tries))" "$work/carried-$seed/settings.db" "$work/retry.$seed.json"
+        line="$(cat "$work/retry.$seed.json")"
+      done
+      [ "$(field "$line" result)" = win ] && echo "$tries" >"$work/carried-$level-$seed.tries"
     done
     "$bin" --store "$work/carried-$seed/settings.db" --dump-store >"$work/carried-$seed.store"
   ) &
 done
 wait
 
-field() { # the value of "key" in a summary line (numbers and plain strings only)
-  sed -n "s/.*\"$2\":\"\{0,1\}\([^,\"}]*\).*/\1/p" <<<"$1" | head -1
-}
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
@@ -88,10 +98,12 @@ row() { # wins/runs, median seconds, median coins earned, mean upgrades bought o
 
 echo "Autoplay, $seeds seeds a level, battles of at most $budget game seconds ($((SECONDS - start)) s):"
 echo
-echo "| level | fresh: wins/runs | median s | coins | upgrades | carried: wins/runs | median s | coins | upgrades |"
-echo "|---|---|---|---|---|---|---|---|---|"
+echo "| level | fresh: wins/runs | median s | coins | upgrades | carried: wins/runs | median s | coins | upgrades | carried: won in ≤ 3 tries |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
 for level in $levels; do
-  echo "| $level | $(row fresh "$level") | $(row carried "$level") |"
+  won=0
+  for seed in $(seq 1 "$seeds"); do [ -f "$work/carried-$level-$seed.tries" ] && won=$((won + 1)); done
+  echo "| $level | $(row fresh "$level") | $(row carried "$level") | $won/$seeds |"
 done
 echo
 for seed in $(seq 1 "$seeds"); do

@@ -205,6 +205,7 @@ void Graphics::Shutdown() {
     _texts.Shutdown();
     if (_renderer) SDL_DestroyRenderer(_renderer);
     _renderer = nullptr;
+    _clearPending = false;
     if (_window) SDL_DestroyWindow(_window);
     _window = nullptr;
     _hasIcon = false;
@@ -237,6 +238,14 @@ void Graphics::SetDrawColor(Color c) {
     SDL_SetRenderDrawColor(_renderer, s.r, s.g, s.b, s.a);
 }
 
+void Graphics::Settle() const {
+    if (!_clearPending || !_renderer) return;
+    _clearPending = false;
+    const SDL_Color c = ToSdl(_clearColour);
+    SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(_renderer);
+}
+
 void Graphics::BeginFrame(Color clear) {
     if (!_renderer) return;
     UpdateMapping();
@@ -245,8 +254,10 @@ void Graphics::BeginFrame(Color clear) {
     _clipped = false;
     SDL_RenderSetClipRect(_renderer, nullptr);
     if (_headless) {
-        SetDrawColor(clear.WithAlpha(1));
-        SDL_RenderClear(_renderer);
+        // Left until something draws: an opaque screen fill first (the camera's background) is then
+        // the clear itself, one pass over the canvas instead of two.
+        _clearPending = true;
+        _clearColour = clear.WithAlpha(1);
     } else {
         SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
         SDL_RenderClear(_renderer);
@@ -261,6 +272,7 @@ void Graphics::BeginFrame(Color clear) {
 }
 
 void Graphics::Present() {
+    Settle();
     if (_renderer) SDL_RenderPresent(_renderer);
 }
 
@@ -302,6 +314,7 @@ void Graphics::ApplyClip() {
 bool Graphics::SaveScreenshot(const std::string& pngPath, int width) {
     if (!_renderer) return false;
     SDL_Surface* shot = nullptr;
+    Settle();
     if (_headless) {
         SDL_RenderFlush(_renderer);
         shot = _canvas;
@@ -346,6 +359,7 @@ bool Graphics::SaveScreenshot(const std::string& pngPath, int width) {
 
 Color Graphics::ReadPixel(int x, int y) {
     if (!_renderer || x < 0 || y < 0 || x >= ReferenceWidth || y >= ReferenceHeight) return Color::Clear();
+    Settle();
     SDL_Rect at{int(std::floor(_mapping.OutputX(x + 0.5f))), int(std::floor(_mapping.OutputY(y + 0.5f))), 1,
                 1};
     Uint32 pixel = 0;
@@ -394,6 +408,18 @@ void Graphics::DrawSprite(SpriteId id, Vector2 centre, Vector2 size, float rotat
         const int w = int(std::lround(out.x)), h = int(std::lround(out.y));
         SpriteCache::Texture exact = _software ? _sprites.AcquireExact(id, w, h, flipX, flipY, turn)
                                                : _sprites.AcquireExact(id, w, h, false, false, 0);
+        if (!exact.texture && _software) {
+            // Sizes that waver (a squash, a unit's scale reaching a part through a turning hand) and
+            // angles that keep changing (an aim, a fall) seldom repeat: a raster of the nearest
+            // coarse size is reused instead, a pixel or two off; turned ones are turned as drawn.
+            const int cw = SpriteCache::CoarseSide(w), ch = SpriteCache::CoarseSide(h);
+            if (turn == 0) {
+                if (cw != w || ch != h) exact = _sprites.AcquireExact(id, cw, ch, flipX, flipY, 0);
+            } else if (_canvas && blend == BlendMode::Alpha) {
+                const SpriteCache::Texture upright = _sprites.AcquireExact(id, cw, ch, flipX, flipY, 0, true);
+                if (DrawTurned(upright, centre, out, turn, tint, blend)) return;
+            }
+        }
         if (exact.texture) {
             if (_software) {
                 flipX = flipY = false;
@@ -438,9 +464,152 @@ void Graphics::CopyExact(const SpriteCache::Texture& tex, Vector2 centre, float 
     ++_drawCalls;
 }
 
+bool Graphics::DrawTurned(const SpriteCache::Texture& tex, Vector2 centre, Vector2 out, float rotation,
+                          Color tint, BlendMode blend) {
+    const SDL_Surface* src = tex.surface;
+    if (!src || !_canvas || blend != BlendMode::Alpha || src->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+        SDL_MUSTLOCK(src) || src->w < 1 || src->h < 1)
+        return false;
+    SDL_RenderFlush(_renderer);
+    const float cx = _mapping.OutputX(centre.x), cy = _mapping.OutputY(centre.y);
+    const float a = rotation * Pi / 180.f, c = std::cos(a), s = std::sin(a);
+    const int w = src->w, h = src->h;
+    const float kx = w / out.x, ky = h / out.y;
+    // The turned box, kept to the clip.
+    const float hx = 0.5f * (std::abs(c) * out.x + std::abs(s) * out.y) + 1,
+                hy = 0.5f * (std::abs(s) * out.x + std::abs(c) * out.y) + 1;
+    const int x0 = std::max(_clipRect[0], int(std::floor(cx - hx))),
+              x1 = std::min(_clipRect[0] + _clipRect[2], int(std::ceil(cx + hx)));
+    const int y0 = std::max(_clipRect[1], int(std::floor(cy - hy))),
+              y1 = std::min(_clipRect[1] + _clipRect[3], int(std::ceil(cy + hy)));
+    ++_drawCalls;
+    if (x0 >= x1 || y0 >= y1) return true;
+    constexpr float One = 65536.f;
+    const float dux = c * kx, dvx = s * ky;
+    const Uint32 tintR = ToByte(tint.r), tintG = ToByte(tint.g), tintB = ToByte(tint.b),
+                 tintA = ToByte(tint.a);
+    const bool plain = (tintR & tintG & tintB & tintA) == 255;
+    auto texel = [src, w, h](int x, int y) -> Uint32 {
+        if (unsigned(x) >= unsigned(w) || unsigned(y) >= unsigned(h)) return 0;
+        return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + y * src->pitch)[x];
+    };
+    for (int y = y0; y < y1; ++y) {
+        // The source position of the row's first pixel centre; y points down on the screen, so a
+        // counter-clockwise turn reads the source this way.
+        const float dy = y + 0.5f - cy, dx = x0 + 0.5f - cx;
+        float u = (c * dx - s * dy) * kx + w * 0.5f - 0.5f, v = (s * dx + c * dy) * ky + h * 0.5f - 0.5f;
+        // Only the part of the row whose samples touch the raster: -1 < u < w and -1 < v < h.
+        int from = x0, to = x1;
+        auto keep = [&from, &to, x0](float start, float step, float lo, float hi) {
+            if (std::abs(step) < 1e-6f) {
+                if (!(start > lo && start < hi)) to = from;
+                return;
+            }
+            float t0 = (lo - start) / step, t1 = (hi - start) / step;
+            if (t0 > t1) std::swap(t0, t1);
+            from = std::max(from, x0 + int(std::floor(t0)));
+            to = std::min(to, x0 + int(std::ceil(t1)) + 1);
+        };
+        keep(u, dux, -1.f, float(w));
+        keep(v, dvx, -1.f, float(h));
+        if (from >= to) continue;
+        u += dux * float(from - x0);
+        v += dvx * float(from - x0);
+        // 16.16 fixed point from here on.
+        int fu = int(std::lround(u * One)), fv = int(std::lround(v * One));
+        const int du = int(std::lround(dux * One)), dv = int(std::lround(dvx * One));
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(_canvas->pixels) + y * _canvas->pitch);
+        for (int x = from; x < to; ++x, fu += du, fv += dv) {
+            const int iu = fu >> 16, iv = fv >> 16;
+            const Uint32 t0 = texel(iu, iv), t1 = texel(iu + 1, iv), t2 = texel(iu, iv + 1),
+                         t3 = texel(iu + 1, iv + 1);
+            if (((t0 | t1 | t2 | t3) >> 24) == 0) continue;
+            const Uint32 wx = Uint32(fu >> 8) & 0xFFu, wy = Uint32(fv >> 8) & 0xFFu;
+            const Uint32 w0 = (256 - wx) * (256 - wy), w1 = wx * (256 - wy), w2 = (256 - wx) * wy,
+                         w3 = wx * wy;
+            auto channel = [](Uint32 p, int shift) { return (p >> shift) & 0xFFu; };
+            Uint32 alpha, r, g, b;  // alpha 0..255 and colours premultiplied by it
+            if ((t0 & t1 & t2 & t3) >> 24 == 0xFFu) {
+                alpha = 255;
+                r = (w0 * channel(t0, 16) + w1 * channel(t1, 16) + w2 * channel(t2, 16) +
+                     w3 * channel(t3, 16)) >>
+                    16;
+                g = (w0 * channel(t0, 8) + w1 * channel(t1, 8) + w2 * channel(t2, 8) + w3 * channel(t3, 8)) >>
+                    16;
+                b = (w0 * channel(t0, 0) + w1 * channel(t1, 0) + w2 * channel(t2, 0) + w3 * channel(t3, 0)) >>
+                    16;
+            } else {
+                // Weighted by alpha, so the clear surround leaves no dark fringe.
+                const Uint32 a0 = w0 * (t0 >> 24), a1 = w1 * (t1 >> 24), a2 = w2 * (t2 >> 24),
+                             a3 = w3 * (t3 >> 24);
+                alpha = (a0 + a1 + a2 + a3) >> 16;
+                if (!alpha) continue;
+                r = (((a0 * channel(t0, 16) + a1 * channel(t1, 16) + a2 * channel(t2, 16) +
+                       a3 * channel(t3, 16)) >>
+                      16) +
+                     127) /
+                    255;
+                g = (((a0 * channel(t0, 8) + a1 * channel(t1, 8) + a2 * channel(t2, 8) +
+                       a3 * channel(t3, 8)) >>
+                      16) +
+                     127) /
+                    255;
+                b = (((a0 * channel(t0, 0) + a1 * channel(t1, 0) + a2 * channel(t2, 0) +
+                       a3 * channel(t3, 0)) >>
+                      16) +
+                     127) /
+                    255;
+            }
+            if (!plain) {
+                r = (r * tintR * tintA + 32512) / 65025;
+                g = (g * tintG * tintA + 32512) / 65025;
+                b = (b * tintB * tintA + 32512) / 65025;
+                alpha = (alpha * tintA + 127) / 255;
+                if (!alpha) continue;
+            }
+            if (alpha == 255) {
+                row[x] = 0xFF000000u | (std::min<Uint32>(r, 255) << 16) | (std::min<Uint32>(g, 255) << 8) |
+                         std::min<Uint32>(b, 255);
+                continue;
+            }
+            const Uint32 d = row[x], below = 255 - alpha;
+            const Uint32 outA = std::min<Uint32>(255, alpha + ((d >> 24) * below + 127) / 255),
+                         outR = std::min<Uint32>(255, r + (channel(d, 16) * below + 127) / 255),
+                         outG = std::min<Uint32>(255, g + (channel(d, 8) * below + 127) / 255),
+                         outB = std::min<Uint32>(255, b + (channel(d, 0) * below + 127) / 255);
+            row[x] = (outA << 24) | (outR << 16) | (outG << 8) | outB;
+        }
+    }
+    return true;
+}
+
 void Graphics::FillPlain(Vector2 centre, Vector2 out, Color tint, BlendMode blend) {
     // The white texture tinted, without sampling it: a fill blends the same colour over the same rect.
     const bool solid = ToByte(tint.a) == 255;
+    if (_canvas && blend == BlendMode::Alpha && !solid) {
+        // SDL blends a fill a pixel at a time through its general path; this is the same sum, a row
+        // at a time, placed as SDL places a fill (it truncates).
+        SDL_RenderFlush(_renderer);
+        const int left = int(_mapping.OutputX(centre.x) - out.x * 0.5f),
+                  top = int(_mapping.OutputY(centre.y) - out.y * 0.5f);
+        const int x0 = std::max(left, _clipRect[0]),
+                  x1 = std::min(left + std::max(int(out.x), 1), _clipRect[0] + _clipRect[2]);
+        const int y0 = std::max(top, _clipRect[1]),
+                  y1 = std::min(top + std::max(int(out.y), 1), _clipRect[1] + _clipRect[3]);
+        const Uint32 a = ToByte(tint.a), below = 255 - a;
+        const Uint32 r = ToByte(tint.r) * a / 255, g = ToByte(tint.g) * a / 255, b = ToByte(tint.b) * a / 255;
+        for (int y = y0; y < y1; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(_canvas->pixels) + y * _canvas->pitch);
+            for (int x = x0; x < x1; ++x) {
+                const Uint32 d = row[x];
+                row[x] = ((a + (d >> 24) * below / 255) << 24) |
+                         ((r + ((d >> 16) & 0xFFu) * below / 255) << 16) |
+                         ((g + ((d >> 8) & 0xFFu) * below / 255) << 8) | (b + (d & 0xFFu) * below / 255);
+            }
+        }
+        ++_drawCalls;
+        return;
+    }
     SDL_SetRenderDrawBlendMode(_renderer, blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
                                           : solid                      ? SDL_BLENDMODE_NONE
                                                                        : SDL_BLENDMODE_BLEND);
@@ -735,6 +904,14 @@ void Graphics::DrawLine(Vector2 a, Vector2 b, Color color, float width) {
 
 void Graphics::FillScreen(Color color) {
     if (!_renderer || color.a <= 0) return;
+    if (_clearPending && ToByte(color.a) == 255) {
+        // The headless canvas is the whole target, so clearing to the colour is the same fill.
+        _clearColour = color;
+        Settle();
+        ++_drawCalls;
+        return;
+    }
+    Settle();
     bool wasClipped = _clipped;
     _clipped = false;
     ApplyClip();

@@ -131,7 +131,11 @@ public:
 
     SDL_Window* Window() const { return _window; }
     bool HasWindowIcon() const { return _hasIcon; }
-    SDL_Renderer* Renderer() const { return _renderer; }
+    // Settled first: whoever draws or reads through it sees the frame's clear.
+    SDL_Renderer* Renderer() const {
+        Settle();
+        return _renderer;
+    }
     bool IsHeadless() const { return _headless; }
 
     // SDL draw calls issued since BeginFrame.
@@ -143,7 +147,12 @@ public:
     static void SetCurrent(Graphics* graphics) { _current = graphics; }
 
 private:
-    bool CanDraw() const { return _renderer && !_clipEmpty; }
+    bool CanDraw() const {
+        Settle();
+        return _renderer && !_clipEmpty;
+    }
+    // Does the clear BeginFrame left pending, before anything else reaches the canvas.
+    void Settle() const;
     void UpdateMapping();
     void ApplyClip();
     void SetDrawColor(Color c);
@@ -153,6 +162,10 @@ private:
     SpriteCache::Texture SpriteTexture(SpriteId id, Vector2 outputSize, Color& tint);
     void CopyExact(const SpriteCache::Texture& tex, Vector2 centre, float rotation, Color tint, bool flipX,
                    bool flipY, BlendMode blend);
+    // `tex` (a plain surface) turned and scaled to `outputSize` straight onto the headless canvas,
+    // sampled bilinearly; false when this draw is not one it can do.
+    bool DrawTurned(const SpriteCache::Texture& tex, Vector2 centre, Vector2 outputSize, float rotation,
+                    Color tint, BlendMode blend);
     void CopyTexture(const SpriteCache::Texture& tex, Vector2 centre, Vector2 outputSize, float rotation,
                      Color tint, bool flipX, bool flipY, BlendMode blend);
     // Convex polygon in output pixels (either winding), filled with a soft rim.
@@ -170,6 +183,8 @@ private:
     SDL_Surface* _canvas = nullptr;  // headless only
     void* _canvasPixels = nullptr;
     bool _headless = false;
+    mutable bool _clearPending = false;
+    Color _clearColour;
     bool _software = false;  // SDL's software renderer: every scaled, turned or mirrored copy is slow
     bool _videoStarted = false;
     bool _clipped = false, _clipEmpty = false;

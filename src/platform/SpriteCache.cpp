@@ -435,13 +435,15 @@ float SpriteCache::TurnStep(int width, int height) {
 }
 
 SpriteCache::Texture SpriteCache::AcquireExact(SpriteId id, int width, int height, bool flipX, bool flipY,
-                                               float turnDegrees) {
+                                               float turnDegrees, bool forSampling) {
     if (!id.Valid() || id.index >= _entries.size()) return {};
     Entry& entry = _entries[id.index];
     if (!entry.isSvg || entry.missing || entry.rootEnd == std::string::npos || width < 1 || height < 1 ||
         width > MaxRasterSide || height > MaxRasterSide)
         return {};
-    const std::uint8_t flips = static_cast<std::uint8_t>((flipX ? 1 : 0) | (flipY ? 2 : 0));
+    if (forSampling && (!_keepSurfaces || turnDegrees != 0)) return {};
+    const std::uint8_t flips =
+        static_cast<std::uint8_t>((flipX ? 1 : 0) | (flipY ? 2 : 0) | (forSampling ? 4 : 0));
     if (!std::isfinite(turnDegrees)) return {};
     const float step = TurnStep(width, height);
     const float turnSteps = std::round(std::remainder(turnDegrees, 360.f) / step);
@@ -468,6 +470,7 @@ SpriteCache::Texture SpriteCache::AcquireExact(SpriteId id, int width, int heigh
     if (seen->hits < 0) return {};
     seen->hits++;
     seen->frame = _frame;
+    if (seen->hits < (turn != 0 ? TurnedAsks : 2)) return {};
     if (_exactPixelsThisFrame >= MaxExactPixelsPerFrame) return {};
 
     int outW = width, outH = height;
@@ -542,7 +545,7 @@ bool SpriteCache::MakeExact(Entry& entry, int width, int height, std::uint8_t fl
     }
     if (ok && _keepSurfaces) {
         SDL_SetSurfaceBlendMode(surface, out.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_SetSurfaceRLE(surface, 1);
+        if (!(flips & 4)) SDL_SetSurfaceRLE(surface, 1);
         out.surface = surface;
         surface = nullptr;
     }

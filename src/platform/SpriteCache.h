@@ -1,6 +1,7 @@
 #pragma once
 // Sprite art by name: SVG (rasterised on demand at the size it is drawn, in size buckets) or PNG.
 // Graphics owns one; game code reaches it through Graphics::LoadSprite / DrawSprite.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -78,7 +79,19 @@ public:
     // never evicted for a new one.
     // `turnDegrees` (counter-clockwise, after the mirroring) gives a turned raster of the bounding
     // box, its angle rounded to TurnStep: texture size is then that box's.
-    Texture AcquireExact(SpriteId id, int width, int height, bool flipX, bool flipY, float turnDegrees = 0);
+    // `forSampling` (software only, unturned): the surface is kept plain, not run-length coded, for a
+    // caller that reads its pixels to draw it turned.
+    Texture AcquireExact(SpriteId id, int width, int height, bool flipX, bool flipY, float turnDegrees = 0,
+                         bool forSampling = false);
+    // The side a raster of `side` pixels is rounded to when its exact size is not kept: steps of
+    // about 3%, never under 2 pixels, so sizes that differ by a pixel or two share one raster.
+    static int CoarseSide(int side) {
+        const int step = std::max(2, (side + 16) / 32);
+        return std::max(step, (side + step / 2) / step * step);
+    }
+    // Asks a turned size needs before it is rasterised (other sizes need two): turning a raster costs
+    // several turned draws, so only an angle that holds is worth one.
+    static constexpr int TurnedAsks = 8;
     // Turned rasters are kept in steps that move the raster's corners by half a pixel at most.
     static float TurnStep(int width, int height);
     // Once per drawn frame: ages the exact rasters and renews the frame's budget.
@@ -114,7 +127,7 @@ private:
         SDL_Surface* surface = nullptr;
         int width = 0, height = 0;  // the drawn size asked for
         int texWidth = 0, texHeight = 0;
-        std::uint8_t flips = 0;  // 1 mirrored in x, 2 in y
+        std::uint8_t flips = 0;  // 1 mirrored in x, 2 in y, 4 a plain surface for sampling
         int turn = 0;            // in TurnStep steps
         bool opaque = false;
         std::uint64_t lastFrame = 0;

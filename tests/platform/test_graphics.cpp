@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -229,6 +230,30 @@ TEST_F(GraphicsTest, RotationFlipAndNegativeSizeOrientTheSprite) {
         EXPECT_TRUE(Near(c.At(int(blue.x), int(blue.y)), Color(0, 0, 1))) << k.what;
         EXPECT_TRUE(Near(c.At(int(green.x), int(green.y)), Color(0, 1, 0))) << k.what;
     }
+}
+
+// An aim that changes every frame: the sprite is turned as it is drawn from one upright raster, with
+// no raster made per angle, and lands where a turned copy would.
+TEST_F(GraphicsTest, EverChangingTurnsDrawFromOneUprightRaster) {
+    Start();
+    SpriteId halves = g.LoadSprite("halves");
+    const Vector2 centre{540, 960};
+    for (int frame = 0; frame < 12; ++frame) {
+        const float degrees = 20.f + 7.f * frame, radians = degrees * 3.14159265f / 180.f;
+        g.BeginFrame(Background);
+        g.DrawSprite(halves, centre, {200, 200}, degrees);
+        Canvas c(g);
+        const Vector2 up{-std::sin(radians), std::cos(radians)};
+        auto at = [&](float distance) {
+            const Vector2 p = centre + up * distance;
+            return c.At(int(std::lround(p.x)), int(std::lround(p.y)));
+        };
+        EXPECT_TRUE(Near(at(90), Color(0, 0, 1))) << degrees;
+        EXPECT_TRUE(Near(at(-90), Color(0, 1, 0))) << degrees;
+        EXPECT_TRUE(Near(at(110), Color::Black())) << degrees;
+        EXPECT_TRUE(Near(at(-110), Color::Black())) << degrees;
+    }
+    EXPECT_EQ(g.Sprites().ExactCount(halves), 1);
 }
 
 TEST_F(GraphicsTest, MissingArtLogsOnceAndDrawsMagenta) {
