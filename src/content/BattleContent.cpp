@@ -426,6 +426,7 @@ bool BuildBattle(platform::Scene& level, const LevelBattleContent& content) {
         unit->initOnStart = true;
         z->SetActive(true);
     }
+    gm->zombiesAtPeak += placed;
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "content/SceneFiles.h"
 
+#include <algorithm>
+
 #include "content/ContentLimits.h"
 #include "core/GameManager.h"
 #include "core/ProgressionTracker.h"
@@ -8,6 +10,7 @@
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "pooling/ObjectPoolHandler.h"
+#include "units/CharacterHandler.h"
 
 namespace game {
 
@@ -94,6 +97,10 @@ void BuildLevelScene(platform::Scene& scene, const LevelContent& content) {
         data.objectPoolType = p.objectPoolType;
         data.objectTemplate = p.objectTemplate.get();
         data.count = p.count;
+        if (const platform::GameObject* t = p.objectTemplate.get())
+            if (const auto* unit = t->GetComponent<CharacterHandler>();
+                unit && unit->characterTeam == CharacterTeam::PlayerTeam)
+                gm->troopsAtPeak += std::max(p.count, 0);
         if (!p.poolParent.empty()) {
             platform::GameObject* holder = scene.Find(p.poolParent);
             if (!holder) holder = scene.CreateObject(p.poolParent);

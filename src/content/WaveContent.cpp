@@ -1,5 +1,6 @@
 #include "content/WaveContent.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "content/BattleContent.h"
@@ -260,6 +261,9 @@ bool BuildWaves(platform::Scene& level, const LevelWaveContent& content) {
     waves->spawnRadius = look->spawnHalfLength;
     waves->waves = content.waves;
     gm->waveManager = waves;
+    int largestWave = 0;
+    for (const Wave& w : content.waves) largestWave = std::max(largestWave, w.numberOfZombies);
+    gm->zombiesAtPeak += largestWave;
 
     // The level dresses its own copy of the zombie template, so levels never share one.
     GameObject* poolObj = level.CreateObject("CharacterHandlerPool");

@@ -43,6 +43,10 @@ public:
     int baseCastleHealth = 0;
     float baseMeatRate = 0;
     int baseMGridIndex = 0;
+    // The most units of each side the level can field at once (its placed zombies and largest wave;
+    // its troop pools), so each unit's lists are sized once at load rather than grown mid-battle.
+    int zombiesAtPeak = 0;
+    int troopsAtPeak = 0;
 
     // nullptr (after one error line) when the "GameData" asset is missing.
     GameData* gameData();

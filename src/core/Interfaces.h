@@ -46,6 +46,8 @@ class IPoolable {
 public:
     virtual ~IPoolable() = default;
     ObjectPoolTypes objectPoolType = ObjectPoolTypes::Shooter;
+    // The pool made this copy at load: room for what its lives will need, before any battle frame.
+    virtual void PrepareForPool() {}
 };
 
 class INPCState {

@@ -77,6 +77,15 @@ void Animator::Adopt(std::shared_ptr<const AnimatorController> controller) {
     if (_controller) ResetRuntime();
 }
 
+void Animator::Prepare() {
+    std::shared_ptr<const AnimatorController> c = _controller;
+    if (!c && !controllerName.empty())
+        if (AnimatorSystem* sys = FindSystem()) c = sys->FindController(controllerName);
+    if (!c) return;
+    _params.reserve(c->parameters.size());
+    _targets.reserve(c->targets.size());
+}
+
 void Animator::ResetRuntime() {
     _params.assign(_controller->parameters.size(), ParamValue{});
     EnterState(_controller->defaultState);

@@ -61,6 +61,9 @@ public:
     // For controllers made in code; a later change of controllerName looks that name up instead.
     void SetController(std::shared_ptr<const AnimatorController> controller);
     const AnimatorController* controller() const { return _controller.get(); }
+    // Sizes what its first run fills (parameters, bound parts) and changes nothing else: a pool calls
+    // it at load for the copies it holds, so their first start needs no memory mid-battle.
+    void Prepare();
 
     // Parameters are the names the controller's conditions use; any other name is warned about once.
     void SetBool(std::string_view name, bool value);

@@ -63,6 +63,8 @@ public:
     // Only for triggers (see above); changing it while enabled ends what is inside, like SetIsTrigger.
     bool isQueryTrigger() const { return _queryTrigger; }
     void SetQueryTrigger(bool query);
+    // Room for n colliders inside a query trigger, so the first crowd it meets needs no more memory.
+    void ReserveInside(std::size_t n) { _inside.reserve(n); }
     Vector2 offset() const { return _offset; }
     void SetOffset(Vector2 offset);
 

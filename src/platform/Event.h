@@ -89,6 +89,8 @@ public:
     void RemoveListener(EventToken t) {
         RemoveWhere([&](const Listener& l) { return l.token != 0 && l.token == t.id; });
     }
+    // Room for n listeners, so a crowd that comes to listen at once finds the list already grown.
+    void Reserve(std::size_t n) { _listeners.reserve(n); }
     void RemoveAll() {
         for (Listener& l : _listeners) MarkRemoved(l);
         Compact();

@@ -52,6 +52,8 @@ public:
     bool IsPlaying() const { return _run.emitting || _run.playPending || _run.alive > 0; }
     int AliveCount() const { return _run.alive; }
     int Capacity() const { return int(_run.particles.size()); }
+    // Makes the room its first start would, now: a pool calls it at load for the copies it holds.
+    void Prepare() { EnsureCapacity(); }
 
 protected:
     void OnStart() override;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "platform/Format.h"
@@ -35,6 +36,10 @@ const char* const StatementSql[] = {
     "DELETE FROM prefs WHERE key = ?1",
     "DELETE FROM prefs",
     "SELECT key, kind, ivalue, fvalue FROM prefs ORDER BY key",
+    // IMMEDIATE takes the write lock now, so a busy store fails here rather than halfway through.
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
 };
 
 SettingsStore* g_current = nullptr;
@@ -377,6 +382,7 @@ bool SettingsStore::OpenFile(const std::string& file, bool blank, std::string& p
 }
 
 bool SettingsStore::Prepare(bool blank, std::string& problem) {
+    static_assert(std::size(StatementSql) == StatementCount);
     int rc = SQLITE_OK;
     if (blank) {
         std::string sql =
@@ -560,8 +566,7 @@ SettingsStore::Batch::~Batch() {
 void SettingsStore::BeginBatch() {
     if (_batchDepth++ > 0 || !_db) return;
     _batchFailed = false;
-    // IMMEDIATE takes the write lock now, so a busy store fails here rather than halfway through.
-    _batchOpen = sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    _batchOpen = Run(_stmt[Begin]);
     // Without a transaction the writes still go one by one: a lost total beats lost coins.
     ReportFailure(_batchOpen, "write");
 }
@@ -570,9 +575,9 @@ void SettingsStore::EndBatch() {
     if (_batchDepth == 0 || --_batchDepth > 0 || !_batchOpen) return;
     _batchOpen = false;
     if (!_db) return;
-    if (!_batchFailed && sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return;
+    if (!_batchFailed && Run(_stmt[Commit])) return;
     ReportFailure(false, "write");
-    sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    Run(_stmt[Rollback]);
 }
 
 void SettingsStore::SetInt(std::string_view key, int v) {

@@ -71,7 +71,20 @@ public:
     static std::string DefaultPath();
 
 private:
-    enum Statement { Get, SetI, SetF, Delete, DeleteEverything, Dump, StatementCount };
+    // Kept prepared, the batch's own three too: a kill's coins are written every time, and parsing
+    // its BEGIN and COMMIT anew each time cost SQLite four allocations.
+    enum Statement {
+        Get,
+        SetI,
+        SetF,
+        Delete,
+        DeleteEverything,
+        Dump,
+        Begin,
+        Commit,
+        Rollback,
+        StatementCount
+    };
 
     bool OpenFile(const std::string& file, bool blank, std::string& problem);
     bool Prepare(bool blank, std::string& problem);

@@ -26,6 +26,7 @@ void ObjectPoolHandler::OnStart() {
         for (int i = 0; i < pool.count; ++i) {
             platform::GameObject* copy = platform::Instantiate(original, parent);
             copy->SetActive(false);
+            if (auto* poolable = copy->GetComponent<IPoolable>()) poolable->PrepareForPool();
             pool.inActiveObjects.emplace_back(copy);
         }
     }
@@ -61,6 +62,7 @@ platform::GameObject* ObjectPoolHandler::GetObject(ObjectPoolTypes objectType, b
         // Unlike the first fill, no fallback to the registry's own object.
         platform::GameObject* copy = platform::Instantiate(original, pool->poolParent.get());
         copy->SetActive(false);
+        if (auto* poolable = copy->GetComponent<IPoolable>()) poolable->PrepareForPool();
         pool->inActiveObjects.emplace_back(copy);
     }
     platform::GameObject* obj = pool->inActiveObjects.front().get();

@@ -21,6 +21,8 @@ public:
 
     // The layer for an object standing at world y.
     static int LayerAt(float y, int offset);
+    // Room for the renderers it will sort, made before its first start (a pool's copy at load).
+    void Prepare();
 
 protected:
     void OnStart() override;

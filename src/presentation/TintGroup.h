@@ -14,6 +14,8 @@ class TintGroup : public platform::Component, public platform::ITintable {
     PLATFORM_COMPONENT(TintGroup)
 public:
     void SetAnimatorTint(const platform::Color& multiply) override;
+    // Room for the sprites it will tint, made before its first pose (a pool's copy at load).
+    void Prepare();
 
 private:
     std::vector<platform::Ref<platform::SpriteRenderer>> _sprites;

@@ -18,7 +18,9 @@
 #include "platform/SpriteRenderer.h"
 #include "platform/Transform.h"
 #include "pooling/ObjectPoolHandler.h"
+#include "presentation/DepthSorter.h"
 #include "presentation/SkinManager.h"
+#include "presentation/TintGroup.h"
 #include "presentation/audiomanager.h"
 #include "units/CharacterCanvas.h"
 #include "units/DetectionSensor.h"
@@ -57,6 +59,11 @@ void RemoveFirst(std::vector<platform::Ref<T>>& list, const T* item) {
         std::find_if(list.begin(), list.end(), [&](const platform::Ref<T>& r) { return r.handle() == h; });
     if (it != list.end()) list.erase(it);
 }
+
+// Bounds for the lists sized at load: a death heard by at most this many before it grows, and sight
+// kept for at most this many (a content file could name any crowd).
+constexpr std::size_t MaxListeners = 32;
+constexpr int MaxCrowd = 8192;
 
 // The player's powerup bonuses to reach and damage.
 const IPowerUpBonuses* Bonuses() {
@@ -108,9 +115,41 @@ void CharacterHandler::OnGameStarted() {
     InitCharacter(0);
 }
 
+void CharacterHandler::ReserveForCrowd() {
+    const GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    const int crowd = characterTeam == CharacterTeam::PlayerTeam ? gm->zombiesAtPeak : gm->troopsAtPeak;
+    const auto opponents = static_cast<std::size_t>(std::clamp(crowd, 0, MaxCrowd));
+    // Only so many attackers crowd round one unit; a rare larger crowd grows the list once.
+    CHARACTER_DIED.Reserve(std::min<std::size_t>(opponents, MaxListeners));
+    // A sight can take in most of the field, so it gets room for the whole crowd.
+    if (!detectionSensor) return;
+    opponentsInSight.reserve(opponents);
+    if (platform::CircleCollider2D* sight = detectionSensor->detectionCollider.get())
+        sight->ReserveInside(opponents);
+}
+
+void CharacterHandler::PrepareForPool() {
+    ReserveForCrowd();
+    platform::GameObject* root = gameObject();
+    std::vector<platform::Animator*> animators;
+    root->GetComponentsInChildren(animators, true);
+    for (platform::Animator* a : animators) a->Prepare();
+    std::vector<platform::ParticleEffect*> effects;
+    root->GetComponentsInChildren(effects, true);
+    for (platform::ParticleEffect* e : effects) e->Prepare();
+    std::vector<DepthSorter*> sorters;
+    root->GetComponentsInChildren(sorters, true);
+    for (DepthSorter* s : sorters) s->Prepare();
+    std::vector<TintGroup*> tints;
+    root->GetComponentsInChildren(tints, true);
+    for (TintGroup* t : tints) t->Prepare();
+}
+
 void CharacterHandler::InitCharacter(int level) {
     if (_initialized) return;
     _initialized = true;
+    ReserveForCrowd();
     SwitchHitEffects(false);
     InitStates();
     CharacterLevel = level;

@@ -122,6 +122,11 @@ public:
     void ReturnToPool();
     // The registry hands the object out again: after a life, it starts over as a fresh copy would.
     void OnTakenFromPool();
+    // Sizes the lists a battle fills (who listens for this unit's death, who it sees) for the level's
+    // crowd of opponents, so that a steady battle never grows them. Cheap when already sized.
+    void ReserveForCrowd();
+    // Also what the copy's first start would make room for (animation, particles, sorting, tints).
+    void PrepareForPool() override;
     // A standing troop with nothing in sight leaves the field; one that still sees foes waits on.
     void RetireIfIdle();
 
