@@ -384,7 +384,8 @@ bool Graphics::SpriteMissing(SpriteId id) const {
 
 void Graphics::DrawSprite(SpriteId id, Vector2 centre, Vector2 size, float rotationDegrees, Color tint,
                           bool flipX, bool flipY, BlendMode blend) {
-    if (!CanDraw() || tint.a <= 0) return;
+    // Settled only once it draws: opaque art over the whole canvas first leaves the clear undone.
+    if (!_renderer || _clipEmpty || tint.a <= 0) return;
     Vector2 out{std::abs(size.x) * _mapping.scale, std::abs(size.y) * _mapping.scale};
     if (!(out.x > 0.01f && out.y > 0.01f) || OffCanvas(centre, out)) return;
     flipX = flipX != (size.x < 0);
@@ -399,6 +400,7 @@ void Graphics::DrawSprite(SpriteId id, Vector2 centre, Vector2 size, float rotat
         flipY = !flipY;
     }
     if (!id.Valid() && turn == 0) {
+        Settle();
         FillPlain(centre, out, tint, blend);
         return;
     }
@@ -417,6 +419,7 @@ void Graphics::DrawSprite(SpriteId id, Vector2 centre, Vector2 size, float rotat
                 if (cw != w || ch != h) exact = _sprites.AcquireExact(id, cw, ch, flipX, flipY, 0);
             } else if (_canvas && blend == BlendMode::Alpha) {
                 const SpriteCache::Texture upright = _sprites.AcquireExact(id, cw, ch, flipX, flipY, 0, true);
+                Settle();
                 if (DrawTurned(upright, centre, out, turn, tint, blend)) return;
             }
         }
@@ -430,6 +433,7 @@ void Graphics::DrawSprite(SpriteId id, Vector2 centre, Vector2 size, float rotat
         }
     }
     SpriteCache::Texture tex = SpriteTexture(id, out, tint);
+    Settle();
     CopyTexture(tex, centre, out, turn, tint, flipX, flipY, blend);
 }
 
@@ -440,8 +444,16 @@ void Graphics::CopyExact(const SpriteCache::Texture& tex, Vector2 centre, float 
     if (tex.surface && _canvas && rotation == 0 && !flipped && blend == BlendMode::Alpha &&
         ToByte(tint.r) == 255 && ToByte(tint.g) == 255 && ToByte(tint.b) == 255 && ToByte(tint.a) == 255) {
         // Straight onto the canvas, placed as the software renderer places a copy (it truncates).
-        SDL_RenderFlush(_renderer);
         SDL_Rect dst{int(cx - tex.width * 0.5f), int(cy - tex.height * 0.5f), tex.width, tex.height};
+        // Opaque art over every pixel of the canvas (the field) replaces the clear.
+        const auto covers = [this](int x, int y, int w, int h) {
+            return x <= 0 && y <= 0 && x + w >= _canvas->w && y + h >= _canvas->h;
+        };
+        if (_clearPending && tex.opaque && covers(dst.x, dst.y, dst.w, dst.h) &&
+            covers(_clipRect[0], _clipRect[1], _clipRect[2], _clipRect[3]))
+            _clearPending = false;
+        Settle();
+        SDL_RenderFlush(_renderer);
         SDL_Rect saved, clip{_clipRect[0], _clipRect[1], _clipRect[2], _clipRect[3]};
         SDL_GetClipRect(_canvas, &saved);
         SDL_SetClipRect(_canvas, &clip);
@@ -450,6 +462,7 @@ void Graphics::CopyExact(const SpriteCache::Texture& tex, Vector2 centre, float 
         ++_drawCalls;
         return;
     }
+    Settle();
     Tint(tex.texture, tint, blend);
     // Opaque art at full alpha covers what is below whether blended or not; unblended is cheaper.
     if (tex.opaque && blend == BlendMode::Alpha && ToByte(tint.a) == 255 && rotation == 0)
@@ -907,7 +920,6 @@ void Graphics::FillScreen(Color color) {
     if (_clearPending && ToByte(color.a) == 255) {
         // The headless canvas is the whole target, so clearing to the colour is the same fill.
         _clearColour = color;
-        Settle();
         ++_drawCalls;
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/Camera.h"
 #include "platform/Engine.h"
@@ -70,20 +71,26 @@ void RenderSystem::OnRender() {
 
     graphics->FillScreen(camera->backgroundColor);
 
+    _drawOrder.clear();
     for (Renderer* r : _renderers) {
         float y = r->transform()->Position().y;
-        // A NaN key would break the sort's ordering contract.
-        r->_sortY = std::isnan(y) ? 0.f : y;
+        // A NaN key would break the sort's ordering contract; -0 ties with 0 as it compares equal.
+        if (std::isnan(y) || y == 0) y = 0;
+        // Float bits turned into an unsigned that orders as the float does, then reversed.
+        std::uint32_t bits;
+        std::memcpy(&bits, &y, sizeof bits);
+        const std::uint32_t ascending = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+        const std::uint64_t layerOrder = (std::uint64_t(std::uint32_t(r->sortingLayer) ^ 0x80000000u) << 32) |
+                                         (std::uint32_t(r->sortingOrder) ^ 0x80000000u);
+        _drawOrder.push_back({layerOrder, ~ascending, r->_serial, r});
     }
-    _drawOrder.assign(_renderers.begin(), _renderers.end());
-    std::sort(_drawOrder.begin(), _drawOrder.end(), [](const Renderer* a, const Renderer* b) {
-        if (a->sortingLayer != b->sortingLayer) return a->sortingLayer < b->sortingLayer;
-        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-        if (a->_sortY != b->_sortY) return a->_sortY > b->_sortY;
-        return a->_serial < b->_serial;
+    std::sort(_drawOrder.begin(), _drawOrder.end(), [](const DrawKey& a, const DrawKey& b) {
+        if (a.layerOrder != b.layerOrder) return a.layerOrder < b.layerOrder;
+        if (a.far != b.far) return a.far < b.far;
+        return a.serial < b.serial;
     });
-    for (Renderer* r : _drawOrder) {
-        if (r->Draw(*graphics, *camera))
+    for (const DrawKey& k : _drawOrder) {
+        if (k.renderer->Draw(*graphics, *camera))
             ++_drawn;
         else
             ++_skipped;

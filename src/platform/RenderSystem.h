@@ -26,7 +26,6 @@ struct RendererLink {
     int _slot = -1;
     int _animateSlot = -1;
     std::uint64_t _serial = 0;
-    float _sortY = 0;
 };
 
 // Base of the components RenderSystem draws: SpriteRenderer, TextLabel, ParticleEffect, Trail.
@@ -79,7 +78,14 @@ private:
 
     std::vector<Renderer*> _renderers;  // registration slots, swap-removed
     std::vector<Renderer*> _animated;
-    std::vector<Renderer*> _drawOrder;  // rebuilt and sorted every frame
+    // Sorted by value, so the sort compares keys in place instead of reaching through pointers.
+    struct DrawKey {
+        std::uint64_t layerOrder = 0;  // sortingLayer, then sortingOrder, both biased to unsigned
+        std::uint32_t far = 0;         // higher world y gives a lower value
+        std::uint64_t serial = 0;
+        Renderer* renderer = nullptr;
+    };
+    std::vector<DrawKey> _drawOrder;  // rebuilt and sorted every frame
     std::uint64_t _nextSerial = 1;
     int _drawn = 0;
     int _skipped = 0;

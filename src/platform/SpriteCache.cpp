@@ -230,6 +230,17 @@ void SpriteCache::DestroyRasters(Entry& entry) {
         --_exactCount;
     }
     entry.exact.clear();
+    entry.exactIndex.clear();
+}
+
+void SpriteCache::ReindexExact(Entry& entry) {
+    entry.exactIndex.assign(ExactIndexSize, -1);
+    for (std::size_t i = 0; i < entry.exact.size(); ++i) {
+        const Exact& e = entry.exact[i];
+        std::size_t s = ExactSlot(e.width, e.height, e.flips, e.turn);
+        while (entry.exactIndex[s] >= 0) s = (s + 1) & (ExactIndexSize - 1);
+        entry.exactIndex[s] = static_cast<std::int16_t>(i);
+    }
 }
 
 void SpriteCache::DestroyExact(Exact& e) {
@@ -449,10 +460,14 @@ SpriteCache::Texture SpriteCache::AcquireExact(SpriteId id, int width, int heigh
     const float turnSteps = std::round(std::remainder(turnDegrees, 360.f) / step);
     if (std::abs(turnSteps) > 1e6f) return {};
     const int turn = static_cast<int>(turnSteps);
-    for (Exact& e : entry.exact) {
-        if (e.width == width && e.height == height && e.flips == flips && e.turn == turn) {
-            e.lastFrame = _frame;
-            return {e.texture, e.texWidth, e.texHeight, e.opaque, e.surface};
+    if (!entry.exactIndex.empty()) {
+        for (std::size_t s = ExactSlot(width, height, flips, turn); entry.exactIndex[s] >= 0;
+             s = (s + 1) & (ExactIndexSize - 1)) {
+            Exact& e = entry.exact[static_cast<std::size_t>(entry.exactIndex[s])];
+            if (e.width == width && e.height == height && e.flips == flips && e.turn == turn) {
+                e.lastFrame = _frame;
+                return {e.texture, e.texWidth, e.texHeight, e.opaque, e.surface};
+            }
         }
     }
     // A size asked for once may be a step of a growing animation: only the second ask rasterises.
@@ -498,6 +513,7 @@ SpriteCache::Texture SpriteCache::AcquireExact(SpriteId id, int width, int heigh
         entry.exact.push_back(made);
         ++_exactCount;
     }
+    ReindexExact(entry);  // only when a raster is made, which costs far more
     _exactBytes += bytes;
     seen->hits = 0;  // the slot is free for the next size
     return {made.texture, made.texWidth, made.texHeight, made.opaque, made.surface};

@@ -151,6 +151,9 @@ private:
         bool hasViewBox = false;
         std::vector<Raster> rasters;
         std::vector<Exact> exact;
+        // Open-addressed index of `exact` by size, flips and turn (-1 empty): a battle asks for
+        // thousands of rasters a frame, too many for a walk through up to 256 of them each.
+        std::vector<std::int16_t> exactIndex;
         Candidate candidates[Candidates];
     };
     struct NameHash {
@@ -164,6 +167,14 @@ private:
     bool MakeExact(Entry& entry, int width, int height, std::uint8_t flips, int turn, Exact& out);
     void DestroyRasters(Entry& entry);
     static void DestroyExact(Exact& e);
+    static constexpr std::size_t ExactIndexSize = 2 * MaxExactPerSprite;  // a power of two
+    static std::size_t ExactSlot(int width, int height, std::uint8_t flips, int turn) {
+        std::uint64_t k = std::uint64_t(std::uint32_t(width)) | (std::uint64_t(std::uint32_t(height)) << 16) |
+                          (std::uint64_t(flips) << 32) | (std::uint64_t(std::uint32_t(turn)) << 36);
+        k *= 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(k >> 40) & (ExactIndexSize - 1);
+    }
+    static void ReindexExact(Entry& entry);
     std::size_t Bytes(int texWidth, int texHeight) const {
         return std::size_t(texWidth) * std::size_t(texHeight) * (_keepSurfaces ? 8 : 4);
     }

@@ -185,6 +185,26 @@ TEST_F(RenderingTest, BackgroundIsTheCameraColourAndNothingDrawsWithoutACamera) 
     EXPECT_EQ(render.DrawnLastFrame(), 0);
 }
 
+TEST_F(RenderingTest, OpaqueArtOverTheWholeCanvasStandsInForTheBackground) {
+    camera->backgroundColor = Color{0.2f, 0.4f, 0.6f, 1};
+    SpriteRenderer* field = AddSprite("field", {0, 0}, White, "white", {12, 21});
+    Frame(3);  // a size asked for twice gets its own raster: the copy that skips the clear
+    EXPECT_TRUE(Near(PixelAt(-4, -8), White));
+    EXPECT_TRUE(Near(graphics.ReadPixel(0, 0), White));
+
+    // Smaller, it no longer covers: the background shows around it, nothing of an earlier frame.
+    field->size = {2, 2};
+    Frame(3);
+    EXPECT_TRUE(Near(PixelAt(-4, -8), camera->backgroundColor));
+    field->transform()->SetPosition({-4, -8, 0});
+    Frame();
+    EXPECT_TRUE(Near(PixelAt(-4, -8), White));
+    field->transform()->SetPosition({0, 0, 0});
+    Frame();
+    EXPECT_TRUE(Near(PixelAt(-4, -8), camera->backgroundColor));
+    EXPECT_TRUE(Near(PixelAt(0, 0), White));
+}
+
 // ---- sprites ----
 
 TEST_F(RenderingTest, SortingOrderThenHigherUpFirstThenRegistration) {
