@@ -65,7 +65,8 @@ using UnitDefinitions = std::map<std::string, UnitDefinition, std::less<>>;
 DeploymentSpec ReadDeploymentContent(const platform::ContentNode& root, const UnitDefinitions& units);
 
 // Once the unit templates are built: the deck's troops wait for the battle, stand where they are
-// put and can be carried onto the grid; the spec is kept for the levels. False after one error line.
+// put and can be carried onto the grid; the deck and grid settings are kept for the levels. False after
+// one error line.
 bool BuildDeploymentTemplates(const DeploymentSpec& spec, const platform::PhysicsSystem& physics,
                               const UnitDefinitions& units);
 
