@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "BenchBattle.h"
+#include "BenchStats.h"
 #include "CountingAllocator.h"
 #include "platform/Collider2D.h"
 #include "platform/GameObject.h"
@@ -33,22 +34,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-struct Stats {
-    double median = 0, p99 = 0;
-};
-
-Stats Summarise(std::vector<double> v) {
-    Stats s;
-    if (v.empty()) return s;
-    std::sort(v.begin(), v.end());
-    s.median = v[v.size() / 2];
-    s.p99 = v[static_cast<std::size_t>(std::floor(0.99 * static_cast<double>(v.size() - 1)))];
-    return s;
-}
-
-double Ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
+using bench::Ms;
+using bench::Stats;
+using bench::Summarise;
 
 float ZAngle(const Quaternion& q) {
     return glm::eulerAngles(q).z;

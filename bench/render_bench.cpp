@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "BenchBattle.h"
+#include "BenchStats.h"
 #include "CountingAllocator.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
@@ -48,22 +49,9 @@ const Color Background{0x5a / 255.f, 0x9e / 255.f, 0x3f / 255.f, 1};
 const char* const Art[] = {"zombie_body", "zombie_head", "zombie_rags",    "zombie_cap",   "zombie_hand",
                            "troop_body",  "troop_head",  "helmet_soldier", "vest_soldier", "shadow"};
 
-struct Stats {
-    double median = 0, p99 = 0;
-};
-
-Stats Summarise(std::vector<double> v) {
-    Stats s;
-    if (v.empty()) return s;
-    std::sort(v.begin(), v.end());
-    s.median = v[v.size() / 2];
-    s.p99 = v[static_cast<std::size_t>(std::floor(0.99 * static_cast<double>(v.size() - 1)))];
-    return s;
-}
-
-double Ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
+using bench::Ms;
+using bench::Stats;
+using bench::Summarise;
 
 struct Placed {
     const char* art;

@@ -476,6 +476,10 @@ void CharacterHandler::DisableCharacter() {
 
 void CharacterHandler::InstantDisableCharacter() {
     Log::Info("DisablingCharacter");
+    LeaveField();
+}
+
+void CharacterHandler::LeaveField() {
     _initialized = false;
     _isCharacterAlive = false;
     CHARACTER_DIED.Raise(this);
@@ -554,14 +558,7 @@ void CharacterHandler::RetireIfIdle() {
         Invoke("RetireIfIdle", idleRetireSeconds);  // still has something to shoot at
         return;
     }
-    // Leaves as a merged troop does: listeners let go of it, the registry forgets it, its object
-    // goes back to the pool.
-    _initialized = false;
-    _isCharacterAlive = false;
-    CHARACTER_DIED.Raise(this);
-    gameObject()->SetActive(false);
-    LeaveRegistry();
-    ReturnToPool();
+    LeaveField();  // as a merged troop leaves
 }
 
 bool CharacterHandler::CallMethod(std::string_view name) {

@@ -145,6 +145,9 @@ protected:
 private:
     // Off the game manager's list of its side.
     void LeaveRegistry();
+    // Gone without a death: listeners let go of it, the registry forgets it, its object goes back to
+    // the pool.
+    void LeaveField();
 
     std::vector<platform::Ref<platform::Transform>> connectedCharacters;
     float _health = 0;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ScratchDir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -29,14 +31,8 @@ std::string slurp(const fs::path& p) {
 
 class App : public ::testing::Test {
 protected:
-    fs::path dir =
-        fs::temp_directory_path() / ("cd-app-" + std::to_string(::getpid()) + "-" +
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    App() { fs::create_directories(dir); }
-    ~App() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    testing_support::ScratchDir scratch{"cd-app-"};
+    const fs::path dir = scratch.path;
 
     // The binary with `args`, from the folder `cwd` when one is given.
     RunResult Run(const std::string& args, const fs::path& cwd = {}) { return RunAs({}, args, cwd); }

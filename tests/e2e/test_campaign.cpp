@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ScratchDir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -23,14 +25,8 @@ constexpr int Levels = 10;
 
 class Campaign : public ::testing::Test {
 protected:
-    fs::path dir =
-        fs::temp_directory_path() / ("cd-campaign-" + std::to_string(::getpid()) + "-" +
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    Campaign() { fs::create_directories(dir); }
-    ~Campaign() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    testing_support::ScratchDir scratch{"cd-campaign-"};
+    const fs::path dir = scratch.path;
 
     // The summary lines of one run of the binary with `args` on the store `store`.
     std::vector<nlohmann::json> Battles(const std::string& args, const std::string& store) {

@@ -21,6 +21,16 @@ protected:
         Step();
         return c;
     }
+    // A cannon that throws for as long as its "IsPressed" flag is up.
+    void GiveCannon(CastleHandler* castle) {
+        animators.LoadAnimationsText(
+            R"({"controllers": {"test_cannon": {"states": [{"name": "Idle", "clip": {"length": 1}},
+            {"name": "Throw", "clip": {"length": 1, "loop": true}}],
+            "transitions": [{"from": "Idle", "to": "Throw", "conditions": [{"bool": "IsPressed", "equals": true}]}]}}})",
+            "test");
+        castle->cannonAnim = castle->gameObject()->AddComponent<Animator>();
+        castle->cannonAnim->controllerName = "test_cannon";
+    }
     float Fill(CastleHandler* c) { return c->characterCanvas->fillBarImage->fillAmount(); }
     std::string Number(CastleHandler* c) { return c->characterCanvas->HealthText->text; }
 };
@@ -160,13 +170,7 @@ TEST_F(Castles, APressBeforeTheBattleHeldIntoItMovesTheCastleOnceTheBattleStarts
     cam->orthographicSize = 12;
     CastleHandler* castle = Ready(CharacterTeam::PlayerTeam, 100);
     castle->canMoveObject = true;
-    animators.LoadAnimationsText(
-        R"({"controllers": {"test_cannon": {"states": [{"name": "Idle", "clip": {"length": 1}},
-            {"name": "Throw", "clip": {"length": 1, "loop": true}}],
-            "transitions": [{"from": "Idle", "to": "Throw", "conditions": [{"bool": "IsPressed", "equals": true}]}]}}})",
-        "test");
-    castle->cannonAnim = castle->gameObject()->AddComponent<Animator>();
-    castle->cannonAnim->controllerName = "test_cannon";
+    GiveCannon(castle);
     castle->transform()->SetPosition({0, -8, 0});
     Step();  // fixedY was taken at the first run: y 0
 
@@ -207,13 +211,7 @@ TEST_F(Castles, AtTheCapTheHeldCannonRestsAndThrowsAgainAsTroopsFall) {
     Castle("EnemyCastle", CharacterTeam::EnemyTeam, {0, 30});
     castle->canMoveObject = true;
     castle->maxTroopsOnField = 2;
-    animators.LoadAnimationsText(
-        R"({"controllers": {"test_cannon": {"states": [{"name": "Idle", "clip": {"length": 1}},
-            {"name": "Throw", "clip": {"length": 1, "loop": true}}],
-            "transitions": [{"from": "Idle", "to": "Throw", "conditions": [{"bool": "IsPressed", "equals": true}]}]}}})",
-        "test");
-    castle->cannonAnim = castle->gameObject()->AddComponent<Animator>();
-    castle->cannonAnim->controllerName = "test_cannon";
+    GiveCannon(castle);
     gm->StartWave();
     input.injector = [&](Input& in) { in.InjectPointerDown({540, 960}); };
     Step();
