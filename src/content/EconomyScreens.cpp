@@ -71,6 +71,7 @@ void BuildCoinBalance(Scene& s, const EconomyScreensContent& look, CanvasData& h
     ui::Place(pill, {0, 0}, look.balance.centre, look.balance.size);
     auto* back = pill->AddComponent<Image>();
     back->color = look.panel;
+    back->color.a = 1;  // the field's flowers showing through beside the digits read as more digits
     back->cornerRadius = look.balance.size.y * 0.5f;
     back->raycastTarget = false;
     auto* anim = pill->AddComponent<Animator>();
