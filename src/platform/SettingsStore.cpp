@@ -16,6 +16,7 @@
 #include "platform/Format.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "platform/StoreMemory.h"
 #include "platform/WebStorage.h"
 
 namespace platform {
@@ -297,6 +298,7 @@ void SettingsStore::Close() {
 }
 
 bool SettingsStore::Open(const std::string& path) {
+    RecycleStoreMemory();
     Close();
     _path = path;
     if (path.empty() || path == MemoryPath) {
