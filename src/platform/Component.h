@@ -40,7 +40,7 @@ public:
     ~Component() override = default;
 
     GameObject* gameObject() const { return _gameObject; }
-    Transform* transform() const;
+    Transform* transform() const { return _transform; }
 
     bool enabled() const { return _enabled; }
     void SetEnabled(bool enabled);
@@ -51,8 +51,16 @@ public:
     // Which hooks the class overrides: the scene and the physics call only those, so the thousands
     // of parts with none (transforms, sprites, colliders) cost a frame nothing. PLATFORM_COMPONENT
     // answers it for each class; a class without the macro gets them all.
-    enum FrameHook : unsigned { UpdateHook = 1, LateUpdateHook = 2, TriggerHook = 4, ContactHook = 8 };
-    virtual unsigned FrameHooks() const { return UpdateHook | LateUpdateHook | TriggerHook | ContactHook; }
+    enum FrameHook : unsigned {
+        UpdateHook = 1,
+        LateUpdateHook = 2,
+        TriggerHook = 4,
+        ContactHook = 8,
+        BeforeDrawHook = 16
+    };
+    virtual unsigned FrameHooks() const {
+        return UpdateHook | LateUpdateHook | TriggerHook | ContactHook | BeforeDrawHook;
+    }
     // FrameHooks() as it was when the component joined its object.
     bool Hears(FrameHook hook) const { return (_hooks & hook) != 0; }
     // Named dispatch for Invoke and animation events; returns false for a name this class lacks.
@@ -81,6 +89,9 @@ protected:
     virtual void OnStart() {}
     virtual void OnUpdate() {}
     virtual void OnLateUpdate() {}
+    // Just before a frame is drawn, after the late updates: for work that only shows on screen
+    // (draw order, a label kept upright). A frame that is not drawn (a headless run) skips it.
+    virtual void OnBeforeDraw() {}
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
@@ -90,6 +101,7 @@ private:
     friend class Scene;
 
     GameObject* _gameObject = nullptr;
+    Transform* _transform = nullptr;  // the object's, kept here: nearly every hook asks for it
     bool _enabled = true;
     bool _created = false;
     bool _started = false;
@@ -121,6 +133,7 @@ public:                                                                         
                                   !std::is_same_v<decltype(&T::OnContactEnd), Contact>;     \
         return (std::is_same_v<decltype(&T::OnUpdate), Frame> ? 0u : +UpdateHook) |         \
                (std::is_same_v<decltype(&T::OnLateUpdate), Frame> ? 0u : +LateUpdateHook) | \
+               (std::is_same_v<decltype(&T::OnBeforeDraw), Frame> ? 0u : +BeforeDrawHook) | \
                (triggers ? +TriggerHook : 0u) | (contacts ? +ContactHook : 0u);             \
     }
 

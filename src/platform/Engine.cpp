@@ -103,6 +103,8 @@ void Engine::RunFrame(float unscaledDt) {
 }
 
 void Engine::RenderNow() {
+    _persistent->BeforeDraw();
+    _active->BeforeDraw();
     for (System* s : _systems) s->OnRender();
 }
 

@@ -25,7 +25,11 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     raw->_gameObject = this;
     raw->_attachSerial = ++g_componentSerial;
     raw->_hooks = raw->FrameHooks();
-    if (auto* t = dynamic_cast<Transform*>(raw); t && !_transform) _transform = t;
+    if (auto* t = dynamic_cast<Transform*>(raw); t && !_transform) {
+        _transform = t;
+        for (auto& earlier : _components) earlier->_transform = t;
+    }
+    raw->_transform = _transform;
     _components.push_back(std::move(c));
     _scene->Register(raw);
     if (!_building && _activeInHierarchy) Activate(raw);
@@ -109,10 +113,6 @@ void GameObject::DropComponent(Component* c) {
 }
 
 // Component members that need the object.
-
-Transform* Component::transform() const {
-    return _gameObject ? _gameObject->transform() : nullptr;
-}
 
 bool Component::isActiveAndEnabled() const {
     return _enabled && _gameObject && _gameObject->activeInHierarchy();

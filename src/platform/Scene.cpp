@@ -34,12 +34,14 @@ void Scene::Register(Component* c) {
     if (_dormant) return;
     if (c->Hears(Component::UpdateHook)) Insert(_updaters, c);
     if (c->Hears(Component::LateUpdateHook)) Insert(_lateUpdaters, c);
+    if (c->Hears(Component::BeforeDrawHook)) Insert(_drawers, c);
 }
 
 void Scene::Unregister(Component* c) {
     if (_dormant) return;
     Erase(_updaters, c);
     Erase(_lateUpdaters, c);
+    Erase(_drawers, c);
 }
 
 void Scene::Insert(HookList& list, Component* c) {
@@ -201,6 +203,10 @@ void Scene::LateUpdate() {
     RunHook(_lateUpdaters, &Component::OnLateUpdate);
 }
 
+void Scene::BeforeDraw() {
+    RunHook(_drawers, &Component::OnBeforeDraw);
+}
+
 void Scene::Destroy(GameObject* obj) {
     if (!obj || obj->_destroying) return;
     obj->_destroying = true;
@@ -241,10 +247,10 @@ void Scene::FlushDestroyed() {
     }
     _destroyQueue.clear();
     auto gone = [](const Component* c) { return c->_gameObject->_destroying; };
-    std::erase_if(_updaters.items, gone);
-    std::erase_if(_lateUpdaters.items, gone);
-    std::erase_if(_updaters.pending, gone);
-    std::erase_if(_lateUpdaters.pending, gone);
+    for (HookList* list : {&_updaters, &_lateUpdaters, &_drawers}) {
+        std::erase_if(list->items, gone);
+        std::erase_if(list->pending, gone);
+    }
     std::erase_if(_objects, [](const std::unique_ptr<GameObject>& o) { return o->_destroying; });
 }
 

@@ -65,6 +65,7 @@ public:
     void FlushStarts();
     void Update();
     void LateUpdate();
+    void BeforeDraw();
     void FlushDestroyed();
     // Destroys every object now (disable and destroy hooks run), as a scene unload does.
     void Clear();
@@ -102,7 +103,7 @@ private:
     std::vector<Handle> _startWork;
     std::vector<GameObject*> _destroyQueue;
     std::vector<Handle> _removeQueue;  // components
-    HookList _updaters, _lateUpdaters;
+    HookList _updaters, _lateUpdaters, _drawers;
     std::uint64_t _nextSequence = 1;
     bool _hasDestroyed = false;
 };

@@ -49,8 +49,10 @@ int ClassOf(int bytes) {
     int lo = 0, hi = ClassCount;
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
-        if (ClassSizes[mid] < bytes) lo = mid + 1;
-        else hi = mid;
+        if (ClassSizes[mid] < bytes)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     return lo < ClassCount ? lo : LargeClass;
 }
@@ -124,8 +126,8 @@ void Shutdown(void*) {}
 
 bool RecycleStoreMemory() {
     static const bool inUse = [] {
-        static const sqlite3_mem_methods methods{Allocate, Release, Reallocate, Size, Roundup,
-                                                 Init,     Shutdown, nullptr};
+        static const sqlite3_mem_methods methods{Allocate, Release, Reallocate, Size,
+                                                 Roundup,  Init,    Shutdown,   nullptr};
         return sqlite3_config(SQLITE_CONFIG_MALLOC, &methods) == SQLITE_OK;
     }();
     return inUse;

@@ -33,10 +33,10 @@ void DepthSorter::OnStart() {
     for (platform::Renderer* r : found)
         if (r->sortingLayer < OverlayLayer) _renderers.emplace_back(r);
     _layer = std::numeric_limits<int>::min();
-    OnLateUpdate();
+    OnBeforeDraw();
 }
 
-void DepthSorter::OnLateUpdate() {
+void DepthSorter::OnBeforeDraw() {
     const int layer = LayerAt(transform()->Position().y, offset);
     // Most frames a unit stays within its layer: nothing to write.
     if (layer == _layer) return;

@@ -26,7 +26,7 @@ public:
 
 protected:
     void OnStart() override;
-    void OnLateUpdate() override;
+    void OnBeforeDraw() override;
 
 private:
     std::vector<platform::Ref<platform::Renderer>> _renderers;

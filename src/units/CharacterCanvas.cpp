@@ -28,7 +28,7 @@ void CharacterCanvas::ShowNumber(float value) {
     if (platform::TextLabel* label = HealthText.get()) label->text = platform::FormatFloat(value);
 }
 
-void CharacterCanvas::OnLateUpdate() {
+void CharacterCanvas::OnBeforeDraw() {
     if (!keepUpright) return;
     platform::Transform* t = transform();
     platform::Transform* parent = t->Parent();

@@ -23,7 +23,7 @@ public:
     void ChangeHealth(float currentHealth, float a_totalHealth);
 
 protected:
-    void OnLateUpdate() override;
+    void OnBeforeDraw() override;
 
 private:
     void ShowNumber(float value);

@@ -202,6 +202,41 @@ TEST_F(Objects, FrameHooksRunInSceneOrderAndJoinersWaitForTheNextFrame) {
                                                  "lateonly:late", "a:late", "b+:late", "b:late", "a*:late"}));
 }
 
+class Drawer : public Component {
+    PLATFORM_COMPONENT(Drawer)
+public:
+    std::string label;
+
+protected:
+    void OnLateUpdate() override { g_trace.push_back(label + ":late"); }
+    void OnBeforeDraw() override { g_trace.push_back(label + ":draw"); }
+};
+
+TEST_F(Objects, BeforeDrawRunsOnlyWhenAFrameIsDrawnAfterTheLateUpdates) {
+    EXPECT_EQ(Drawer().FrameHooks(), unsigned(Component::LateUpdateHook | Component::BeforeDrawHook));
+    GameObject* a = Make("a");
+    GameObject* b = Make("b");
+    b->AddComponent<Drawer>()->label = "b";
+    a->AddComponent<Drawer>()->label = "a";
+    Step();
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"a:late", "b:late", "a:draw", "b:draw"}));
+
+    engine.renderEnabled = false;  // headless: nothing is drawn, nothing gets ready for it
+    g_trace.clear();
+    Step(2);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"a:late", "b:late", "a:late", "b:late"}));
+    g_trace.clear();
+    engine.RenderNow();  // a screenshot
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"a:draw", "b:draw"}));
+
+    engine.renderEnabled = true;
+    b->SetActive(false);
+    Destroy(a);
+    g_trace.clear();
+    Step(2);
+    EXPECT_TRUE(g_trace.empty()) << g_trace.front();
+}
+
 TEST_F(Objects, InactiveObjectCreatesOnFirstActivationAndStartsOnce) {
     GameObject* parent = Make("p");
     parent->SetActive(false);
