@@ -96,6 +96,7 @@ void Animator::EnterState(int state) {
     _time = 0;
     _loops = 0;
     _entryPending = true;
+    _settled = false;
     ++_serial;
 }
 
@@ -191,7 +192,7 @@ void Animator::Tick(float dt) {
     // A stopped clock (a paused game, for a scaled animator) stops the state machine too: a pause
     // must not run the transitions that were due, one a frame, ahead of the game.
     if (!(dt > 0)) return;
-    EvaluateTransitions();
+    if (!_settled) EvaluateTransitions();
     const float step =
         dt * std::max(speed, 0.f) * _controller->states[static_cast<std::size_t>(_state)].speed;
     if (step > 0) Advance(step);
@@ -222,10 +223,12 @@ bool Animator::ConditionHolds(const AnimatorCondition& c) const {
 
 void Animator::EvaluateTransitions() {
     const AnimatorState& state = _controller->states[static_cast<std::size_t>(_state)];
+    bool timed = false;
     for (int index : state.transitions) {
         const AnimatorTransition& tr = _controller->transitions[static_cast<std::size_t>(index)];
         // A flag that stays true must not restart its own state every frame; a trigger is used up.
         if (tr.to == _state && !tr.usesTrigger) continue;
+        timed = timed || tr.exitTime >= 0;
         if (tr.exitTime >= 0 && normalizedTime() < tr.exitTime) continue;
         bool holds = true;
         for (const AnimatorCondition& c : tr.conditions) holds = holds && ConditionHolds(c);
@@ -235,6 +238,7 @@ void Animator::EvaluateTransitions() {
         EnterState(tr.to);
         return;
     }
+    _settled = !timed;
 }
 
 void Animator::Advance(float step) {
@@ -355,6 +359,7 @@ void Animator::ApplyPose() {
 
 Animator::ParamValue* Animator::Param(std::string_view name, ParameterType type) {
     EnsureController();
+    _settled = false;  // a caller that asks for a parameter to write may change what holds
     return const_cast<ParamValue*>(static_cast<const Animator*>(this)->Param(name, type));
 }
 

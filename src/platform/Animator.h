@@ -140,6 +140,9 @@ private:
     float _time = 0;  // within the clip, 0..length
     int _loops = 0;
     bool _entryPending = false;  // the next advance fires events at time 0 too
+    // The last look at the state's transitions found none due, none of them waits on the clock,
+    // and no parameter has been set since: the next look would find the same.
+    bool _settled = false;
     unsigned _serial = 0;        // changes on every state entry and on disabling
 };
 
