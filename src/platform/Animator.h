@@ -143,7 +143,7 @@ private:
     // The last look at the state's transitions found none due, none of them waits on the clock,
     // and no parameter has been set since: the next look would find the same.
     bool _settled = false;
-    unsigned _serial = 0;        // changes on every state entry and on disabling
+    unsigned _serial = 0;  // changes on every state entry and on disabling
 };
 
 class AnimatorSystem final : public System {

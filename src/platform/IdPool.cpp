@@ -3,8 +3,7 @@
 namespace platform {
 
 IdPool::IdPool(std::size_t reserve) {
-    _generations.reserve(reserve + 1);
-    _inUse.reserve(reserve + 1);
+    _slots.reserve(reserve + 1);
     _free.reserve(reserve);
 }
 
@@ -14,20 +13,20 @@ Handle IdPool::Acquire() {
         index = _free.back();
         _free.pop_back();
     } else {
-        index = static_cast<std::uint32_t>(_generations.size());
-        _generations.push_back(1);
-        _inUse.push_back(false);
+        index = static_cast<std::uint32_t>(_slots.size());
+        _slots.push_back(1u << 1);
     }
-    _inUse[index] = true;
+    _slots[index] |= 1u;
     ++_count;
-    return {index, _generations[index]};
+    return {index, _slots[index] >> 1};
 }
 
 void IdPool::Release(std::uint32_t index) {
-    if (index >= _generations.size() || !_inUse[index]) return;
-    _inUse[index] = false;
-    // 0 means "none", so the count wraps past it.
-    if (++_generations[index] == 0) _generations[index] = 1;
+    if (index >= _slots.size() || (_slots[index] & 1u) == 0) return;
+    // The next generation, free; 0 means "none", so the count wraps past it.
+    std::uint32_t next = (_slots[index] >> 1) + 1;
+    if (next >= (1u << 31)) next = 1;
+    _slots[index] = next << 1;
     _free.push_back(index);
     --_count;
 }

@@ -24,16 +24,18 @@ public:
     void Release(std::uint32_t index);
     // Whether `h` still names the current use of its slot.
     bool IsCurrent(Handle h) const {
-        return h.index < _generations.size() && _inUse[h.index] && _generations[h.index] == h.generation;
+        return h.index < _slots.size() && _slots[h.index] == InUse(h.generation);
     }
     // One past the highest slot ever handed out: tables indexed by slot need this many entries.
-    std::uint32_t Capacity() const { return static_cast<std::uint32_t>(_generations.size()); }
+    std::uint32_t Capacity() const { return static_cast<std::uint32_t>(_slots.size()); }
     int Count() const { return _count; }
 
 private:
-    // Per slot: the generation of its current use, or of its next one while it is free.
-    std::vector<std::uint32_t> _generations{1};
-    std::vector<bool> _inUse{false};
+    // Per slot, in one word so that a check reads one place: the generation of its current use, or
+    // of its next one while it is free, shifted up one bit, and the low bit set while in use.
+    // Generations therefore run to 2^31 - 1 before they wrap.
+    static std::uint32_t InUse(std::uint32_t generation) { return generation << 1 | 1u; }
+    std::vector<std::uint32_t> _slots{1u << 1};
     std::vector<std::uint32_t> _free;
     int _count = 0;
 };

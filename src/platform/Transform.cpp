@@ -52,18 +52,6 @@ glm::mat4 Transform::LocalToWorld() const {
     return _parent ? _parent->LocalToWorld() * m : m;
 }
 
-Vector3 Transform::Position() const {
-    return _parent ? _parent->TransformPoint(localPosition) : localPosition;
-}
-
-void Transform::SetPosition(const Vector3& world) {
-    localPosition = _parent ? _parent->InverseTransformPoint(world) : world;
-}
-
-Quaternion Transform::Rotation() const {
-    return _parent ? _parent->Rotation() * localRotation : localRotation;
-}
-
 void Transform::SetRotation(const Quaternion& world) {
     localRotation = _parent ? glm::inverse(_parent->Rotation()) * world : world;
 }
@@ -79,10 +67,6 @@ Vector3 Transform::LocalEulerAngles() const {
 }
 void Transform::SetLocalEulerAngles(const Vector3& d) {
     localRotation = QuaternionFromEuler(d);
-}
-
-Vector3 Transform::LossyScale() const {
-    return _parent ? _parent->LossyScale() * localScale : localScale;
 }
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {

@@ -27,16 +27,19 @@ public:
     Quaternion localRotation{1, 0, 0, 0};
     Vector3 localScale{1, 1, 1};
 
-    Vector3 Position() const;
-    void SetPosition(const Vector3& world);
-    Quaternion Rotation() const;
+    // Here, not out of line: most objects are at the root, and physics asks every body each step.
+    Vector3 Position() const { return _parent ? _parent->TransformPoint(localPosition) : localPosition; }
+    void SetPosition(const Vector3& world) {
+        localPosition = _parent ? _parent->InverseTransformPoint(world) : world;
+    }
+    Quaternion Rotation() const { return _parent ? _parent->Rotation() * localRotation : localRotation; }
     void SetRotation(const Quaternion& world);
     // Degrees, each in [0, 360).
     Vector3 EulerAngles() const;
     void SetEulerAngles(const Vector3& degrees);
     Vector3 LocalEulerAngles() const;
     void SetLocalEulerAngles(const Vector3& degrees);
-    Vector3 LossyScale() const;
+    Vector3 LossyScale() const { return _parent ? _parent->LossyScale() * localScale : localScale; }
 
     Vector3 Right() const { return Rotation() * Vector3(1, 0, 0); }
     Vector3 Up() const { return Rotation() * Vector3(0, 1, 0); }
