@@ -5,7 +5,7 @@
 // allocations per frame (a counting allocator linked into this program); live scene objects when
 // measuring starts and when it ends.
 //
-//   battle_bench [--content DIR] [--level L] [--warmup W] [--frames F] [--n N[,N...]] [--no-hold] [--no-bare]
+//   battle_bench [--content DIR] [--level L] [--warmup W] [--frames F] [--n N[,N...]] [--no-hold] [--no-bare] [--no-sight]
 // BENCH_TRACE_ALLOCATIONS=1 prints the call stacks of the measured frames' allocations to stderr.
 #include <box2d/box2d.h>
 
@@ -222,7 +222,7 @@ std::vector<int> ParseList(const char* text) {
 int main(int argc, char** argv) {
     bench::BattleOptions options;
     int warmup = 600, frames = 1200;
-    bool bareRuns = true;
+    bool bareRuns = true, sightRuns = true;
     std::vector<int> counts{100, 500, 2000, 5000};
     for (int i = 1; i < argc; ++i) {
         const bool more = i + 1 < argc;
@@ -244,10 +244,12 @@ int main(int argc, char** argv) {
             options.hold = false;
         } else if (!std::strcmp(argv[i], "--no-bare")) {
             bareRuns = false;  // for profiling the game alone
+        } else if (!std::strcmp(argv[i], "--no-sight")) {
+            sightRuns = false;  // the old sensor layout is slow to step at 5,000
         } else {
             std::fprintf(stderr,
                          "usage: battle_bench [--content DIR] [--level L] [--warmup W] [--frames F] "
-                         "[--n N[,N...]] [--no-hold] [--no-bare]\n");
+                         "[--n N[,N...]] [--no-hold] [--no-bare] [--no-sight]\n");
             return 2;
         }
     }
@@ -299,7 +301,7 @@ int main(int argc, char** argv) {
         const int objectsAtEnd = battle.SceneObjects();
         const Stats game = Summarise(times);
         const BareResult bare = bareRuns ? BareBox2d(bodies, battle.physics(), frames) : BareResult{};
-        const BareResult bareSight = bareRuns ? BareBox2d(withSight, battle.physics(), frames) : BareResult{};
+        const BareResult bareSight = bareRuns && sightRuns ? BareBox2d(withSight, battle.physics(), frames) : BareResult{};
         std::printf("%6d %9.3f %9.3f %9.3f %9.3f %7.2f %9.3f %7.2f %8.3f %9.2f %9llu %8d %8d %7d %7d %7d\n",
                     n, game.median, game.p99, bare.frame.median, bare.frame.p99,
                     bare.frame.median > 0 ? game.median / bare.frame.median : 0.0, bareSight.frame.median,

@@ -156,6 +156,9 @@ void PhysicsSystem::RefreshQueryTrigger(Collider2D* q) {
     b2AABB aabb;
     shape->ComputeAABB(&aabb, xf, 0);
     auto consider = [&](b2Fixture* f) {
+        // The layer test first: in a crowd most of what the box finds is on the trigger's own team,
+        // and it reads only the fixture Box2D has just handed over.
+        if (!((mask >> f->GetFilterData().categoryBits) & 1u)) return;
         const std::uintptr_t slot = f->GetUserData().pointer;
         if (slot >= _stamps.size() || _stamps[slot] == tick || !pairs(f)) return;
         const Collider2D* other = ColliderOf(f);
