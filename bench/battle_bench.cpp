@@ -5,7 +5,8 @@
 // allocations per frame (a counting allocator linked into this program); live scene objects when
 // measuring starts and when it ends.
 //
-//   battle_bench [--content DIR] [--level L] [--warmup W] [--frames F] [--n N[,N...]] [--no-hold] [--no-bare] [--no-sight]
+//   battle_bench [--content DIR] [--level L] [--warmup W] [--frames F] [--n N[,N...]] [--no-hold] [--no-bare]
+//   [--no-sight]
 // BENCH_TRACE_ALLOCATIONS=1 prints the call stacks of the measured frames' allocations to stderr.
 #include <box2d/box2d.h>
 
@@ -301,7 +302,8 @@ int main(int argc, char** argv) {
         const int objectsAtEnd = battle.SceneObjects();
         const Stats game = Summarise(times);
         const BareResult bare = bareRuns ? BareBox2d(bodies, battle.physics(), frames) : BareResult{};
-        const BareResult bareSight = bareRuns && sightRuns ? BareBox2d(withSight, battle.physics(), frames) : BareResult{};
+        const BareResult bareSight =
+            bareRuns && sightRuns ? BareBox2d(withSight, battle.physics(), frames) : BareResult{};
         std::printf("%6d %9.3f %9.3f %9.3f %9.3f %7.2f %9.3f %7.2f %8.3f %9.2f %9llu %8d %8d %7d %7d %7d\n",
                     n, game.median, game.p99, bare.frame.median, bare.frame.p99,
                     bare.frame.median > 0 ? game.median / bare.frame.median : 0.0, bareSight.frame.median,
