@@ -235,6 +235,7 @@ int main(int argc, char** argv) {
     std::vector<double> times;
     std::uint64_t allocations = 0;
     int calls = 0;
+    const int rastersBefore = battle.graphics().Sprites().RasterCount();
     for (int f = 0; f < frames; ++f) {
         battle.KeepZombiesComing();
         battle.Step();
@@ -249,8 +250,9 @@ int main(int argc, char** argv) {
     const Stats s = Summarise(times);
     std::printf(
         "battle of %d zombies (%d live, %d troops): drawn in %.3f ms median, %.3f ms p99; %.0f draw calls, "
-        "%.1f allocations a frame\n",
+        "%.1f allocations a frame, %.1f rasters made a frame\n",
         battleZombies, battle.LiveZombies(), battle.LiveTroops(), s.median, s.p99,
-        static_cast<double>(calls) / frames, static_cast<double>(allocations) / frames);
+        static_cast<double>(calls) / frames, static_cast<double>(allocations) / frames,
+        static_cast<double>(battle.graphics().Sprites().RasterCount() - rastersBefore) / frames);
     return 0;
 }
