@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -129,81 +130,84 @@ std::vector<BodyCopy> Snapshot(Scene& scene, bool sight) {
 }
 
 constexpr int BareWarmup = 30;
-
-struct BareResult {
-    Stats frame;
-    int bodies = 0, fixtures = 0;
-};
+// The game's frames and the bare worlds' steps are measured in turns of this many, so a machine
+// that slows down or speeds up over a run moves both sides alike.
+constexpr int BlockFrames = 100;
 
 // The same bodies in a plain Box2D world: Box2D's own category and mask filter over the same layer
 // matrix (it has fewer than 16 layers), steered each step as the navigation agents steer them.
-BareResult BareBox2d(const std::vector<BodyCopy>& copies, const PhysicsSystem& physics, int frames) {
-    b2World world(b2Vec2(0, 0));
-    world.SetAllowSleeping(false);
+class BareWorld {
+public:
+    BareWorld(const std::vector<BodyCopy>& copies, const PhysicsSystem& physics) {
+        _world.SetAllowSleeping(false);
+        for (const BodyCopy& c : copies) {
+            b2BodyDef d;
+            d.type = c.type;
+            d.position = c.position;
+            d.angle = c.angle;
+            d.linearVelocity = c.velocity;
+            d.fixedRotation = c.fixedRotation;
+            d.linearDamping = c.damping;
+            b2Body* body = _world.CreateBody(&d);
+            for (const BodyCopy::Fixture& f : c.fixtures) {
+                b2CircleShape circle;
+                b2PolygonShape box;
+                b2FixtureDef fd;
+                if (f.circle) {
+                    circle.m_p = f.centre;
+                    circle.m_radius = f.radius;
+                    fd.shape = &circle;
+                } else {
+                    box.SetAsBox(f.half.x, f.half.y, f.centre, f.angle);
+                    fd.shape = &box;
+                }
+                fd.density = 1;
+                fd.friction = 0;
+                fd.isSensor = f.sensor;
+                fd.filter.categoryBits = static_cast<std::uint16_t>(1u << f.layer);
+                fd.filter.maskBits = static_cast<std::uint16_t>(physics.CollisionMask(f.layer) & 0xFFFFu);
+                body->CreateFixture(&fd);
+            }
+            if (c.type == b2_dynamicBody) {
+                b2MassData md;
+                body->GetMassData(&md);
+                if (md.mass > 0) md.I *= c.mass / md.mass;
+                md.mass = c.mass;
+                body->SetMassData(&md);
+            }
+            if (c.steered) _steered.push_back({body, &c});
+        }
+        // The game's world had its pairs already: this one finds them first, untimed.
+        for (int f = 0; f < BareWarmup; ++f) Step();
+    }
+
+    double TimedStep() {
+        const auto t0 = Clock::now();
+        Step();
+        return Ms(t0, Clock::now());
+    }
+
+private:
     struct Steered {
         b2Body* body;
         const BodyCopy* copy;
     };
-    std::vector<Steered> steered;
-    BareResult r;
-    for (const BodyCopy& c : copies) {
-        b2BodyDef d;
-        d.type = c.type;
-        d.position = c.position;
-        d.angle = c.angle;
-        d.linearVelocity = c.velocity;
-        d.fixedRotation = c.fixedRotation;
-        d.linearDamping = c.damping;
-        b2Body* body = world.CreateBody(&d);
-        for (const BodyCopy::Fixture& f : c.fixtures) {
-            b2CircleShape circle;
-            b2PolygonShape box;
-            b2FixtureDef fd;
-            if (f.circle) {
-                circle.m_p = f.centre;
-                circle.m_radius = f.radius;
-                fd.shape = &circle;
-            } else {
-                box.SetAsBox(f.half.x, f.half.y, f.centre, f.angle);
-                fd.shape = &box;
-            }
-            fd.density = 1;
-            fd.friction = 0;
-            fd.isSensor = f.sensor;
-            fd.filter.categoryBits = static_cast<std::uint16_t>(1u << f.layer);
-            fd.filter.maskBits = static_cast<std::uint16_t>(physics.CollisionMask(f.layer) & 0xFFFFu);
-            body->CreateFixture(&fd);
-            ++r.fixtures;
-        }
-        if (c.type == b2_dynamicBody) {
-            b2MassData md;
-            body->GetMassData(&md);
-            if (md.mass > 0) md.I *= c.mass / md.mass;
-            md.mass = c.mass;
-            body->SetMassData(&md);
-        }
-        if (c.steered) steered.push_back({body, &c});
-        ++r.bodies;
-    }
-    const float dt = 1.f / 60.f;
-    std::vector<double> times;
-    times.reserve(static_cast<std::size_t>(frames));
-    // The game's world had its pairs already: the bare one finds them first, untimed.
-    for (int f = -BareWarmup; f < frames; ++f) {
-        const auto t0 = Clock::now();
-        for (const Steered& s : steered) {
+
+    void Step() {
+        const float dt = 1.f / 60.f;
+        for (const Steered& s : _steered) {
             const b2Vec2 to = s.copy->destination - s.body->GetPosition();
             const float d = to.Length();
             b2Vec2 v(0, 0);
             if (d > s.copy->stoppingDistance && d > 0) v = (std::min(s.copy->speed, d / dt) / d) * to;
             s.body->SetLinearVelocity(v);
         }
-        world.Step(dt, PhysicsSystem::VelocityIterations, PhysicsSystem::PositionIterations);
-        if (f >= 0) times.push_back(Ms(t0, Clock::now()));
+        _world.Step(dt, PhysicsSystem::VelocityIterations, PhysicsSystem::PositionIterations);
     }
-    r.frame = Summarise(std::move(times));
-    return r;
-}
+
+    b2World _world{b2Vec2(0, 0)};
+    std::vector<Steered> _steered;
+};
 
 std::vector<int> ParseList(const char* text) {
     std::vector<int> out;
@@ -279,35 +283,44 @@ int main(int argc, char** argv) {
 
         const std::vector<BodyCopy> bodies = Snapshot(battle.engine().ActiveScene(), false);
         const std::vector<BodyCopy> withSight = Snapshot(battle.engine().ActiveScene(), true);
+        std::unique_ptr<BareWorld> bare, bareSight;
+        if (bareRuns) bare = std::make_unique<BareWorld>(bodies, battle.physics());
+        if (bareRuns && sightRuns) bareSight = std::make_unique<BareWorld>(withSight, battle.physics());
         const int objectsAtStart = battle.SceneObjects();
-        std::vector<double> times;
+        std::vector<double> times, bareTimes, sightTimes;
         times.reserve(static_cast<std::size_t>(frames));
         const bool trace = std::getenv("BENCH_TRACE_ALLOCATIONS") != nullptr;
+        // Traced, the game's frames come in one turn, so the bare worlds' allocations stay out.
+        const int block = trace ? frames : BlockFrames;
         if (trace) bench::TraceAllocations(true);
         std::uint64_t allocations = 0, most = 0;
         int framesAllocating = 0;
-        for (int f = 0; f < frames; ++f) {
-            battle.KeepZombiesComing();
-            const std::uint64_t a0 = bench::Allocations();
-            const auto t0 = Clock::now();
-            battle.Step();
-            const auto t1 = Clock::now();
-            const std::uint64_t made = bench::Allocations() - a0;
-            times.push_back(Ms(t0, t1));
-            allocations += made;
-            most = std::max(most, made);
-            if (made) ++framesAllocating;
+        for (int done = 0; done < frames; done += block) {
+            const int n = std::min(block, frames - done);
+            for (int f = 0; f < n; ++f) {
+                battle.KeepZombiesComing();
+                const std::uint64_t a0 = bench::Allocations();
+                const auto t0 = Clock::now();
+                battle.Step();
+                const auto t1 = Clock::now();
+                const std::uint64_t made = bench::Allocations() - a0;
+                times.push_back(Ms(t0, t1));
+                allocations += made;
+                most = std::max(most, made);
+                if (made) ++framesAllocating;
+            }
+            if (trace) bench::TraceAllocations(false);
+            for (int f = 0; f < n && bare; ++f) bareTimes.push_back(bare->TimedStep());
+            for (int f = 0; f < n && bareSight; ++f) sightTimes.push_back(bareSight->TimedStep());
         }
-        if (trace) bench::TraceAllocations(false);
         const int objectsAtEnd = battle.SceneObjects();
         const Stats game = Summarise(times);
-        const BareResult bare = bareRuns ? BareBox2d(bodies, battle.physics(), frames) : BareResult{};
-        const BareResult bareSight =
-            bareRuns && sightRuns ? BareBox2d(withSight, battle.physics(), frames) : BareResult{};
+        const Stats bareFrame = bare ? Summarise(bareTimes) : Stats{};
+        const Stats sightFrame = bareSight ? Summarise(sightTimes) : Stats{};
         std::printf("%6d %9.3f %9.3f %9.3f %9.3f %7.2f %9.3f %7.2f %8.3f %9.2f %9llu %8d %8d %7d %7d %7d\n",
-                    n, game.median, game.p99, bare.frame.median, bare.frame.p99,
-                    bare.frame.median > 0 ? game.median / bare.frame.median : 0.0, bareSight.frame.median,
-                    bareSight.frame.median > 0 ? game.median / bareSight.frame.median : 0.0,
+                    n, game.median, game.p99, bareFrame.median, bareFrame.p99,
+                    bareFrame.median > 0 ? game.median / bareFrame.median : 0.0, sightFrame.median,
+                    sightFrame.median > 0 ? game.median / sightFrame.median : 0.0,
                     n > 0 ? 1000.0 * game.median / n : 0.0, static_cast<double>(allocations) / frames,
                     static_cast<unsigned long long>(most), framesAllocating, objectsAtStart, objectsAtEnd,
                     battle.LiveZombies(), battle.LiveTroops());
