@@ -90,15 +90,21 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// Where the root element's start tag begins ("<svg"), past "<?xml", "<!--" and "<!DOCTYPE"; npos
+// when there is none.
+std::size_t RootStart(std::string_view svg) {
+    for (std::size_t at = 0;; at += 4) {
+        at = svg.find("<svg", at);
+        if (at == std::string_view::npos ||
+            (at + 4 < svg.size() && (IsSpace(svg[at + 4]) || svg[at + 4] == '>')))
+            return at;
+    }
+}
+
 // Where the root element's start tag ends ('>' or "/>"), past quoted values; npos when it never does.
 std::size_t RootTagEnd(std::string_view svg, bool& hasViewBox) {
-    std::size_t at = 0;
-    for (;;) {
-        at = svg.find("<svg", at);
-        if (at == std::string_view::npos) return at;
-        if (at + 4 < svg.size() && (IsSpace(svg[at + 4]) || svg[at + 4] == '>')) break;
-        at += 4;
-    }
+    const std::size_t at = RootStart(svg);
+    if (at == std::string_view::npos) return at;
     char quote = 0;
     for (std::size_t p = at + 4; p < svg.size(); ++p) {
         char c = svg[p];
@@ -581,14 +587,8 @@ bool SpriteCache::MakeExact(Entry& entry, int width, int height, std::uint8_t fl
 }
 
 bool SpriteCache::ReadSvgSize(std::string_view svg, Vector2& size) {
-    // Find the root element, skipping "<?xml", "<!--" and "<!DOCTYPE".
-    std::size_t at = 0;
-    for (;;) {
-        at = svg.find("<svg", at);
-        if (at == std::string_view::npos) return false;
-        if (at + 4 < svg.size() && (IsSpace(svg[at + 4]) || svg[at + 4] == '>')) break;
-        at += 4;
-    }
+    const std::size_t at = RootStart(svg);
+    if (at == std::string_view::npos) return false;
     std::size_t p = at + 4;
     float width = 0, height = 0;
     bool hasWidth = false, hasHeight = false, hasViewBox = false;

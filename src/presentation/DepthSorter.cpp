@@ -5,6 +5,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Transform.h"
+#include "presentation/FoundInChildren.h"
 
 namespace game {
 
@@ -12,22 +13,12 @@ int DepthSorter::LayerAt(float y, int offset) {
     return static_cast<int>(std::lround(-y * LayersPerUnit)) + offset;
 }
 
-namespace {
-// One list for every sorter: a unit's first start would otherwise grow its own, piece by piece.
-std::vector<platform::Renderer*>& Found(const platform::GameObject& object) {
-    static std::vector<platform::Renderer*> found;
-    found.clear();
-    object.GetComponentsInChildren(found, true);
-    return found;
-}
-}  // namespace
-
 void DepthSorter::Prepare() {
-    _renderers.reserve(Found(*gameObject()).size());
+    _renderers.reserve(FoundInChildren<platform::Renderer>(*gameObject()).size());
 }
 
 void DepthSorter::OnStart() {
-    const std::vector<platform::Renderer*>& found = Found(*gameObject());
+    const std::vector<platform::Renderer*>& found = FoundInChildren<platform::Renderer>(*gameObject());
     _renderers.clear();  // a copy of a started sorter brings the original's, pointed at its own
     _renderers.reserve(found.size());
     for (platform::Renderer* r : found)
