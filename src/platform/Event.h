@@ -7,6 +7,7 @@
 // remove listeners meanwhile: one added during the call waits for the next Raise, one removed during
 // the call still gets this one. A listener whose object has been destroyed is skipped and dropped.
 // Copying an event yields one without listeners (a copied component starts unwired).
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/Object.h"
+#include "platform/Recycler.h"
 
 namespace platform {
 
@@ -89,8 +91,20 @@ public:
     void RemoveListener(EventToken t) {
         RemoveWhere([&](const Listener& l) { return l.token != 0 && l.token == t.id; });
     }
-    // Room for n listeners, so a crowd that comes to listen at once finds the list already grown.
-    void Reserve(std::size_t n) { _listeners.reserve(n); }
+    // Room for n listeners, so a crowd that comes to listen at once finds the list already grown;
+    // room a larger crowd made earlier is given back (outside a Raise), so a list reused from a
+    // pool holds what it needs now, and the bigger block waits for the next list that grows.
+    void Reserve(std::size_t n) {
+        const std::size_t room = std::max(n, _listeners.size());
+        if (_listeners.capacity() > room && _depth == 0) {
+            decltype(_listeners) fitted;
+            fitted.reserve(room);
+            for (Listener& l : _listeners) fitted.push_back(std::move(l));
+            _listeners.swap(fitted);
+        }
+        _listeners.reserve(room);
+    }
+    std::size_t Room() const { return _listeners.capacity(); }
     void RemoveAll() {
         for (Listener& l : _listeners) MarkRemoved(l);
         Compact();
@@ -167,7 +181,7 @@ private:
         std::erase_if(_listeners, [](const Listener& l) { return l.removed != 0; });
     }
 
-    std::vector<Listener> _listeners;
+    std::vector<Listener, RecycledAllocator<Listener>> _listeners;
     int _depth = 0;
     std::uint64_t _nextToken = 0;
 };

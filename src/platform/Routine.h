@@ -14,7 +14,10 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <new>
 #include <utility>
+
+#include "platform/Recycler.h"
 
 namespace platform {
 
@@ -34,6 +37,14 @@ public:
         std::function<bool()> predicate;
         HandleType child;  // Child: the routine being awaited
         HandleType parent;
+
+        // A battle starts short routines all the time (a gate's copies, a delayed return); their
+        // frames are recycled rather than taken from the system heap each time.
+        static void* operator new(std::size_t bytes) {
+            if (void* p = RecycledAllocate(bytes)) return p;
+            throw std::bad_alloc();
+        }
+        static void operator delete(void* p) noexcept { RecycledFree(p); }
 
         Routine get_return_object() { return Routine(HandleType::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

@@ -17,10 +17,19 @@ void Trail::Clear() {
 void Trail::OnEnable() {
     Renderer::OnEnable();
     Clear();
+    Prepare();
+}
+
+void Trail::Prepare() {
+    if (_run.count == 0) _run.ring.resize(RingSize());
+}
+
+std::size_t Trail::RingSize() const {
+    return std::size_t(std::clamp(maxPoints, 2, 1024));
 }
 
 void Trail::Push(Vector2 position) {
-    if (_run.ring.empty()) _run.ring.resize(std::size_t(std::clamp(maxPoints, 2, 1024)));
+    if (_run.ring.empty()) _run.ring.resize(RingSize());
     auto size = int(_run.ring.size());
     if (_run.count == size) {
         _run.oldest = (_run.oldest + 1) % size;

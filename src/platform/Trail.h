@@ -22,10 +22,13 @@ public:
     Color startColor = Color::White();
     Color endColor = Color::White().WithAlpha(0);
     float minVertexDistance = 0.1f;
-    int maxPoints = 32;    // ring size, fixed at the first point
+    int maxPoints = 32;    // ring size, taken when enabled
     bool emitting = true;  // false: no new points, the rest fades out
 
     void Clear();
+    // Makes the ring now (it is made when enabled otherwise): a pool fills its copies while they
+    // are inactive, so their first shot, in a busy frame, finds it ready.
+    void Prepare();
     // Points in the ring (the live end at the object is not one).
     int PointCount() const { return _run.count; }
 
@@ -48,6 +51,7 @@ private:
     };
     const Point& At(int i) const { return _run.ring[std::size_t((_run.oldest + i) % int(_run.ring.size()))]; }
     void Push(Vector2 position);
+    std::size_t RingSize() const;
 
     Fresh<State> _run;
 };

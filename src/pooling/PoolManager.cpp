@@ -2,9 +2,11 @@
 
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "platform/Log.h"
 #include "platform/Scene.h"
+#include "platform/Trail.h"
 
 namespace game {
 
@@ -34,6 +36,11 @@ std::unique_ptr<Poolable<T*>> PoolManager::Build(const platform::Ref<T>& templ, 
         platform::GameObject* from = ObjectOf(original);
         platform::GameObject* copy =
             scene->Instantiate(from, from->transform()->localPosition, from->transform()->localRotation);
+        if (copy) {
+            std::vector<platform::Trail*> trails;
+            copy->GetComponentsInChildren(trails, true);
+            for (platform::Trail* t : trails) t->Prepare();
+        }
         if constexpr (std::is_same_v<T, platform::GameObject>)
             return copy;
         else
@@ -45,8 +52,11 @@ std::unique_ptr<Poolable<T*>> PoolManager::Build(const platform::Ref<T>& templ, 
             deinit = [](T* b) {
                 if (b) b->OnPooled();
             };
-    return std::make_unique<Poolable<T*>>(size, std::move(create), typename Poolable<T*>::Action{},
-                                          std::move(deinit));
+    auto pool = std::make_unique<Poolable<T*>>(size, std::move(create), typename Poolable<T*>::Action{},
+                                               std::move(deinit));
+    // Shots are taken every frame of a held battle; a dry queue doubles at once.
+    pool->GrowInBatches(projectile);
+    return pool;
 }
 
 void PoolManager::OnCreate() {

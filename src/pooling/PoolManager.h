@@ -1,7 +1,8 @@
 #pragma once
 // The typed pools weapons fire from: five projectile queues, three character queues and one effect
 // queue, all built and filled when the manager is created. Spent projectiles come back to the
-// queue they were fired from, so a queue grows only while more are in flight than it holds.
+// queue they were fired from, so a queue grows only while more are in flight than it holds, and a
+// projectile queue then doubles, so it reaches a battle's busiest moment in a few frames.
 // Pooling sits below units and weapons, so projectiles (BulletBaseClass) and characters
 // (CharacterHandler) are held through their interfaces.
 #include <memory>

@@ -9,6 +9,7 @@
 // whose item (or pool) has gone in the meantime is dropped.
 //
 // Hold a pool as a member or by unique_ptr; it cannot be copied or moved (delayed returns refer to it).
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,11 +38,7 @@ public:
           onInit(std::move(onInit)),
           onDeinit(std::move(onDeinit)),
           _life(std::make_shared<Poolable*>(this)) {
-        for (int i = 0; i < initialSize; ++i) {
-            T item = this->createFunc();
-            SetActive(item, false);
-            pool.push_back(Slot::Of(item));
-        }
+        MakeIdle(initialSize);
     }
     Poolable(const Poolable&) = delete;
     Poolable& operator=(const Poolable&) = delete;
@@ -86,6 +83,12 @@ public:
     }
 
     int IdleCount() const { return static_cast<int>(pool.size()); }
+    int MadeCount() const { return _made; }
+
+    // An empty pool then makes as many items as it has made so far (at least one) instead of one,
+    // so a pool whose items are taken every frame reaches its busiest moment in a few frames rather
+    // than making one item a frame until then.
+    void GrowInBatches(bool on) { _batches = on; }
 
 private:
     static constexpr bool IsPointer = std::is_pointer_v<T>;
@@ -115,7 +118,18 @@ private:
             pool.pop_front();
             if (s.Alive()) return s.value;
         }
+        if (_batches) MakeIdle(std::max(_made, 1) - 1);
+        ++_made;
         return createFunc();
+    }
+
+    void MakeIdle(int count) {
+        for (int i = 0; i < count; ++i) {
+            T item = createFunc();
+            ++_made;
+            SetActive(item, false);
+            pool.push_back(Slot::Of(item));
+        }
     }
 
     static platform::Routine DelayedReturn(std::weak_ptr<Poolable*> life, Slot slot, float delay) {
@@ -167,6 +181,8 @@ private:
     Action onInit;
     Action onDeinit;
     std::shared_ptr<Poolable*> _life;  // delayed returns hold it weakly
+    int _made = 0;
+    bool _batches = false;
 };
 
 }  // namespace game

@@ -38,6 +38,11 @@ public:
         while (!empty()) pop_front();
         _head = 0;
     }
+    template <class It>
+    void assign(It first, It last) {
+        clear();
+        for (; first != last; ++first) push_back(*first);
+    }
 
     class const_iterator {
     public:

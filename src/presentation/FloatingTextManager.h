@@ -1,7 +1,6 @@
 #pragma once
 // Floating texts of the scene (the castle's damage numbers): a fixed set prepared with the scene,
 // reused through a queue; a request while every text is showing is dropped.
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "core/Singleton.h"
 #include "platform/Ref.h"
 #include "platform/Vector.h"
+#include "pooling/RingQueue.h"
 #include "presentation/FloatingTet.h"
 
 namespace game {
@@ -18,7 +18,7 @@ class FloatingTextManager : public Singleton<FloatingTextManager> {
     PLATFORM_COMPONENT(FloatingTextManager)
 public:
     std::vector<platform::Ref<FloatingTet>> floatingtextsDefined;
-    std::deque<platform::Ref<FloatingTet>> floatingTets;
+    RingQueue<platform::Ref<FloatingTet>> floatingTets;
     CharacterEvent OnZombiesKilled;
 
     void SpawnText(const platform::Vector3& pos, const std::string& text);

@@ -1,12 +1,12 @@
 #pragma once
 // The bonus labels of the interface, used in turn: each request takes the next label and puts it at
 // the back again, so a label still showing is reused when its turn comes.
-#include <deque>
 #include <vector>
 
 #include "platform/Component.h"
 #include "platform/Ref.h"
 #include "platform/Vector.h"
+#include "pooling/RingQueue.h"
 #include "presentation/Bonus.h"
 
 namespace game {
@@ -15,7 +15,7 @@ class MoneyCountPanel : public platform::Component {
     PLATFORM_COMPONENT(MoneyCountPanel)
 public:
     struct bonusQueue {
-        std::deque<platform::Ref<Bonus>> bonusUIs;
+        RingQueue<platform::Ref<Bonus>> bonusUIs;
         std::vector<platform::Ref<Bonus>> bonuses;
 
         // Fills the queue with `bonuses` in order (a second call starts it afresh).

@@ -1,7 +1,6 @@
 #pragma once
 // Money sprites of the interface that fly from a point to `target` (the coin balance). A fixed set
 // is prepared with the scene; a request while every sprite is flying is dropped.
-#include <deque>
 #include <vector>
 
 #include "platform/Camera.h"
@@ -9,6 +8,7 @@
 #include "platform/GameObject.h"
 #include "platform/Ref.h"
 #include "platform/Vector.h"
+#include "pooling/RingQueue.h"
 
 namespace game {
 
@@ -20,7 +20,7 @@ public:
     platform::Ref<platform::GameObject> target;
     platform::Ref<platform::Camera> maincamera;
     std::vector<platform::Ref<platform::GameObject>> moneysprites;
-    std::deque<platform::Ref<platform::GameObject>> MoneySpritesQueue;
+    RingQueue<platform::Ref<platform::GameObject>> MoneySpritesQueue;
 
     // From `position` (a world point when `isworldpos`, else a screen point) to where `target` is
     // now; a later move of the target is not followed.

@@ -120,7 +120,7 @@ void CharacterHandler::ReserveForCrowd() {
     if (!gm) return;
     const int crowd = characterTeam == CharacterTeam::PlayerTeam ? gm->zombiesAtPeak : gm->troopsAtPeak;
     const auto opponents = static_cast<std::size_t>(std::clamp(crowd, 0, MaxCrowd));
-    // Only so many attackers crowd round one unit; a rare larger crowd grows the list once.
+    // Only so many attackers crowd round one unit; a larger crowd grows the list until it dies.
     CHARACTER_DIED.Reserve(std::min<std::size_t>(opponents, MaxListeners));
     // A sight can take in most of the field, so it gets room for the whole crowd.
     if (!detectionSensor) return;
@@ -470,6 +470,9 @@ void CharacterHandler::CharacterDied() {
 void CharacterHandler::DisableCharacter() {
     _isCharacterAlive = false;
     CHARACTER_DIED.Raise(this);
+    // Those who were after it have let go: room a crowd made the list grow to goes back now, for
+    // the next unit a crowd gathers round, not when this one is reused.
+    ReserveForCrowd();
     _initialized = false;
     LeaveRegistry();
 }

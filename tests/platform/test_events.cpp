@@ -66,6 +66,24 @@ TEST(Events, ListenerAddedDuringRaiseWaitsForTheNextOne) {
     EXPECT_EQ(log, (std::vector<std::string>{"add2", "late2"}));
 }
 
+TEST(Events, ReserveGivesBackTheRoomALargerCrowdMadeAndKeepsTheListeners) {
+    std::vector<std::string> log;
+    Event<int> e;
+    std::vector<Listener> crowd;
+    for (int i = 0; i < 40; ++i) crowd.push_back(Listener{&log, "l" + std::to_string(i)});
+    e.Reserve(4);
+    EXPECT_GE(e.Room(), 4u);
+    for (Listener& l : crowd) e.Add<&Listener::OnValue>(&l);
+    EXPECT_GE(e.Room(), 40u);
+    for (int i = 0; i < 38; ++i) e.Remove<&Listener::OnValue>(&crowd[static_cast<std::size_t>(i)]);
+    e.Reserve(4);
+    EXPECT_EQ(e.Room(), 4u) << "the grown list is back to what was asked for";
+    e.Raise(7);
+    EXPECT_EQ(log, (std::vector<std::string>{"l387", "l397"}));
+    e.Reserve(1);
+    EXPECT_EQ(e.Room(), 2u) << "never less than it holds";
+}
+
 TEST(Events, RemoveByValueAndLambdaTokens) {
     std::vector<std::string> log;
     Event<int> e;

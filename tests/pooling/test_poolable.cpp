@@ -90,6 +90,33 @@ TEST_F(PoolableTest, EmptyPoolCreatesOnFirstTake) {
     EXPECT_EQ(pool->IdleCount(), 0);
 }
 
+TEST_F(PoolableTest, ABatchPoolDoublesWhenDryAndHandsOutTheNewItemsInOrder) {
+    auto pool = MakePool(2);
+    pool->GrowInBatches(true);
+    pool->Get();
+    pool->Get();
+    GameObject* third = pool->Get();  // dry: two more idle, one handed out
+    EXPECT_EQ(made, 4);
+    EXPECT_EQ(pool->MadeCount(), 4);
+    EXPECT_EQ(pool->IdleCount(), 1);
+    EXPECT_TRUE(third->activeSelf());
+    GameObject* idle = scene().Find("item2");
+    ASSERT_NE(idle, nullptr);
+    EXPECT_FALSE(idle->activeSelf()) << "the batch waits inactive";
+    EXPECT_EQ(pool->Get(), idle);
+    EXPECT_EQ(made, 4);
+    pool->Get();  // dry again: four more
+    EXPECT_EQ(made, 8);
+    EXPECT_EQ(pool->IdleCount(), 3);
+
+    auto empty = MakePool(0);
+    empty->GrowInBatches(true);
+    made = 0;
+    empty->Get();
+    EXPECT_EQ(made, 1) << "an empty pool still makes one";
+    EXPECT_EQ(empty->IdleCount(), 0);
+}
+
 struct Placement {
     const char* name;
     std::optional<Vector3> position;

@@ -242,12 +242,15 @@ TEST_F(Weapons, SpentProjectilesGoBackToTheQueueTheyWereFiredFrom) {
     EXPECT_EQ(Made("Bullet"), 20);
     EXPECT_EQ(poolManager->BulletPool->IdleCount(), 0);
     gun->Fire();
-    EXPECT_EQ(Made("Bullet"), 21) << "an empty queue makes one more";
+    EXPECT_EQ(Made("Bullet"), 40) << "an empty queue doubles at once";
+    EXPECT_EQ(poolManager->BulletPool->IdleCount(), 19);
+    for (int i = 0; i < 19; ++i) gun->Fire();
+    EXPECT_EQ(Made("Bullet"), 40) << "and makes nothing more until it is dry again";
     StepSeconds(10.1f);
-    EXPECT_EQ(poolManager->BulletPool->IdleCount(), 21) << "every spent one is back where it came from";
+    EXPECT_EQ(poolManager->BulletPool->IdleCount(), 40) << "every spent one is back where it came from";
     EXPECT_TRUE(PoolOf(ObjectPoolTypes::Bullet).inActiveObjects.empty());
-    for (int i = 0; i < 21; ++i) gun->Fire();
-    EXPECT_EQ(Made("Bullet"), 21) << "so a long battle makes no more than its busiest moment needs";
+    for (int i = 0; i < 40; ++i) gun->Fire();
+    EXPECT_EQ(Made("Bullet"), 40) << "so a long battle makes no more than its busiest moment needs";
 }
 
 TEST_F(Weapons, ARangedUnitShootsOnceEveryTimeBetweenAttacksWhileItsTargetIsInReach) {

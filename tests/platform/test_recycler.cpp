@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/Recycler.h"
+#include "platform/Routine.h"
 #include "platform/StoreMemory.h"
 
 using namespace platform;
@@ -45,4 +47,26 @@ TEST(StoreMemory, FreedBlocksAreReusedAndReallocationKeepsTheBytes) {
     const long long kept = StoreMemoryKept();
     sqlite3_free(sqlite3_malloc(200000));
     EXPECT_EQ(StoreMemoryKept(), kept);
+}
+
+namespace {
+platform::Routine ShortWait(int* steps) {
+    ++*steps;
+    co_await platform::NextFrame();
+    ++*steps;
+}
+}  // namespace
+
+TEST(Recycler, ARoutineFrameGoesBackForTheNextRoutine) {
+    int steps = 0;
+    auto first = ShortWait(&steps).Release();
+    const void* frame = first.address();
+    const long long before = RecycledBytesKept();
+    first.destroy();
+    const long long kept = RecycledBytesKept();
+    EXPECT_GT(kept, before) << "the finished routine's frame is held";
+    auto again = ShortWait(&steps).Release();
+    EXPECT_EQ(again.address(), frame) << "the next routine of that size reuses it";
+    EXPECT_EQ(RecycledBytesKept(), before);
+    again.destroy();
 }
