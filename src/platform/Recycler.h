@@ -5,11 +5,12 @@
 namespace platform {
 
 // Heap blocks kept for reuse by size class (four to an octave, 16 bytes to 64 KiB), so memory that
-// is freed and asked for again every few frames (the store's statements, short timed routines)
-// stops reaching the system heap once it has been used once. Larger blocks come from and go back
-// to the system as they are. Blocks are aligned as malloc's are; safe from any thread.
-void* RecycledAllocate(std::size_t bytes);  // nullptr when the system has no memory
-void RecycledFree(void* block);             // nullptr does nothing
+// is freed and asked for again every few frames (the store's statements, short timed routines,
+// listener lists a crowd made grow) stops reaching the system heap once it has been used once.
+// Larger blocks come from and go back to the system as they are. Blocks are aligned as malloc's
+// are; safe from any thread.
+void* RecycledAllocate(std::size_t bytes);    // nullptr when the system has no memory
+void RecycledFree(void* block);               // nullptr does nothing
 std::size_t RecycledSize(const void* block);  // usable bytes, at least those asked for
 // The block itself while `bytes` still fits its size class (or, past the classes, the block), else
 // a new block holding its bytes; nullptr, leaving the block as it was, when there is no memory.

@@ -20,7 +20,7 @@ namespace game {
 class PoolManager : public Singleton<PoolManager> {
     PLATFORM_COMPONENT(PoolManager)
 public:
-    static constexpr int ProjectilePoolSize = 20;
+    static constexpr int ProjectilePoolSize = 40;
     static constexpr int CharacterPoolSize = 5;
     static constexpr int EffectPoolSize = 5;
 

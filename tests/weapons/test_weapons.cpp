@@ -237,20 +237,21 @@ TEST_F(Weapons, SpentProjectilesGoBackToTheQueueTheyWereFiredFrom) {
     s->InitCharacter(0);
     auto* target = Unit("t", CharacterTeam::EnemyTeam, {0, 50}, Data({1000}));
     gun->FireWeapon(target->transform(), 1);
-    EXPECT_EQ(Made("Bullet"), 20);
-    for (int i = 0; i < 20; ++i) gun->Fire();
-    EXPECT_EQ(Made("Bullet"), 20);
+    constexpr int P = PoolManager::ProjectilePoolSize;
+    EXPECT_EQ(Made("Bullet"), P);
+    for (int i = 0; i < P; ++i) gun->Fire();
+    EXPECT_EQ(Made("Bullet"), P);
     EXPECT_EQ(poolManager->BulletPool->IdleCount(), 0);
     gun->Fire();
-    EXPECT_EQ(Made("Bullet"), 40) << "an empty queue doubles at once";
-    EXPECT_EQ(poolManager->BulletPool->IdleCount(), 19);
-    for (int i = 0; i < 19; ++i) gun->Fire();
-    EXPECT_EQ(Made("Bullet"), 40) << "and makes nothing more until it is dry again";
+    EXPECT_EQ(Made("Bullet"), 2 * P) << "an empty queue doubles at once";
+    EXPECT_EQ(poolManager->BulletPool->IdleCount(), P - 1);
+    for (int i = 0; i < P - 1; ++i) gun->Fire();
+    EXPECT_EQ(Made("Bullet"), 2 * P) << "and makes nothing more until it is dry again";
     StepSeconds(10.1f);
-    EXPECT_EQ(poolManager->BulletPool->IdleCount(), 40) << "every spent one is back where it came from";
+    EXPECT_EQ(poolManager->BulletPool->IdleCount(), 2 * P) << "every spent one is back where it came from";
     EXPECT_TRUE(PoolOf(ObjectPoolTypes::Bullet).inActiveObjects.empty());
-    for (int i = 0; i < 40; ++i) gun->Fire();
-    EXPECT_EQ(Made("Bullet"), 40) << "so a long battle makes no more than its busiest moment needs";
+    for (int i = 0; i < 2 * P; ++i) gun->Fire();
+    EXPECT_EQ(Made("Bullet"), 2 * P) << "so a long battle makes no more than its busiest moment needs";
 }
 
 TEST_F(Weapons, ARangedUnitShootsOnceEveryTimeBetweenAttacksWhileItsTargetIsInReach) {
