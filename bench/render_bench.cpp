@@ -236,14 +236,17 @@ int main(int argc, char** argv) {
     std::uint64_t allocations = 0;
     int calls = 0;
     const int rastersBefore = battle.graphics().Sprites().RasterCount();
+    const bool trace = std::getenv("BENCH_TRACE_ALLOCATIONS") != nullptr;
     for (int f = 0; f < frames; ++f) {
         battle.KeepZombiesComing();
         battle.Step();
         const std::uint64_t a0 = bench::Allocations();
+        if (trace) bench::TraceAllocations(true);
         const auto t0 = Clock::now();
         battle.Render();
         SDL_RenderFlush(battle.graphics().Renderer());
         times.push_back(Ms(t0, Clock::now()));
+        if (trace) bench::TraceAllocations(false);
         allocations += bench::Allocations() - a0;
         calls += battle.graphics().DrawCallsThisFrame();
     }
