@@ -9,7 +9,7 @@
 namespace bench {
 
 struct Stats {
-    double median = 0, p99 = 0;
+    double median = 0, p99 = 0, mean = 0;
 };
 
 inline Stats Summarise(std::vector<double> v) {
@@ -17,6 +17,8 @@ inline Stats Summarise(std::vector<double> v) {
     if (v.empty()) return s;
     std::sort(v.begin(), v.end());
     s.median = v[v.size() / 2];
+    for (double x : v) s.mean += x;
+    s.mean /= static_cast<double>(v.size());
     s.p99 = v[static_cast<std::size_t>(std::floor(0.99 * static_cast<double>(v.size() - 1)))];
     return s;
 }

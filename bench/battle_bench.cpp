@@ -1,9 +1,9 @@
 // Frame cost of a real battle: a shipped level with N zombies of its own on the field and the troops a
 // held finger throws, at the fixed 1/60 s step, without drawing. Per N, over the measured frames: the
 // median and 99th percentile milliseconds per frame; the same bodies (shapes, layers and filters,
-// velocities, step settings) in a bare Box2D world stepped as many times, and the ratio; heap
-// allocations per frame (a counting allocator linked into this program); live scene objects when
-// measuring starts and when it ends.
+// velocities, step settings) in a bare Box2D world stepped as many times, taken afresh from the
+// game's world every turn of 100 frames, and the ratio; heap allocations per frame (a counting
+// allocator linked into this program); live scene objects when measuring starts and when it ends.
 //
 //   battle_bench [--content DIR] [--level L] [--warmup W] [--frames F] [--n N[,N...]] [--no-hold] [--no-bare]
 //   [--no-sight]
@@ -266,9 +266,9 @@ int main(int argc, char** argv) {
         "battle_bench: level %d, %d warm-up + %d measured frames at 1/60 s, finger %s; allocations %s\n",
         options.level, warmup, frames, options.hold ? "held" : "up",
         bench::CountsMalloc() ? "of every kind" : "by C++ new only");
-    std::printf("%6s %9s %9s %9s %9s %7s %9s %7s %8s %9s %9s %8s %8s %7s %7s %7s\n", "N", "med ms", "p99 ms",
-                "box2d ms", "b2 p99", "ratio", "b2+sight", "ratio", "us/unit", "alloc/fr", "max alloc",
-                "alloc fr", "objs@0", "objs@F", "zombies", "troops");
+    std::printf("%6s %9s %9s %9s %9s %9s %7s %9s %7s %8s %9s %9s %8s %8s %7s %7s %7s\n", "N", "med ms",
+                "p99 ms", "mean ms", "box2d", "b2 p99", "ratio", "b2+sight", "ratio", "us/unit", "alloc/fr",
+                "max alloc", "alloc fr", "objs@0", "objs@F", "zombies", "troops");
     for (int n : counts) {
         options.zombies = n;
         bench::BenchBattle battle;
@@ -281,22 +281,24 @@ int main(int argc, char** argv) {
             battle.Step();
         }
 
-        const std::vector<BodyCopy> bodies = Snapshot(battle.engine().ActiveScene(), false);
-        const std::vector<BodyCopy> withSight = Snapshot(battle.engine().ActiveScene(), true);
-        std::unique_ptr<BareWorld> bare, bareSight;
-        if (bareRuns) bare = std::make_unique<BareWorld>(bodies, battle.physics());
-        if (bareRuns && sightRuns) bareSight = std::make_unique<BareWorld>(withSight, battle.physics());
         const int objectsAtStart = battle.SceneObjects();
         std::vector<double> times, bareTimes, sightTimes;
         times.reserve(static_cast<std::size_t>(frames));
         const bool trace = std::getenv("BENCH_TRACE_ALLOCATIONS") != nullptr;
-        // Traced, the game's frames come in one turn, so the bare worlds' allocations stay out.
+        // Traced, the game's frames come in one turn and no bare world is built, so the trace holds
+        // the game's allocations alone.
         const int block = trace ? frames : BlockFrames;
         if (trace) bench::TraceAllocations(true);
         std::uint64_t allocations = 0, most = 0;
         int framesAllocating = 0;
         for (int done = 0; done < frames; done += block) {
             const int n = std::min(block, frames - done);
+            // The bare worlds start each turn from the bodies as the game's turn starts: left to
+            // themselves for a whole run they would walk to the castle and pile up there, which the
+            // game's field, kept flowing, never does.
+            std::vector<BodyCopy> bodies, withSight;
+            if (bareRuns && !trace) bodies = Snapshot(battle.engine().ActiveScene(), false);
+            if (bareRuns && sightRuns && !trace) withSight = Snapshot(battle.engine().ActiveScene(), true);
             for (int f = 0; f < n; ++f) {
                 battle.KeepZombiesComing();
                 const std::uint64_t a0 = bench::Allocations();
@@ -310,20 +312,28 @@ int main(int argc, char** argv) {
                 if (made) ++framesAllocating;
             }
             if (trace) bench::TraceAllocations(false);
-            for (int f = 0; f < n && bare; ++f) bareTimes.push_back(bare->TimedStep());
-            for (int f = 0; f < n && bareSight; ++f) sightTimes.push_back(bareSight->TimedStep());
+            if (!bodies.empty()) {
+                BareWorld bare(bodies, battle.physics());
+                for (int f = 0; f < n; ++f) bareTimes.push_back(bare.TimedStep());
+            }
+            if (!withSight.empty()) {
+                BareWorld bare(withSight, battle.physics());
+                for (int f = 0; f < n; ++f) sightTimes.push_back(bare.TimedStep());
+            }
         }
         const int objectsAtEnd = battle.SceneObjects();
         const Stats game = Summarise(times);
-        const Stats bareFrame = bare ? Summarise(bareTimes) : Stats{};
-        const Stats sightFrame = bareSight ? Summarise(sightTimes) : Stats{};
-        std::printf("%6d %9.3f %9.3f %9.3f %9.3f %7.2f %9.3f %7.2f %8.3f %9.2f %9llu %8d %8d %7d %7d %7d\n",
-                    n, game.median, game.p99, bareFrame.median, bareFrame.p99,
-                    bareFrame.median > 0 ? game.median / bareFrame.median : 0.0, sightFrame.median,
-                    sightFrame.median > 0 ? game.median / sightFrame.median : 0.0,
-                    n > 0 ? 1000.0 * game.median / n : 0.0, static_cast<double>(allocations) / frames,
-                    static_cast<unsigned long long>(most), framesAllocating, objectsAtStart, objectsAtEnd,
-                    battle.LiveZombies(), battle.LiveTroops());
+        const Stats bareFrame = bareTimes.empty() ? Stats{} : Summarise(bareTimes);
+        const Stats sightFrame = sightTimes.empty() ? Stats{} : Summarise(sightTimes);
+        // Costs compare as means: a Box2D world moves most of its proxies in the tree on the same few
+        // steps when its bodies set out together, so its median step is far below what it costs.
+        std::printf(
+            "%6d %9.3f %9.3f %9.3f %9.3f %9.3f %7.2f %9.3f %7.2f %8.3f %9.2f %9llu %8d %8d %7d %7d %7d\n", n,
+            game.median, game.p99, game.mean, bareFrame.mean, bareFrame.p99,
+            bareFrame.mean > 0 ? game.mean / bareFrame.mean : 0.0, sightFrame.mean,
+            sightFrame.mean > 0 ? game.mean / sightFrame.mean : 0.0, n > 0 ? 1000.0 * game.mean / n : 0.0,
+            static_cast<double>(allocations) / frames, static_cast<unsigned long long>(most),
+            framesAllocating, objectsAtStart, objectsAtEnd, battle.LiveZombies(), battle.LiveTroops());
         std::fflush(stdout);
     }
     return 0;
