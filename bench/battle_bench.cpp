@@ -266,9 +266,9 @@ int main(int argc, char** argv) {
         "battle_bench: level %d, %d warm-up + %d measured frames at 1/60 s, finger %s; allocations %s\n",
         options.level, warmup, frames, options.hold ? "held" : "up",
         bench::CountsMalloc() ? "of every kind" : "by C++ new only");
-    std::printf("%6s %9s %9s %9s %9s %9s %7s %9s %7s %8s %9s %9s %8s %8s %7s %7s %7s\n", "N", "med ms",
-                "p99 ms", "mean ms", "box2d", "b2 p99", "ratio", "b2+sight", "ratio", "us/unit", "alloc/fr",
-                "max alloc", "alloc fr", "objs@0", "objs@F", "zombies", "troops");
+    std::printf("%6s %9s %9s %9s %9s %9s %9s %7s %9s %7s %8s %9s %9s %8s %8s %7s %7s %7s\n", "N", "med ms",
+                "p99 ms", "mean ms", "its b2", "box2d", "b2 p99", "ratio", "b2+sight", "ratio", "us/unit",
+                "alloc/fr", "max alloc", "alloc fr", "objs@0", "objs@F", "zombies", "troops");
     for (int n : counts) {
         options.zombies = n;
         bench::BenchBattle battle;
@@ -282,8 +282,9 @@ int main(int argc, char** argv) {
         }
 
         const int objectsAtStart = battle.SceneObjects();
-        std::vector<double> times, bareTimes, sightTimes;
+        std::vector<double> times, bareTimes, sightTimes, worldSteps;
         times.reserve(static_cast<std::size_t>(frames));
+        worldSteps.reserve(static_cast<std::size_t>(frames));
         const bool trace = std::getenv("BENCH_TRACE_ALLOCATIONS") != nullptr;
         // Traced, the game's frames come in one turn and no bare world is built, so the trace holds
         // the game's allocations alone.
@@ -307,6 +308,7 @@ int main(int argc, char** argv) {
                 const auto t1 = Clock::now();
                 const std::uint64_t made = bench::Allocations() - a0;
                 times.push_back(Ms(t0, t1));
+                worldSteps.push_back(battle.physics().LastWorldStepMs());
                 allocations += made;
                 most = std::max(most, made);
                 if (made) ++framesAllocating;
@@ -328,8 +330,9 @@ int main(int argc, char** argv) {
         // Costs compare as means: a Box2D world moves most of its proxies in the tree on the same few
         // steps when its bodies set out together, so its median step is far below what it costs.
         std::printf(
-            "%6d %9.3f %9.3f %9.3f %9.3f %9.3f %7.2f %9.3f %7.2f %8.3f %9.2f %9llu %8d %8d %7d %7d %7d\n", n,
-            game.median, game.p99, game.mean, bareFrame.mean, bareFrame.p99,
+            "%6d %9.3f %9.3f %9.3f %9.3f %9.3f %9.3f %7.2f %9.3f %7.2f %8.3f %9.2f %9llu %8d %8d %7d %7d "
+            "%7d\n",
+            n, game.median, game.p99, game.mean, Summarise(worldSteps).mean, bareFrame.mean, bareFrame.p99,
             bareFrame.mean > 0 ? game.mean / bareFrame.mean : 0.0, sightFrame.mean,
             sightFrame.mean > 0 ? game.mean / sightFrame.mean : 0.0, n > 0 ? 1000.0 * game.mean / n : 0.0,
             static_cast<double>(allocations) / frames, static_cast<unsigned long long>(most),

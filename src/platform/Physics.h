@@ -92,6 +92,9 @@ public:
     bool LayersCollide(int a, int b) const;
     void SetLayersCollide(int a, int b, bool collide);
     std::uint32_t CollisionMask(int layer) const;  // the layers `layer` collides with
+    // Milliseconds Box2D's own step took last time, by its own timer: the part of a frame that is
+    // Box2D's rather than ours.
+    float LastWorldStepMs() const;
     // Unknown names log an error and add nothing.
     std::uint32_t MaskOf(std::initializer_list<std::string_view> layerNames) const;
 

@@ -42,6 +42,10 @@ void PhysicsSystem::SetLayersCollide(int a, int b, bool collide) {
     RefilterAll();
 }
 
+float PhysicsSystem::LastWorldStepMs() const {
+    return _world ? _world->GetProfile().step : 0.f;
+}
+
 std::uint32_t PhysicsSystem::CollisionMask(int layer) const {
     return layer >= 0 && layer < LayerCount ? _masks[static_cast<std::size_t>(layer)] : 0;
 }
