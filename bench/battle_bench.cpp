@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -325,8 +324,8 @@ int main(int argc, char** argv) {
         }
         const int objectsAtEnd = battle.SceneObjects();
         const Stats game = Summarise(times);
-        const Stats bareFrame = bareTimes.empty() ? Stats{} : Summarise(bareTimes);
-        const Stats sightFrame = sightTimes.empty() ? Stats{} : Summarise(sightTimes);
+        const Stats bareFrame = Summarise(bareTimes);
+        const Stats sightFrame = Summarise(sightTimes);
         // Costs compare as means: a Box2D world moves most of its proxies in the tree on the same few
         // steps when its bodies set out together, so its median step is far below what it costs.
         std::printf(

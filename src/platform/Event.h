@@ -96,13 +96,14 @@ public:
     // pool holds what it needs now, and the bigger block waits for the next list that grows.
     void Reserve(std::size_t n) {
         const std::size_t room = std::max(n, _listeners.size());
-        if (_listeners.capacity() > room && _depth == 0) {
-            decltype(_listeners) fitted;
-            fitted.reserve(room);
-            for (Listener& l : _listeners) fitted.push_back(std::move(l));
-            _listeners.swap(fitted);
+        if (_listeners.capacity() <= room || _depth > 0) {
+            _listeners.reserve(room);
+            return;
         }
-        _listeners.reserve(room);
+        decltype(_listeners) fitted;
+        fitted.reserve(room);
+        for (Listener& l : _listeners) fitted.push_back(std::move(l));
+        _listeners.swap(fitted);
     }
     std::size_t Room() const { return _listeners.capacity(); }
     void RemoveAll() {
