@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "GameHooks.h"
@@ -81,7 +82,28 @@ struct Player {
     double nextGestureAt = 0;
     int shufflesThisOffer = 0;
     float sweepClock = 0;
+
+    // A level's gates and upgrade buttons are built with its scene, so they are looked up once a
+    // level rather than by walking every object of the scene each frame.
+    std::vector<Ref<game::GateMultiplier>> gates;
+    std::vector<Ref<game::UpgradesButton>> upgrades;
+    bool lookedUp = false;
+    // Reused every frame.
+    std::vector<std::pair<Vector2, float>> zombies;
 } g_player;
+
+// Finds the level's gates and upgrade buttons the first time a frame of the level asks for them.
+void LookUpLevel(Engine& engine) {
+    Player& p = g_player;
+    if (p.lookedUp) return;
+    p.lookedUp = true;
+    std::vector<game::GateMultiplier*> gates;
+    engine.ActiveScene().FindObjectsOfType(gates, true);
+    p.gates.assign(gates.begin(), gates.end());
+    std::vector<game::UpgradesButton*> buttons;
+    engine.ActiveScene().FindObjectsOfType(buttons, true);
+    p.upgrades.assign(buttons.begin(), buttons.end());
+}
 
 double Now() {
     return Time::unscaledTimeAsDouble();
@@ -365,29 +387,27 @@ float CastleTarget(Engine& engine, game::GameManager& gm, const game::CastleHand
         return castleX + (goal.x - castleX) * t;
     };
 
-    struct Zombie {
-        Vector2 at;
-        float weight;
-    };
-    std::vector<Zombie> zombies;
+    // Each zombie's place and weight.
+    auto& zombies = g_player.zombies;
+    zombies.clear();
     for (const auto& ref : gm.activeEnemies) {
         auto* z = dynamic_cast<game::CharacterHandler*>(ref.get());
         if (!z || !z->IsCharacterAlive()) continue;
         const Vector2 at = Flat(z->transform()->Position());
         const float near = 1.f / (1.f + std::max(0.f, at.y - home.y) * 0.3f);
-        zombies.push_back({at, near * near});
+        zombies.emplace_back(at, near * near);
     }
-    std::vector<game::GateMultiplier*> gates;
-    engine.ActiveScene().FindObjectsOfType(gates);
+    LookUpLevel(engine);
 
     float best = 0, bestScore = -1e9f;
     for (float x = -range; x <= range + 1e-3f; x += 0.25f) {
         float score = 0;
-        for (const Zombie& z : zombies) {
-            const float d = lineX(x, z.at.y) - z.at.x;
-            score += 3 * z.weight * std::exp(-d * d / 3.f);
+        for (const auto& [at, weight] : zombies) {
+            const float d = lineX(x, at.y) - at.x;
+            score += 3 * weight * std::exp(-d * d / 3.f);
         }
-        for (game::GateMultiplier* g : gates) {
+        for (const auto& ref : g_player.gates) {
+            game::GateMultiplier* g = ref.get();
             if (!Shown(g)) continue;
             const auto* box = g->GetComponent<BoxCollider2D>();
             const float half = box ? box->size().x * 0.5f : 1.f;
@@ -429,14 +449,14 @@ void Hold(Engine& engine, game::GameManager& gm, Input& input) {
 
 // The upgrade that helps most for its price, if one is affordable.
 const Button* UpgradeToBuy(Engine& engine, game::GameManager& gm) {
-    std::vector<game::UpgradesButton*> buttons;
-    engine.ActiveScene().FindObjectsOfType(buttons);
+    LookUpLevel(engine);
     const auto* grid = dynamic_cast<game::GridContainer*>(gm.GridContainer.get());
     const int cells = grid ? static_cast<int>(grid->grids.size()) : 0;
     const Button* best = nullptr;
     float bestValue = 0;
-    for (game::UpgradesButton* b : buttons) {
-        if (!b->IsIntractable() || !b->upgradeButton || !PressPoint(b->button.get())) continue;
+    for (const auto& ref : g_player.upgrades) {
+        game::UpgradesButton* b = ref.get();
+        if (!Shown(b) || !b->IsIntractable() || !b->upgradeButton || !PressPoint(b->button.get())) continue;
         float worth = 0;
         switch (b->upgradeButton->UpgradeType) {
             case game::UpgradeType::MeatRate:
@@ -525,6 +545,7 @@ void AutoplayFrame(Engine& engine, const Options& o, Input& input) {
         p.endedAt = -1;
         p.watching = nullptr;
         p.shufflesThisOffer = 0;
+        p.lookedUp = false;
     }
     if (!gm) return;
     if (gm->battleOutcome != 0 && !p.written) {

@@ -20,6 +20,7 @@
 #include "platform/Time.h"
 #include "units/CannonAnimEvents.h"
 #include "units/CharacterHandler.h"
+#include "waves/CharacterHandlerPool.h"
 #include "waves/GateMultiplier.h"
 #include "waves/PlayerAreaLine.h"
 
@@ -44,6 +45,7 @@ bool BenchBattle::Load(const BattleOptions& o) {
     _conveyor.seed(o.seed);
     Time::Reset();
     _hold = o.hold;
+    _zombies = o.zombies;
     _store.Open(":memory:");
     SettingsStore::SetCurrent(&_store);
     game::TutorialManager::SetTutorialIndex(1);  // seen: the start control starts the battle at once
@@ -142,15 +144,25 @@ void BenchBattle::KeepZombiesComing() {
     constexpr float Bottom = -4.0f, Top = 5.5f;
     game::GameManager* gm = game::GameManager::Instance();
     if (!gm) return;
+    // Anywhere along the top, as a spawn line would: they all walk at the same castle.
+    auto alongTheTop = [this] { return -6.5f + 13.f * static_cast<float>(_conveyor() % 10001u) / 10000.f; };
+    int alive = 0;
     for (const auto& r : gm->activeEnemies) {
         auto* u = dynamic_cast<game::CharacterHandler*>(r.get());
         if (!u || !u->IsCharacterAlive()) continue;
+        ++alive;
         Transform* t = u->transform();
         const Vector3 p = t->Position();
-        if (p.y >= Bottom) continue;
-        // Anywhere along the top, as a spawn line would: they all walk at the same castle.
-        const float x = -6.5f + 13.f * static_cast<float>(_conveyor() % 10001u) / 10000.f;
-        t->SetPosition(Vector3(x, Top, p.z));
+        if (p.y < Bottom) t->SetPosition(Vector3(alongTheTop(), Top, p.z));
+    }
+    // The fallen are replaced from the game's own pool, as a wave spawns them.
+    game::CharacterHandlerPool* pool = game::CharacterHandlerPool::Instance();
+    for (; pool && alive < _zombies; ++alive) {
+        game::CharacterHandler* z = pool->GetOrInstantiateEnemy(0, game::CharacterType::Melee);
+        if (!z) break;
+        z->transform()->SetPosition(Vector3(alongTheTop(), Top, 0));
+        z->transform()->SetRotation(Quaternion(1, 0, 0, 0));
+        z->InitCharacter(0);
     }
 }
 

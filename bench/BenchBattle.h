@@ -4,9 +4,10 @@
 // holds the cannon down and sweeps as the app's --hold driver does. The only changes to the level:
 // both castles have a health nothing reaches in a bench run, and the player-area line is taken away,
 // so the frames measured are battle frames and not a result panel. Zombies that get down to the line
-// are carried back to the top of the field (KeepZombiesComing, outside the timed frame), so the field
-// holds its N zombies at an even density for as long as a run lasts instead of piling on one point
-// of a castle that cannot fall.
+// are carried back to the top of the field and those the troops kill are replaced there from the
+// game's pool (KeepZombiesComing, outside the timed frame), so the field holds N live zombies at an
+// even density for as long as a run lasts instead of piling on one point of a castle that cannot
+// fall, or thinning out as the troops win.
 #include <memory>
 #include <random>
 #include <string>
@@ -46,7 +47,8 @@ public:
     bool Load(const BattleOptions& o);
     // One frame at the fixed step, without drawing.
     void Step();
-    // Zombies below the line go back to the top of the field, at a random x.
+    // Zombies below the line go back to the top of the field, at a random x, and new ones come there
+    // until N are alive again.
     void KeepZombiesComing();
     // Draws the current state into the headless canvas.
     void Render();
@@ -77,6 +79,7 @@ private:
     std::unique_ptr<Systems> _systems;
     std::unique_ptr<platform::Audio> _audio;
     bool _hold = true;
+    int _zombies = 0;
     bool _pressed = false;
     double _sweep = 0;
     std::minstd_rand _conveyor;
