@@ -316,13 +316,16 @@ bool PartnerOnGrid(const game::TroopCardInteractable& card, const std::vector<Tr
     return false;
 }
 
-// How much the player wants a troop of the card's kind: reach first (archers and rocketeers stop
-// zombies before they reach the rope; a knight only fights what walks into it), and a kind that
-// would make a merge with one standing alone on the grid.
+// How much the player wants a troop of the card's kind: reach first (a ranged troop stops zombies
+// before they reach the rope; a melee one only fights what walks into it), then the harder hitter,
+// and a kind that would make a merge with one standing alone on the grid.
 float CardWish(const game::TroopCardInteractable& card, const std::vector<Troop>& troops) {
     float wish = 0.4f;
-    if (card.troopData.troopPoolType == game::ObjectPoolTypes::Archer) wish = 1.0f;
-    if (card.troopData.troopPoolType == game::ObjectPoolTypes::RocketLauncher) wish = 1.1f;
+    const auto* templ = card.troopData.troopTemplate.get();
+    const auto* unit = templ ? templ->GetComponent<game::CharacterHandler>() : nullptr;
+    if (unit && unit->combatType == game::CombatType::Shooter && unit->characterData &&
+        !unit->characterData->TroopParams.empty())
+        wish = std::min(1.5f, 0.9f + 0.05f * unit->characterData->TroopParams[0].attacksDamage);
     if (PartnerOnGrid(card, troops)) wish += 0.6f;
     return wish;
 }

@@ -1,5 +1,6 @@
 #include "content/BattleContent.h"
 
+#include <array>
 #include <filesystem>
 #include <map>
 
@@ -77,15 +78,11 @@ std::vector<std::string> Clips(const ContentNode& list) {
 }
 
 // The kinds a chapter has skin slots for (troop-only kinds are refused), in the slots' order.
-constexpr platform::EnumName<CharacterType> Kinds[] = {{"Melee", CharacterType::Melee},
-                                                       {"Shooter", CharacterType::Shooter},
-                                                       {"MeleeMid", CharacterType::MeleeMid},
-                                                       {"ShooterMid", CharacterType::ShooterMid},
-                                                       {"BossMeelee", CharacterType::BossMeelee},
-                                                       {"BossArcher", CharacterType::BossArcher},
-                                                       {"MegaBoss", CharacterType::MegaBoss},
-                                                       {"MegaBossArcher", CharacterType::MegaBossArcher},
-                                                       {"FlyingTroop", CharacterType::FlyingTroop}};
+constexpr auto SlotKinds = [] {
+    CharacterType kinds[std::size(SkinSlots)]{};
+    for (std::size_t i = 0; i < std::size(SkinSlots); ++i) kinds[i] = SkinSlots[i].kind;
+    return platform::NamesFor(kinds);
+}();
 
 // A chapter's own field, sky and enemy castle; what it leaves out is the battle's.
 ChapterScenery ReadScenery(const ContentNode& node) {
@@ -197,24 +194,21 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
 
     std::map<std::string, std::string> weapons;
     ContentNode weaponNode = root["weapons"];
-    for (const char* field :
-         {"bulletTemplate", "ArrowTemplate", "SpearTemplate", "Throwable", "CanonTemplate"}) {
-        ContentNode n = weaponNode[field];
+    for (const PoolManager::Queue& q : PoolManager::Queues) {
+        ContentNode n = weaponNode[q.templateField];
         std::string name = n.String("");
         bool known = name.empty();
         for (const ProjectileSpec& p : projectiles) known = known || p.name == name;
         if (!known) n.Error("no projectile named \"" + name + "\"");
-        weapons[field] = name;
+        weapons[q.templateField] = name;
     }
 
     ContentNode audio = root["audio"];
     if (audio.RequireObject()) {
         AudioSettings& a = assets->audio;
         a.ZombieSounds = Clips(audio["ZombieSounds"]);
-        a.FireSound = Clips(audio["FireSound"]);
-        a.BowSound = Clips(audio["BowSound"]);
-        a.RocketLauncher = Clips(audio["RocketLauncher"]);
-        a.BlastSound = Clips(audio["BlastSound"]);
+        for (const audiomanager::WeaponSoundList& row : audiomanager::WeaponSoundLists)
+            a.weaponSounds[row.field] = Clips(audio[row.field]);
         a.PickObject = audio["PickObject"].String("");
         a.DropSound = audio["DropSound"].String("");
         a.Upgrade = audio["Upgrade"].String("");
@@ -263,11 +257,7 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
         const std::string& name = weapons[field];
         return name.empty() ? nullptr : built[name];
     };
-    manager->bulletTemplate = shot("bulletTemplate");
-    manager->ArrowTemplate = shot("ArrowTemplate");
-    manager->SpearTemplate = shot("SpearTemplate");
-    manager->Throwable = shot("Throwable");
-    manager->CanonTemplate = shot("CanonTemplate");
+    for (const PoolManager::Queue& q : PoolManager::Queues) manager->*q.templ = shot(q.templateField);
     auto unitOfPool = [&](ObjectPoolTypes type) -> CharacterHandler* {
         for (auto& [name, u] : units)
             if (u->objectPoolType == type && u->characterTeam == CharacterTeam::PlayerTeam) return u;
@@ -311,7 +301,7 @@ std::optional<LevelBattleContent> ReadLevelBattleContent(const ContentNode& batt
     for (ContentNode z : zombies.Elements()) {
         ZombiePlacement p;
         ContentNode kind = z["kind"];
-        p.kind = kind.RequiredEnum(Kinds);
+        p.kind = kind.RequiredEnum(SlotKinds);
         p.at = RequiredFieldPosition(z["at"], FieldHalf());
         bool hasSlot = false;
         if (usable && !SkinForKind(*assets->chapters[static_cast<std::size_t>(c.chapter)], p.kind, hasSlot))
@@ -381,10 +371,9 @@ bool BuildBattle(platform::Scene& level, const LevelBattleContent& content) {
     sound->Upgrade = a.Upgrade;
     sound->DestroyClip = a.DestroyClip;
     sound->StartGameSound = a.StartGameSound;
-    sound->FireSound = a.FireSound;
-    sound->BowSound = a.BowSound;
-    sound->RocketLauncher = a.RocketLauncher;
-    sound->BlastSound = a.BlastSound;
+    for (const audiomanager::WeaponSoundList& row : audiomanager::WeaponSoundLists)
+        if (auto clips = a.weaponSounds.find(row.field); clips != a.weaponSounds.end())
+            sound->*row.clips = clips->second;
 
     if (!level.FindObjectOfType<CoinsManager>(true))
         level.CreateObject("CoinsManager")->AddComponent<CoinsManager>();

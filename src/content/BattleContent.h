@@ -3,6 +3,7 @@
 // load it once (it builds the unit, castle and projectile templates into Engine::Templates()), then
 // BuildBattle fills each level scene with its castles, camera, ground, managers and the zombies the
 // level places itself.
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,7 +44,8 @@ struct FloatingTextSettings {
 };
 
 struct AudioSettings {
-    std::vector<std::string> ZombieSounds, FireSound, BowSound, RocketLauncher, BlastSound;
+    std::vector<std::string> ZombieSounds;
+    std::map<std::string, std::vector<std::string>, std::less<>> weaponSounds;  // by audiomanager's field
     std::string PickObject, DropSound, Upgrade, DestroyClip, StartGameSound;
 };
 

@@ -374,11 +374,8 @@ bool CheckDeckPools(const ContentNode& pools, const LevelContent& level) {
         bool found = false;
         for (const PoolContent& p : level.pools) found = found || p.objectPoolType == t.troopPoolType;
         if (!found) {
-            std::string kind;
-            for (const auto& [name, value] : ObjectPoolTypesNames)
-                if (value == t.troopPoolType) kind = name;
-            pools.Error("no pool of kind " + platform::Quoted(kind) + " for the troop card " +
-                        platform::Quoted(t.troopName));
+            pools.Error("no pool of kind " + platform::Quoted(platform::NameOf(t.troopPoolType)) +
+                        " for the troop card " + platform::Quoted(t.troopName));
             return false;
         }
     }

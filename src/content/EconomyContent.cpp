@@ -12,20 +12,16 @@ using platform::EnumName;
 
 namespace {
 
-constexpr EnumName<UpgradeType> PermanentKinds[] = {
-    {"CastleHealth", UpgradeType::CastleHealth},
-    {"Grid", UpgradeType::Grid},
-    {"MeatRate", UpgradeType::MeatRate},
-};
+// The kinds the start panel's upgrade buttons buy (UpgradeButtonData).
+constexpr UpgradeType Permanent[] = {UpgradeType::CastleHealth, UpgradeType::Grid, UpgradeType::MeatRate};
+constexpr auto PermanentKinds = platform::NamesFor(Permanent);
 
-constexpr EnumName<UpgradeType> PowerupKinds[] = {
-    {"CastleMaxHealth", UpgradeType::CastleMaxHealth},
-    {"CastleHeal", UpgradeType::CastleHeal},
-    {"HealPlayers", UpgradeType::HealPlayers},
-    {"StartWithMoreMeat", UpgradeType::StartWithMoreMeat},
-    {"DoubleDamageNextWave", UpgradeType::DoubleDamageNextWave},
-    {"DoubleCoinForNextWave", UpgradeType::DoubleCoinForNextWave},
-};
+// The powerup kinds, one per row of game::PowerupKinds.
+constexpr auto PowerupKindNames = [] {
+    UpgradeType kinds[std::size(PowerupKinds)]{};
+    for (std::size_t i = 0; i < std::size(kinds); ++i) kinds[i] = PowerupKinds[i].type;
+    return platform::NamesFor(kinds);
+}();
 
 // The start panel has room for three upgrade buttons, a card for five stars.
 constexpr int MaxUpgrades = 3;
@@ -92,11 +88,11 @@ bool ReadPowerups(const ContentFile& file, EconomyContent& out) {
     if (!params.RequireObject()) return false;
     for (const auto& [name, node] : params.Members()) {
         bool known = false;
-        for (const auto& k : PowerupKinds) known = known || k.first == name;
+        for (const auto& k : PowerupKindNames) known = known || k.first == name;
         if (!known) node.Error("not a powerup kind");
     }
     out.parameters.clear();
-    for (const auto& [name, kind] : PowerupKinds) {
+    for (const auto& [name, kind] : PowerupKindNames) {
         ContentNode n = params[name];
         PowerupParameter p;
         p.type = kind;
@@ -115,8 +111,8 @@ bool ReadPowerups(const ContentFile& file, EconomyContent& out) {
         if (!n.RequireObject()) continue;
         PowerupUpDefinations d;
         d.name = NonEmpty(n["name"]);
-        d.upgradeType = n["upgradeType"].RequiredEnum(PowerupKinds);
-        d.powertype = n["powertype"].RequiredEnum(PowerupTypeNames);
+        d.upgradeType = n["upgradeType"].RequiredEnum(PowerupKindNames);
+        d.powertype = n["powertype"].RequiredEnum<PowerupType>();
         d.price = n["price"].RequiredIntRange(0, MaxPrice);
         d.priceIncrement = n["priceIncrement"].IntRange(0, MaxPrice, 0);
         d.valueIncrease = n["valueIncrease"].IntRange(0, 1000000, 0);

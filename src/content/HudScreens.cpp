@@ -50,12 +50,6 @@ const Color Gold{1, 0.85f, 0.3f, 1};
 const Color Track{0.10f, 0.09f, 0.13f, 0.85f};
 const Color WaveFill{1.0f, 0.42f, 0.33f, 1};
 
-constexpr EnumName<cameraController::CameraType> CameraModes[] = {
-    {"MinigameCam", cameraController::CameraType::MinigameCam},
-    {"GameCam", cameraController::CameraType::GameCam},
-    {"FreeMove", cameraController::CameraType::FreeMove},
-};
-
 // A rounded plate that takes no presses.
 GameObject* Plate(Scene& s, const char* name, Transform* parent, Vector2 pos, Vector2 size, Color colour,
                   float radius) {
@@ -518,7 +512,7 @@ std::optional<HudContent> ReadHudContent(const std::string& contentDir) {
 
     ContentNode cam = root["camera"];
     if (cam.Exists()) {
-        c.cameraMode = cam["mode"].Enum(CameraModes, c.cameraMode);
+        c.cameraMode = cam["mode"].Enum(c.cameraMode);
         c.followAxes = cam["followAxes"].Vec3(c.followAxes);
         for (int i = 0; i < 3; ++i)
             if (c.followAxes[i] != 0 && c.followAxes[i] != 1) {

@@ -20,12 +20,10 @@ using platform::GameObject;
 namespace {
 
 // Only the projectile pools, so a unit's pool named here is refused.
-constexpr platform::EnumName<ObjectPoolTypes> PoolTypes[] = {
-    {"Bullet", ObjectPoolTypes::Bullet},
-    {"Arrows", ObjectPoolTypes::Arrows},
-    {"ExplosiveBullet", ObjectPoolTypes::ExplosiveBullet},
-    {"ZombieBullets", ObjectPoolTypes::ZombieBullets},
-    {"CanonBullet", ObjectPoolTypes::CanonBullet}};
+constexpr ObjectPoolTypes ProjectilePools[] = {ObjectPoolTypes::Bullet, ObjectPoolTypes::Arrows,
+                                               ObjectPoolTypes::ExplosiveBullet,
+                                               ObjectPoolTypes::ZombieBullets, ObjectPoolTypes::CanonBullet};
+constexpr auto PoolTypes = platform::NamesFor(ProjectilePools);
 
 // In flight over the units, under the health bars.
 constexpr int ProjectileLayer = DepthSorter::OverlayLayer - 1;

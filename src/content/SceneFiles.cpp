@@ -47,7 +47,7 @@ std::optional<LevelContent> ReadLevelContent(const platform::ContentFile& file,
         for (ContentNode p : pools.Elements()) {
             if (!p.RequireObject()) continue;
             PoolContent pool;
-            pool.objectPoolType = p["objectPoolType"].RequiredEnum(ObjectPoolTypesNames);
+            pool.objectPoolType = p["objectPoolType"].RequiredEnum<ObjectPoolTypes>();
             pool.count = p["count"].RequiredIntRange(0, 1000);
             ContentNode parent = p["poolParent"];
             pool.poolParent = parent.String("");

@@ -34,8 +34,8 @@ SkinRef ReadSkin(const ContentNode& node, const UnitDataTable& units) {
     auto skin = std::make_shared<SkinData>();
     skin->name = node["name"].String("");
     ReadSkinParts(node, *skin);
-    skin->combatType = node["combatType"].Enum(CombatTypeNames, CombatType::Melee);
-    skin->shootableType = node["shootableType"].Enum(WeaponTypeNames, WeaponType::Pistol);
+    skin->combatType = node["combatType"].Enum(CombatType::Melee);
+    skin->shootableType = node["shootableType"].Enum(WeaponType::Pistol);
     skin->scale = node["scale"].Range(0.1f, 10.f, 1.f);
     ContentNode data = node["data"];
     const std::string dataName = data.RequiredString();
@@ -50,31 +50,9 @@ SkinRef ReadSkin(const ContentNode& node, const UnitDataTable& units) {
 }
 
 SkinRef SkinForKind(const LevelSkinData& c, CharacterType kind, bool& hasSlot) {
-    hasSlot = true;
-    switch (kind) {
-        case CharacterType::Melee:
-            return c.Melee;
-        case CharacterType::Shooter:
-            return c.Shooter;
-        case CharacterType::MeleeMid:
-            return c.MeleeMid;
-        case CharacterType::ShooterMid:
-            return c.ShooterMid;
-        case CharacterType::BossMeelee:
-            return c.BossMelee;
-        case CharacterType::BossArcher:
-            return c.BossArcher;
-        case CharacterType::MegaBoss:
-            return c.MegaBoss;
-        case CharacterType::MegaBossArcher:
-            return c.MegaBossArcher;
-        case CharacterType::FlyingTroop:
-            return c.FlyingTroop;
-        default:
-            break;
-    }
-    hasSlot = false;
-    return nullptr;
+    const SkinSlot* slot = SlotOf(kind);
+    hasSlot = slot != nullptr;
+    return slot ? c.*slot->field : nullptr;
 }
 
 LevelSkinRef ReadChapterSkins(const platform::ContentFile& file, const UnitDataTable& units) {
@@ -82,31 +60,19 @@ LevelSkinRef ReadChapterSkins(const platform::ContentFile& file, const UnitDataT
     if (!root.RequireObject()) return nullptr;
     auto chapter = std::make_shared<LevelSkinData>();
     chapter->name = root["name"].String("");
-    struct Slot {
-        const char* key;
-        SkinRef LevelSkinData::*field;
-    };
-    static constexpr Slot slots[] = {{"Melee", &LevelSkinData::Melee},
-                                     {"Shooter", &LevelSkinData::Shooter},
-                                     {"MeleeMid", &LevelSkinData::MeleeMid},
-                                     {"ShooterMid", &LevelSkinData::ShooterMid},
-                                     {"BossMelee", &LevelSkinData::BossMelee},
-                                     {"BossArcher", &LevelSkinData::BossArcher},
-                                     {"MegaBoss", &LevelSkinData::MegaBoss},
-                                     {"MegaBossArcher", &LevelSkinData::MegaBossArcher},
-                                     {"FlyingTroop", &LevelSkinData::FlyingTroop}};
-    for (const Slot& s : slots) {
+    for (const SkinSlot& s : SkinSlots) {
         ContentNode node = root[s.key];
         if (node.Exists() && !node.IsNull()) (*chapter).*(s.field) = ReadSkin(node, units);
     }
     for (const auto& [key, node] : root.Members()) {
         // The chapter's scenery is the battle's to read.
         bool known = key == "name" || key == "scenery" || (!key.empty() && key[0] == '_');
-        for (const Slot& s : slots) known = known || key == s.key;
-        if (!known)
-            node.Error(
-                "not a skin slot (Melee, Shooter, MeleeMid, ShooterMid, BossMelee, BossArcher, "
-                "MegaBoss, MegaBossArcher, FlyingTroop)");
+        for (const SkinSlot& s : SkinSlots) known = known || key == s.key;
+        if (!known) {
+            std::string slots;
+            for (const SkinSlot& s : SkinSlots) slots += (slots.empty() ? "" : ", ") + std::string(s.key);
+            node.Error("not a skin slot (" + slots + ")");
+        }
     }
     return file.Ok() ? chapter : nullptr;
 }

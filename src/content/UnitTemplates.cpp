@@ -17,11 +17,10 @@
 #include "presentation/SkinManager.h"
 #include "presentation/TintGroup.h"
 #include "units/CharacterCanvas.h"
+#include "units/CharacterHandler.h"
 #include "units/DetectionSensor.h"
-#include "units/HeavyHandler.h"
-#include "units/MeleeHandler.h"
 #include "units/RangedAttackPacer.h"
-#include "units/ShooterHandler.h"
+#include "units/UnitBehaviours.h"
 #include "weapons/GunsHandler.h"
 
 namespace game {
@@ -92,8 +91,8 @@ std::optional<UnitDefinition> ReadUnitDefinition(const platform::ContentFile& fi
     def.data = std::make_shared<ItemData>();
     ItemData& d = *def.data;
     d.itemID = root["itemID"].RequiredInt();
-    d.characterType = root["characterType"].RequiredEnum(CharacterTypeNames);
-    d.troopPoolType = root["troopPoolType"].RequiredEnum(ObjectPoolTypesNames);
+    d.characterType = root["characterType"].RequiredEnum<CharacterType>();
+    d.troopPoolType = root["troopPoolType"].RequiredEnum<ObjectPoolTypes>();
     d.TroopName = root["TroopName"].String("");
     d.TroopIcon = root["TroopIcon"].String("");
     d.TroopCost = root["TroopCost"].NonNegativeInt(0);
@@ -111,14 +110,17 @@ std::optional<UnitDefinition> ReadUnitDefinition(const platform::ContentFile& fi
         spec.name = t["name"].RequiredString();
         ContentNode handler = t["handler"];
         spec.handler = handler.String("MeleeHandler");
-        if (spec.handler != "MeleeHandler" && spec.handler != "ShooterHandler" &&
-            spec.handler != "HeavyHandler")
-            handler.ErrorExpected("one of \"MeleeHandler\", \"ShooterHandler\", \"HeavyHandler\"");
-        spec.team = t["team"].RequiredEnum(CharacterTeamNames);
-        spec.combatType = t["combatType"].RequiredEnum(CombatTypeNames);
-        spec.shootableType = t["shootableType"].Enum(WeaponTypeNames, WeaponType::Pistol);
-        spec.gunType = t["gunType"].Enum(WeaponTypeNames, spec.shootableType);
-        spec.objectPoolType = t["objectPoolType"].RequiredEnum(ObjectPoolTypesNames);
+        if (!BehaviourNamed(spec.handler)) {
+            std::string names;
+            for (const UnitBehaviour& b : UnitBehaviours())
+                names += (names.empty() ? "one of \"" : ", \"") + std::string(b.name) + "\"";
+            handler.ErrorExpected(names);
+        }
+        spec.team = t["team"].RequiredEnum<CharacterTeam>();
+        spec.combatType = t["combatType"].RequiredEnum<CombatType>();
+        spec.shootableType = t["shootableType"].Enum(WeaponType::Pistol);
+        spec.gunType = t["gunType"].Enum(spec.shootableType);
+        spec.objectPoolType = t["objectPoolType"].RequiredEnum<ObjectPoolTypes>();
         spec.animator = t["animator"].RequiredString();
         spec.radius = t["radius"].Range(0.05f, 5, 0.3f);
         spec.mass = t["mass"].Range(0.01f, 1000, 1);
@@ -153,13 +155,8 @@ GameObject* BuildUnitTemplate(platform::Scene& templates, const UnitTemplateSpec
     agent->updateRotation = false;
     agent->stoppingDistance = 0.05f;
 
-    CharacterHandler* unit = nullptr;
-    if (spec.handler == "ShooterHandler")
-        unit = root->AddComponent<ShooterHandler>();
-    else if (spec.handler == "HeavyHandler")
-        unit = root->AddComponent<HeavyHandler>();
-    else
-        unit = root->AddComponent<MeleeHandler>();
+    const UnitBehaviour* behaviour = BehaviourNamed(spec.handler);
+    CharacterHandler* unit = (behaviour ? behaviour : &UnitBehaviours().front())->add(*root);
     unit->characterTeam = spec.team;
     unit->combatType = spec.combatType;
     unit->shootableType = spec.shootableType;

@@ -18,7 +18,7 @@ namespace game {
 
 struct UnitTemplateSpec {
     std::string name;
-    std::string handler = "MeleeHandler";  // MeleeHandler, ShooterHandler or HeavyHandler
+    std::string handler = "MeleeHandler";  // a row of UnitBehaviours()
     CharacterTeam team = CharacterTeam::PlayerTeam;
     CombatType combatType = CombatType::Melee;
     WeaponType shootableType = WeaponType::Pistol;

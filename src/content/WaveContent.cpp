@@ -42,9 +42,6 @@ constexpr int GateLabelLayer = DepthSorter::OverlayLayer - 2;
 constexpr int MaxMultiply = 5;
 constexpr int MaxSubtract = 99;
 
-constexpr platform::EnumName<GateType> GateTypes[] = {{"SubtractGate", GateType::SubtractGate},
-                                                      {"MultiplyGate", GateType::MultiplyGate}};
-
 struct Art {
     std::string sprite;
     Vector2 size{1, 1};
@@ -223,7 +220,7 @@ std::optional<LevelWaveContent> ReadLevelWaveContent(const ContentNode& root, in
     for (ContentNode g : gates.Elements()) {
         if (!g.RequireObject()) return std::nullopt;
         GatePlacement p;
-        p.gateType = g["gateType"].RequiredEnum(GateTypes);
+        p.gateType = g["gateType"].RequiredEnum<GateType>();
         p.gateLevel = p.gateType == GateType::MultiplyGate ? g["gateLevel"].RequiredIntRange(0, MaxMultiply)
                                                            : g["gateLevel"].RequiredIntRange(0, MaxSubtract);
         p.at = RequiredFieldPosition(g["at"], FieldHalf());

@@ -1,26 +1,38 @@
 #pragma once
 // The game's vocabulary: every enum is a 32-bit signed integer with fixed numbers, because content
-// files and saved values refer to them by number. The ...Names tables give each enum's names as
-// content files and log lines spell them (the same pair type as platform::EnumName).
+// files and saved values refer to them by number. Each enum's ...Names table, beside it, gives its
+// names as content files and log lines spell them; the static_assert under it fails the build when
+// a value is added without a name, and EnumNames lets NameOf, ValueNamed and ContentNode::Enum
+// find the table from the type (platform/EnumNames.h).
 #include <cstdint>
+#include <span>
 #include <string_view>
-#include <utility>
+
+#include "platform/EnumNames.h"
 
 namespace game {
 
 enum class CharacterTeam : std::int32_t { PlayerTeam = 0, EnemyTeam = 1 };
 
-inline constexpr std::pair<std::string_view, CharacterTeam> CharacterTeamNames[] = {
+inline constexpr platform::EnumName<CharacterTeam> CharacterTeamNames[] = {
     {"PlayerTeam", CharacterTeam::PlayerTeam},
     {"EnemyTeam", CharacterTeam::EnemyTeam},
 };
+static_assert(platform::CoversEnum(CharacterTeamNames));
+constexpr std::span<const platform::EnumName<CharacterTeam>> EnumNames(CharacterTeam) {
+    return CharacterTeamNames;
+}
 
 enum class CombatType : std::int32_t { Melee = 0, Shooter = 1 };
 
-inline constexpr std::pair<std::string_view, CombatType> CombatTypeNames[] = {
+inline constexpr platform::EnumName<CombatType> CombatTypeNames[] = {
     {"Melee", CombatType::Melee},
     {"Shooter", CombatType::Shooter},
 };
+static_assert(platform::CoversEnum(CombatTypeNames));
+constexpr std::span<const platform::EnumName<CombatType>> EnumNames(CombatType) {
+    return CombatTypeNames;
+}
 
 enum class CharacterType : std::int32_t {
     Melee = 0,
@@ -37,7 +49,7 @@ enum class CharacterType : std::int32_t {
     ShooterMid = 11,
 };
 
-inline constexpr std::pair<std::string_view, CharacterType> CharacterTypeNames[] = {
+inline constexpr platform::EnumName<CharacterType> CharacterTypeNames[] = {
     {"Melee", CharacterType::Melee},
     {"Shooter", CharacterType::Shooter},
     {"Archer", CharacterType::Archer},
@@ -51,6 +63,10 @@ inline constexpr std::pair<std::string_view, CharacterType> CharacterTypeNames[]
     {"BossMeelee", CharacterType::BossMeelee},
     {"ShooterMid", CharacterType::ShooterMid},
 };
+static_assert(platform::CoversEnum(CharacterTypeNames));
+constexpr std::span<const platform::EnumName<CharacterType>> EnumNames(CharacterType) {
+    return CharacterTypeNames;
+}
 
 enum class ObjectPoolTypes : std::int32_t {
     Shooter = 0,
@@ -69,7 +85,7 @@ enum class ObjectPoolTypes : std::int32_t {
     Gate = 13,
 };
 
-inline constexpr std::pair<std::string_view, ObjectPoolTypes> ObjectPoolTypesNames[] = {
+inline constexpr platform::EnumName<ObjectPoolTypes> ObjectPoolTypesNames[] = {
     {"Shooter", ObjectPoolTypes::Shooter},
     {"Zombie", ObjectPoolTypes::Zombie},
     {"Bullet", ObjectPoolTypes::Bullet},
@@ -85,12 +101,9 @@ inline constexpr std::pair<std::string_view, ObjectPoolTypes> ObjectPoolTypesNam
     {"CanonBullet", ObjectPoolTypes::CanonBullet},
     {"Gate", ObjectPoolTypes::Gate},
 };
-
-// "Bullet"; "unknown" for a number outside the enumeration.
-inline const char* ToString(ObjectPoolTypes type) {
-    for (const auto& [name, value] : ObjectPoolTypesNames)
-        if (value == type) return name.data();
-    return "unknown";
+static_assert(platform::CoversEnum(ObjectPoolTypesNames));
+constexpr std::span<const platform::EnumName<ObjectPoolTypes>> EnumNames(ObjectPoolTypes) {
+    return ObjectPoolTypesNames;
 }
 
 enum class UpgradeType : std::int32_t {
@@ -105,6 +118,22 @@ enum class UpgradeType : std::int32_t {
     MeatRate = 8,
 };
 
+inline constexpr platform::EnumName<UpgradeType> UpgradeTypeNames[] = {
+    {"CastleMaxHealth", UpgradeType::CastleMaxHealth},
+    {"CastleHeal", UpgradeType::CastleHeal},
+    {"HealPlayers", UpgradeType::HealPlayers},
+    {"StartWithMoreMeat", UpgradeType::StartWithMoreMeat},
+    {"DoubleDamageNextWave", UpgradeType::DoubleDamageNextWave},
+    {"DoubleCoinForNextWave", UpgradeType::DoubleCoinForNextWave},
+    {"CastleHealth", UpgradeType::CastleHealth},
+    {"Grid", UpgradeType::Grid},
+    {"MeatRate", UpgradeType::MeatRate},
+};
+static_assert(platform::CoversEnum(UpgradeTypeNames));
+constexpr std::span<const platform::EnumName<UpgradeType>> EnumNames(UpgradeType) {
+    return UpgradeTypeNames;
+}
+
 enum class WeaponType : std::int32_t {
     Pistol = 0,
     RocketLauncher = 1,
@@ -115,15 +144,37 @@ enum class WeaponType : std::int32_t {
     Stone = 6,
 };
 
-inline constexpr std::pair<std::string_view, WeaponType> WeaponTypeNames[] = {
+inline constexpr platform::EnumName<WeaponType> WeaponTypeNames[] = {
     {"Pistol", WeaponType::Pistol}, {"RocketLauncher", WeaponType::RocketLauncher},
     {"Bow", WeaponType::Bow},       {"Grenade", WeaponType::Grenade},
     {"Sniper", WeaponType::Sniper}, {"CrossBow", WeaponType::CrossBow},
     {"Stone", WeaponType::Stone},
 };
+static_assert(platform::CoversEnum(WeaponTypeNames));
+constexpr std::span<const platform::EnumName<WeaponType>> EnumNames(WeaponType) {
+    return WeaponTypeNames;
+}
 
 enum class GateType : std::int32_t { SubtractGate = 0, MultiplyGate = 1 };
 
+inline constexpr platform::EnumName<GateType> GateTypeNames[] = {
+    {"SubtractGate", GateType::SubtractGate},
+    {"MultiplyGate", GateType::MultiplyGate},
+};
+static_assert(platform::CoversEnum(GateTypeNames));
+constexpr std::span<const platform::EnumName<GateType>> EnumNames(GateType) {
+    return GateTypeNames;
+}
+
 enum class CardRarity : std::int32_t { Normal = 0, Rare = 1 };
+
+inline constexpr platform::EnumName<CardRarity> CardRarityNames[] = {
+    {"Normal", CardRarity::Normal},
+    {"Rare", CardRarity::Rare},
+};
+static_assert(platform::CoversEnum(CardRarityNames));
+constexpr std::span<const platform::EnumName<CardRarity>> EnumNames(CardRarity) {
+    return CardRarityNames;
+}
 
 }  // namespace game

@@ -17,39 +17,27 @@ int Truncated(float v) {
 
 }  // namespace
 
-void ParametersManager::InitializeParameters() {
+float ParametersManager::PersistedCastleHealth() {
     const GameManager* gm = GameManager::Instance();
-    using Effect = void (ParametersManager::*)(float, float);
-    const struct {
-        UpgradeType type;
-        float defaultValue;
-        Effect effect;
-    } wiring[] = {
-        {UpgradeType::CastleMaxHealth, gm ? static_cast<float>(gm->CastleHealth()) : 0.f,
-         &ParametersManager::HandleCastleMaxHealth},
-        {UpgradeType::CastleHeal, 0, &ParametersManager::HandleCastleHeal},
-        {UpgradeType::HealPlayers, 0, &ParametersManager::HealPlayers},
-        {UpgradeType::StartWithMoreMeat, 5, &ParametersManager::StartWithMoreMeat},
-        {UpgradeType::DoubleDamageNextWave, 0, &ParametersManager::HandleDoubleDamageHealth},
-        {UpgradeType::DoubleCoinForNextWave, 0, &ParametersManager::HandleDoubleCoin},
-    };
-    for (const auto& w : wiring) {
-        PowerupParameter* p = GetParameterByType(w.type);
+    return gm ? static_cast<float>(gm->CastleHealth()) : 0.f;
+}
+
+void ParametersManager::InitializeParameters() {
+    for (const PowerupKind& k : PowerupKinds) {
+        PowerupParameter* p = GetParameterByType(k.type);
         if (!p) continue;
-        const Effect effect = w.effect;
-        p->Initialize([this, effect](float c, float last) { (this->*effect)(c, last); }, w.defaultValue, true,
-                      this);
+        const Effect effect = k.effect;
+        p->Initialize([this, effect](float c, float last) { (this->*effect)(c, last); }, k.defaultValue(),
+                      true, this);
     }
 }
 
 PowerupParameter* ParametersManager::GetParameterByType(UpgradeType type) {
-    const auto i = static_cast<std::size_t>(type);
-    if (static_cast<int>(type) < 0 || i >= powerupParameters.size()) {
-        platform::Log::Warning("ParametersManager: no parameter for kind " +
-                               std::to_string(static_cast<int>(type)));
-        return nullptr;
-    }
-    return &powerupParameters[i];
+    for (PowerupParameter& p : powerupParameters)
+        if (p.type == type) return &p;
+    platform::Log::Warning("ParametersManager: no parameter for kind " +
+                           std::to_string(static_cast<int>(type)));
+    return nullptr;
 }
 
 void ParametersManager::IncrementParameter(UpgradeType type, float incrementValue) {

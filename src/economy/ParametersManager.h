@@ -1,7 +1,7 @@
 #pragma once
-// The battle's powerup registry: one PowerupParameter per UpgradeType, indexed by the kind's number.
-// The first six kinds are wired to their effects at the game manager's first run; values live for
-// one battle only (a reload of the level starts again from the defaults).
+// The battle's powerup registry: one PowerupParameter per powerup kind, found by its kind. The
+// kinds of PowerupKinds are wired to their effects at the game manager's first run; values live
+// for one battle only (a reload of the level starts again from the defaults).
 #include <vector>
 
 #include "core/Enums.h"
@@ -14,12 +14,20 @@ namespace game {
 class ParametersManager : public Singleton<ParametersManager>, public IParameters {
     PLATFORM_COMPONENT(ParametersManager)
 public:
-    // Entry i is the record of the kind numbered i; entries 0 to 5 are required.
+    // One record per kind of PowerupKinds, in any order.
     std::vector<PowerupParameter> powerupParameters;
+
+    using Effect = void (ParametersManager::*)(float currentval, float lastval);
+    // One row of PowerupKinds (below).
+    struct PowerupKind {
+        UpgradeType type;
+        float (*defaultValue)();  // the battle's starting value
+        Effect effect;            // what every raise runs
+    };
 
     void InitializeParameters() override;
 
-    // nullptr, after a warning, for a kind the array has no entry for.
+    // The record whose type is `type`; nullptr, after a warning, for a kind without one.
     PowerupParameter* GetParameterByType(UpgradeType type);
     void IncrementParameter(UpgradeType type, float incrementValue);
     void IncreaseByPercent(UpgradeType type, float percent);
@@ -39,6 +47,21 @@ public:
     void StartWithMoreMeat(float currentval, float lastval);
     void HandleDoubleDamageHealth(float currentval, float lastval);
     void HandleDoubleCoin(float currentval, float lastval);
+
+    // The castle health the player has bought, at the moment of asking.
+    static float PersistedCastleHealth();
+};
+
+// One row per powerup kind. A new powerup is its UpgradeType value and name (Enums.h), a row
+// here and its entries in powerups.json.
+inline constexpr ParametersManager::PowerupKind PowerupKinds[] = {
+    {UpgradeType::CastleMaxHealth, &ParametersManager::PersistedCastleHealth,
+     &ParametersManager::HandleCastleMaxHealth},
+    {UpgradeType::CastleHeal, [] { return 0.f; }, &ParametersManager::HandleCastleHeal},
+    {UpgradeType::HealPlayers, [] { return 0.f; }, &ParametersManager::HealPlayers},
+    {UpgradeType::StartWithMoreMeat, [] { return 5.f; }, &ParametersManager::StartWithMoreMeat},
+    {UpgradeType::DoubleDamageNextWave, [] { return 0.f; }, &ParametersManager::HandleDoubleDamageHealth},
+    {UpgradeType::DoubleCoinForNextWave, [] { return 0.f; }, &ParametersManager::HandleDoubleCoin},
 };
 
 }  // namespace game

@@ -68,10 +68,14 @@ using PowerupUpDefinations = PowerupsManager::PowerupUpDefinations;
 using PowerupType = PowerupsManager::PowerupType;
 
 // Names as content files spell them.
-inline constexpr std::pair<std::string_view, PowerupType> PowerupTypeNames[] = {
+inline constexpr platform::EnumName<PowerupType> PowerupTypeNames[] = {
     {"Temproary", PowerupType::Temproary},
     {"ValueIncrement", PowerupType::ValueIncrement},
     {"PercentIncrement", PowerupType::PercentIncrement},
 };
+static_assert(platform::CoversEnum(PowerupTypeNames));
+constexpr std::span<const platform::EnumName<PowerupType>> EnumNames(PowerupType) {
+    return PowerupTypeNames;
+}
 
 }  // namespace game

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/Color.h"
+#include "platform/EnumNames.h"
 #include "platform/Vector.h"
 
 namespace platform {
@@ -30,9 +31,6 @@ namespace platform {
 namespace detail {
 struct ContentDoc;
 }
-
-template <class E>
-using EnumName = std::pair<std::string_view, E>;
 
 class ContentNode {
 public:
@@ -92,6 +90,21 @@ public:
     // A name from the table (exact case) or the enumerator's number, e.g.
     //   static constexpr EnumName<Kind> kinds[] = {{"Melee", Kind::Melee}, {"Ranged", Kind::Ranged}};
     //   Kind k = node["kind"].Enum(kinds, Kind::Melee);
+    // Without a table, the enum's own names (EnumNames.h): node["kind"].Enum(Kind::Melee).
+    template <class E>
+    E Enum(E def) const {
+        const auto names = NamesOf<E>();
+        return EnumFrom(names.data(), names.size(), def, false);
+    }
+    template <class E>
+    E RequiredEnum() const {
+        const auto names = NamesOf<E>();
+        return EnumFrom(names.data(), names.size(), E{}, true);
+    }
+    template <class E, std::size_t N>
+    E RequiredEnum(const std::array<EnumName<E>, N>& names) const {
+        return EnumFrom(names.data(), N, E{}, true);
+    }
     template <class E, std::size_t N>
     E Enum(const EnumName<E> (&names)[N], E def) const {
         return EnumFrom(names, N, def, false);

@@ -17,7 +17,8 @@ void ObjectPoolHandler::OnStart() {
     for (PoolData& pool : poolData) {
         platform::GameObject* original = pool.objectTemplate.get();
         if (!original) {
-            platform::Log::Error(std::string("ObjectPoolHandler: the ") + ToString(pool.objectPoolType) +
+            platform::Log::Error(std::string("ObjectPoolHandler: the ") +
+                                 std::string(platform::NameOf(pool.objectPoolType)) +
                                  " pool has no template");
             continue;
         }
@@ -46,7 +47,8 @@ PoolData* ObjectPoolHandler::FindPool(ObjectPoolTypes type) {
 platform::GameObject* ObjectPoolHandler::GetObject(ObjectPoolTypes objectType, bool active) {
     PoolData* pool = FindPool(objectType);
     if (!pool) {
-        platform::Log::Error(std::string("ObjectPoolHandler: no pool for type ") + ToString(objectType));
+        platform::Log::Error(std::string("ObjectPoolHandler: no pool for type ") +
+                             std::string(platform::NameOf(objectType)));
         return nullptr;
     }
     // Idle objects that went with their scene are forgotten, not handed out.
@@ -55,8 +57,8 @@ platform::GameObject* ObjectPoolHandler::GetObject(ObjectPoolTypes objectType, b
     if (pool->inActiveObjects.empty()) {
         platform::GameObject* original = pool->objectTemplate.get();
         if (!original) {
-            platform::Log::Error(std::string("ObjectPoolHandler: the ") + ToString(objectType) +
-                                 " pool has no template");
+            platform::Log::Error(std::string("ObjectPoolHandler: the ") +
+                                 std::string(platform::NameOf(objectType)) + " pool has no template");
             return nullptr;
         }
         // Unlike the first fill, no fallback to the registry's own object.
@@ -92,7 +94,7 @@ int ObjectPoolHandler::PoolIndexOf(platform::GameObject* obj) {
     const int i = FindPoolIndex(poolable->objectPoolType);
     if (i < 0)
         platform::Log::Error(std::string("ObjectPoolHandler: no pool for type ") +
-                             ToString(poolable->objectPoolType));
+                             std::string(platform::NameOf(poolable->objectPoolType)));
     return i;
 }
 

@@ -59,13 +59,28 @@ std::unique_ptr<Poolable<T*>> PoolManager::Build(const platform::Ref<T>& templ, 
     return pool;
 }
 
+const PoolManager::Queue PoolManager::Queues[5] = {
+    {ProjectileQueue::Bullet, "bulletTemplate", &PoolManager::bulletTemplate, &PoolManager::BulletPool,
+     "BulletPool"},
+    {ProjectileQueue::Spear, "SpearTemplate", &PoolManager::SpearTemplate, &PoolManager::SpaerPool,
+     "SpaerPool"},
+    {ProjectileQueue::Arrow, "ArrowTemplate", &PoolManager::ArrowTemplate, &PoolManager::ArrowPool,
+     "ArrowPool"},
+    {ProjectileQueue::Throwable, "Throwable", &PoolManager::Throwable, &PoolManager::ThrowablePool,
+     "ThrowablePool"},
+    {ProjectileQueue::Canon, "CanonTemplate", &PoolManager::CanonTemplate, &PoolManager::CanonTemplatePool,
+     "CanonTemplatePool"},
+};
+
+const PoolManager::Queue& PoolManager::QueueRow(ProjectileQueue queue) {
+    for (const Queue& q : Queues)
+        if (q.queue == queue) return q;
+    return Queues[0];
+}
+
 void PoolManager::OnCreate() {
     Singleton::OnCreate();
-    BulletPool = Build(bulletTemplate, ProjectilePoolSize, true);
-    SpaerPool = Build(SpearTemplate, ProjectilePoolSize, true);
-    ArrowPool = Build(ArrowTemplate, ProjectilePoolSize, true);
-    ThrowablePool = Build(Throwable, ProjectilePoolSize, true);
-    CanonTemplatePool = Build(CanonTemplate, ProjectilePoolSize, true);
+    for (const Queue& q : Queues) this->*q.pool = Build(this->*q.templ, ProjectilePoolSize, true);
     DeathParticlePool = Build(deathParticleTemplate, EffectPoolSize, false);
     shooterCharacterPool = Build(shooterCharacter, CharacterPoolSize, false);
     archerCharacterPool = Build(archerCharacter, CharacterPoolSize, false);
@@ -73,29 +88,9 @@ void PoolManager::OnCreate() {
 }
 
 Poolable<IProjectile*>* PoolManager::PoolFor(WeaponType shootableType) {
-    Poolable<IProjectile*>* pool = nullptr;
-    const char* name = "BulletPool";
-    switch (shootableType) {
-        case WeaponType::RocketLauncher:
-            pool = CanonTemplatePool.get();
-            name = "CanonTemplatePool";
-            break;
-        case WeaponType::Bow:
-            pool = ArrowPool.get();
-            name = "ArrowPool";
-            break;
-        case WeaponType::Grenade:
-            pool = SpaerPool.get();
-            name = "SpaerPool";
-            break;
-        case WeaponType::Stone:
-            pool = ThrowablePool.get();
-            name = "ThrowablePool";
-            break;
-        default:
-            pool = BulletPool.get();
-            break;
-    }
+    const Queue& row = QueueRow(KindOf(shootableType).queue);
+    Poolable<IProjectile*>* pool = (this->*row.pool).get();
+    const char* name = row.poolField;
     if (!pool) {
         const int bit = static_cast<int>(shootableType);
         const unsigned mask = bit >= 0 && bit < 32 ? 1u << bit : 0u;

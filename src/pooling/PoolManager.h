@@ -10,6 +10,7 @@
 #include "core/Enums.h"
 #include "core/Interfaces.h"
 #include "core/Singleton.h"
+#include "core/WeaponKinds.h"
 #include "platform/Fresh.h"
 #include "platform/GameObject.h"
 #include "platform/Ref.h"
@@ -48,6 +49,20 @@ public:
     platform::Fresh<std::unique_ptr<Poolable<IUnit*>>> rocketLauncherCharacterPool;
     platform::Fresh<std::unique_ptr<Poolable<platform::GameObject*>>> DeathParticlePool;
     platform::Fresh<std::unique_ptr<Poolable<platform::GameObject*>>> FireEffectPool;  // never built
+
+    using ProjectilePool = platform::Fresh<std::unique_ptr<Poolable<IProjectile*>>>;
+    // One row per projectile queue, in the order they are built: the template field content
+    // fills (battle.json's "weapons" names it), the template and the queue.
+    struct Queue {
+        ProjectileQueue queue;
+        const char* templateField;
+        platform::Ref<IProjectile> PoolManager::*templ;
+        ProjectilePool PoolManager::*pool;
+        const char* poolField;
+    };
+    static const Queue Queues[5];
+    // The row of a queue; a queue has one row.
+    static const Queue& QueueRow(ProjectileQueue queue);
 
     // The projectile queue a weapon of that kind fires from; nullptr (after one error line per
     // kind) when its template is missing.

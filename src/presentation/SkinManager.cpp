@@ -49,28 +49,9 @@ SkinRef SkinManager::Lookup(int chapterId, CharacterType characterType, bool& fo
         Log::Error("Chapter " + std::to_string(chapterId) + " has no skin table.");
         return nullptr;
     }
-    found = true;
-    switch (characterType) {
-        case CharacterType::Melee:
-            return chapter->Melee;
-        case CharacterType::Shooter:
-            return chapter->Shooter;
-        case CharacterType::MeleeMid:
-            return chapter->MeleeMid;
-        case CharacterType::ShooterMid:
-            return chapter->ShooterMid;
-        case CharacterType::BossMeelee:
-            return chapter->BossMelee;
-        case CharacterType::BossArcher:
-            return chapter->BossArcher;
-        case CharacterType::MegaBoss:
-            return chapter->MegaBoss;
-        case CharacterType::MegaBossArcher:
-            return chapter->MegaBossArcher;
-        case CharacterType::FlyingTroop:
-            return chapter->FlyingTroop;
-        default:
-            break;
+    if (const SkinSlot* slot = SlotOf(characterType)) {
+        found = true;
+        return chapter->*slot->field;
     }
     found = false;
     Log::Warning("Invalid CharacterType.");

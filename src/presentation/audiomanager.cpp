@@ -20,26 +20,17 @@ void audiomanager::PlayDestroySound() {
     PlayOnce(DestroyClip);
 }
 
+const audiomanager::WeaponSoundList audiomanager::WeaponSoundLists[4] = {
+    {WeaponSound::Fire, "FireSound", &audiomanager::FireSound},
+    {WeaponSound::Bow, "BowSound", &audiomanager::BowSound},
+    {WeaponSound::Rocket, "RocketLauncher", &audiomanager::RocketLauncher},
+    {WeaponSound::Blast, "BlastSound", &audiomanager::BlastSound},
+};
+
 void audiomanager::PlayWeaponSound(WeaponType gunType) {
     const std::vector<std::string>* list = nullptr;
-    switch (gunType) {
-        case WeaponType::Pistol:
-        case WeaponType::Sniper:
-            list = &FireSound;
-            break;
-        case WeaponType::RocketLauncher:
-            list = &RocketLauncher;
-            break;
-        case WeaponType::Bow:
-        case WeaponType::CrossBow:
-            list = &BowSound;
-            break;
-        case WeaponType::Grenade:
-            list = &BlastSound;
-            break;
-        default:
-            break;
-    }
+    for (const WeaponSoundList& row : WeaponSoundLists)
+        if (row.sound == KindOf(gunType).sound) list = &(this->*row.clips);
     if (!list) {
         platform::Log::Warning("Weapon sound not defined for this type.");
         return;

@@ -7,6 +7,7 @@
 
 #include "core/Enums.h"
 #include "core/Singleton.h"
+#include "core/WeaponKinds.h"
 
 namespace game {
 
@@ -26,6 +27,14 @@ public:
     std::vector<std::string> BowSound;
     std::vector<std::string> RocketLauncher;
     std::vector<std::string> BlastSound;
+
+    // One row per weapon sound list: the field content fills (battle.json's "audio") and the list.
+    struct WeaponSoundList {
+        WeaponSound sound;
+        const char* field;
+        std::vector<std::string> audiomanager::*clips;
+    };
+    static const WeaponSoundList WeaponSoundLists[4];
 
     void PlayPickSound();
     void PlayUpgradeSound();

@@ -10,6 +10,7 @@
 // left alone.
 #include "core/Singleton.h"
 #include "platform/Camera.h"
+#include "platform/EnumNames.h"
 #include "platform/Ref.h"
 #include "platform/Transform.h"
 #include "platform/Vector.h"
@@ -20,6 +21,14 @@ class cameraController : public Singleton<cameraController> {
     PLATFORM_COMPONENT(cameraController)
 public:
     enum class CameraType : std::int32_t { MinigameCam = 0, GameCam = 1, FreeMove = 2 };
+    static constexpr platform::EnumName<CameraType> CameraTypeNames[] = {
+        {"MinigameCam", CameraType::MinigameCam},
+        {"GameCam", CameraType::GameCam},
+        {"FreeMove", CameraType::FreeMove},
+    };
+    friend constexpr std::span<const platform::EnumName<CameraType>> EnumNames(CameraType) {
+        return CameraTypeNames;
+    }
 
     static constexpr float FollowSmoothTime = 0.5f;
     static constexpr float GameCamTurnRate = 3.f;
@@ -60,6 +69,8 @@ private:
     float _targetZoom = 0;
     float _zoomVelocity = 0;
 };
+
+static_assert(platform::CoversEnum(cameraController::CameraTypeNames));
 
 // The critically damped approach: reaches `target` in about `smoothTime` and never passes it.
 // `velocity` is carried from call to call. A step of 0 changes nothing.

@@ -10,16 +10,6 @@
 
 namespace game {
 
-namespace {
-
-const char* NameOf(CharacterType type) {
-    for (const auto& [name, value] : CharacterTypeNames)
-        if (value == type) return name.data();
-    return "unknown";
-}
-
-}  // namespace
-
 CharacterHandler* CharacterHandlerPool::GetOrInstantiateEnemy(int mapId, CharacterType enemyTypeId) {
     if (mapId < 0) {
         platform::Log::Warning("Map ID out of bounds. Check mapId value.");
@@ -27,7 +17,7 @@ CharacterHandler* CharacterHandlerPool::GetOrInstantiateEnemy(int mapId, Charact
     }
     CharacterHandler* original = UnifiedCH.get();
     if (!original) {
-        platform::Log::Warning(std::string("Enemy of type ") + NameOf(enemyTypeId) +
+        platform::Log::Warning("Enemy of type " + std::string(platform::NameOf(enemyTypeId)) +
                                " not assigned in map group " + std::to_string(mapId) +
                                ". Check map configuration.");
         return nullptr;

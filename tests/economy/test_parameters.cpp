@@ -64,12 +64,22 @@ public:
     void IncreaseMeat(int v) override { Note("loader.IncreaseMeat(" + std::to_string(v) + ")"); }
 };
 
+// A record for each kind of `kinds`, in that order.
+std::vector<PowerupParameter> Records(std::initializer_list<UpgradeType> kinds) {
+    std::vector<PowerupParameter> out;
+    for (UpgradeType k : kinds) out.emplace_back().type = k;
+    return out;
+}
+const std::initializer_list<UpgradeType> SixKinds = {
+    UpgradeType::CastleMaxHealth,   UpgradeType::CastleHeal,           UpgradeType::HealPlayers,
+    UpgradeType::StartWithMoreMeat, UpgradeType::DoubleDamageNextWave, UpgradeType::DoubleCoinForNextWave};
+
 class Parameters : public economy_tests::EconomyWorld {
 protected:
     Parameters() {
         g_calls = &calls;
         params = Make("Params")->AddComponent<ParametersManager>();
-        params->powerupParameters.resize(6);
+        params->powerupParameters = Records(SixKinds);
         gm->playerParams = params;
         castle = Make("Castle")->AddComponent<FakeCastle>();
         gm->baseCastle = gm->castleHandler = castle;
@@ -129,6 +139,23 @@ TEST_F(Parameters, EachKindAppliesItsAccumulatedValue) {
     EXPECT_FALSE(gm->doubleCoinPowerup);
     params->IncrementParameter(UpgradeType::DoubleCoinForNextWave, 0);
     EXPECT_TRUE(gm->doubleCoinPowerup);
+}
+
+// Records are found by their kind wherever they stand, so a kind numbered past the list's length
+// (a new one) and a list in another order than the enum's both work.
+TEST_F(Parameters, RecordsAreFoundByKindNotByPosition) {
+    const auto added = static_cast<UpgradeType>(9);
+    ParametersManager* other = Make("Other")->AddComponent<ParametersManager>();
+    other->powerupParameters = Records({UpgradeType::HealPlayers, added, UpgradeType::CastleHeal});
+    std::vector<float> heard;
+    ASSERT_NE(other->GetParameterByType(added), nullptr);
+    other->GetParameterByType(added)->Initialize([&](float c, float) { heard.push_back(c); });
+    other->IncrementParameter(added, 3);
+    other->IncrementParameter(UpgradeType::CastleHeal, 20);
+    EXPECT_EQ(heard, std::vector<float>{3});
+    EXPECT_EQ(other->GetParameterByType(UpgradeType::CastleHeal)->type, UpgradeType::CastleHeal);
+    EXPECT_FLOAT_EQ(other->GetParameterByType(UpgradeType::CastleHeal)->currentValue, 20);
+    EXPECT_FLOAT_EQ(other->GetParameterByType(UpgradeType::HealPlayers)->currentValue, 0);
 }
 
 TEST_F(Parameters, HealsAndMeatAreWholeNumbers) {
@@ -198,7 +225,7 @@ TEST_F(Parameters, ConsumableValuesAreUsedUp) {
 
 TEST_F(Parameters, BeforeInitialisationAnIncreaseOnlyChangesTheValue) {
     ParametersManager* fresh = Make("Fresh")->AddComponent<ParametersManager>();
-    fresh->powerupParameters.resize(6);
+    fresh->powerupParameters = Records(SixKinds);
     Take();
     fresh->IncrementParameter(UpgradeType::CastleHeal, 20);
     EXPECT_TRUE(Take().empty());
