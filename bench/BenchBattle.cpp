@@ -78,7 +78,7 @@ bool BenchBattle::Load(const BattleOptions& o) {
     std::snprintf(name, sizeof name, "levels/level%02d.json", o.level);
     auto file = ContentFile::Load((fs::path(o.content) / name).string(), std::string("content/") + name);
     if (!file) return false;
-    auto level = game::ReadLevelContent(*file, _engine->Templates());
+    auto level = game::ReadLevelContent(*file);
     auto battle = level ? game::ReadLevelBattleContent(file->Root()["battle"]) : std::nullopt;
     auto waves = battle ? game::ReadLevelWaveContent(file->Root()) : std::nullopt;
     if (!waves || !file->Ok()) return false;

@@ -146,7 +146,8 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
 
     // Unit definitions first: skins point at them.
     std::map<std::string, UnitDefinition, std::less<>> definitions;
-    for (const std::string& name : Names(root["units"])) {
+    const std::vector<std::string> unitNames = Names(root["units"]);
+    for (const std::string& name : unitNames) {
         auto unitFile = Open(contentDir, "units/" + name + ".json");
         if (!unitFile) return false;
         auto def = ReadUnitDefinition(*unitFile, name);
@@ -224,6 +225,43 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
     }
     ReadSharedWaveContent(*file, half);
     const DeploymentSpec deployment = ReadDeploymentContent(root, definitions);
+
+    // Every unit and projectile template has a pool, in the order battle.json lists them, and the
+    // "levels" section gives their counts with every level's settings.
+    struct PoolOwner {
+        std::string unit, projectile;  // one of them: the unit file's name, or the projectile's
+    };
+    std::vector<PoolOwner> owners;
+    LevelContent& defaults = assets->levelDefaults;
+    auto addPool = [&](ObjectPoolTypes type, PoolOwner owner, const ContentNode& at) {
+        for (std::size_t i = 0; i < defaults.pools.size(); ++i)
+            if (defaults.pools[i].objectPoolType == type) {
+                const PoolOwner& first = owners[i];
+                at.Error("its pool " + platform::Quoted(platform::NameOf(type)) + " is already " +
+                         platform::Quoted(first.unit.empty() ? first.projectile : first.unit) +
+                         "'s: a pool copies one template");
+                return;
+            }
+        defaults.pools.emplace_back().objectPoolType = type;
+        owners.push_back(std::move(owner));
+    };
+    for (std::size_t i = 0; i < unitNames.size(); ++i)
+        if (auto def = definitions.find(unitNames[i]); def != definitions.end() && def->second.templ)
+            addPool(def->second.templ->objectPoolType, {unitNames[i], {}}, root["units"][i]);
+    for (const ProjectileSpec& p : projectiles) addPool(p.objectPoolType, {{}, p.name}, shots[p.name]);
+    if (auto levels = ReadLevelSettings(root["levels"], defaults, true, half)) defaults = std::move(*levels);
+    // A card takes its troop from the pool its unit file's troopPoolType names: that troop's own.
+    for (std::size_t i = 0; i < deployment.deck.size() && file->Ok(); ++i) {
+        bool pooled = false;
+        for (std::size_t p = 0; p < defaults.pools.size(); ++p)
+            pooled = pooled || (defaults.pools[p].objectPoolType == deployment.deck[i].troopPoolType &&
+                                owners[p].unit == deployment.deckUnits[i]);
+        if (!pooled)
+            root["troopDeck"]["cards"][i]["unit"].Error(
+                "the troop's troopPoolType " +
+                platform::Quoted(platform::NameOf(deployment.deck[i].troopPoolType)) +
+                " is not the pool of its template (objectPoolType)");
+    }
     if (!file->Ok()) return false;
 
     // Everything read: build the templates.
@@ -238,6 +276,9 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
         units[name] = t->GetComponent<CharacterHandler>();
     }
     if (!BuildDeploymentTemplates(deployment, *physics, definitions)) return false;
+    for (std::size_t i = 0; i < owners.size(); ++i)
+        defaults.pools[i].objectTemplate = owners[i].unit.empty() ? built[owners[i].projectile]->gameObject()
+                                                                  : units[owners[i].unit]->gameObject();
     CharacterHandler* zombie = units[zombieName];
     zombie->SkinsManager->chapterSkins = assets->chapters;
     assets->zombie = zombie->gameObject();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "content/CastleTemplates.h"
+#include "content/SceneFiles.h"
 #include "content/SkinContent.h"
 #include "content/UnitTemplates.h"
 #include "core/Enums.h"
@@ -69,6 +70,9 @@ struct BattleAssets {
     std::vector<ChapterScenery> scenery;  // one per chapter, in the same order
     AudioSettings audio;
     FloatingTextSettings texts;
+    // What every level has unless its file says otherwise (battle.json's "levels"), with a pool of
+    // every unit and projectile template.
+    LevelContent levelDefaults;
     platform::Ref<platform::GameObject> playerCastle, enemyCastle, zombie, poolManager;
 };
 

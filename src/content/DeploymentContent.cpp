@@ -367,21 +367,6 @@ bool BuildDeploymentTemplates(const DeploymentSpec& spec, const platform::Physic
     return true;
 }
 
-bool CheckDeckPools(const ContentNode& pools, const LevelContent& level) {
-    const Loaded* loaded = Current().get();
-    if (!loaded) return true;
-    for (const TroopData& t : loaded->spec.deck) {
-        bool found = false;
-        for (const PoolContent& p : level.pools) found = found || p.objectPoolType == t.troopPoolType;
-        if (!found) {
-            pools.Error("no pool of kind " + platform::Quoted(platform::NameOf(t.troopPoolType)) +
-                        " for the troop card " + platform::Quoted(t.troopName));
-            return false;
-        }
-    }
-    return true;
-}
-
 bool BuildDeployment(platform::Scene& level) {
     const Loaded* loaded = Current().get();
     if (!loaded) {

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "content/SceneFiles.h"
 #include "content/UnitTemplates.h"
 #include "core/Data.h"
 #include "platform/Color.h"
@@ -69,9 +68,6 @@ DeploymentSpec ReadDeploymentContent(const platform::ContentNode& root, const Un
 // one error line.
 bool BuildDeploymentTemplates(const DeploymentSpec& spec, const platform::PhysicsSystem& physics,
                               const UnitDefinitions& units);
-
-// A level needs a pool for every troop the cards deal; a missing one is reported at its "pools".
-bool CheckDeckPools(const platform::ContentNode& pools, const LevelContent& level);
 
 // Builds the grid, the drag manager, the deck, the card bar and the meat label into a level and
 // points its game manager at the grid and the loader. False (one error line) without a game

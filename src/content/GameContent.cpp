@@ -116,7 +116,7 @@ bool LoadGameContent(platform::Engine& engine, const std::string& contentDir) {
             entries.push_back(
                 {name, [c = *startup](platform::Scene& scene) { BuildStartupScene(scene, c); }});
         } else {
-            auto level = ReadLevelContent(*file, engine.Templates());
+            auto level = ReadLevelContent(*file);
             if (!level) return false;
             // The shared battle (castles, units, camera) joins every level once it has been loaded.
             std::optional<LevelBattleContent> battle;
@@ -124,7 +124,6 @@ bool LoadGameContent(platform::Engine& engine, const std::string& contentDir) {
             if (LoadedBattle()) {
                 battle = ReadLevelBattleContent(file->Root()["battle"]);
                 if (!battle || !file->Ok()) return false;
-                if (!CheckDeckPools(file->Root()["pools"], *level)) return false;
                 battle->playerCastle = level->playerCastle;
                 battle->enemyCastle = level->enemyCastle;
                 battle->enemyCastleHealth = level->enemyCastleHealth;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "content/BattleContent.h"
 #include "content/ContentLimits.h"
 #include "core/GameManager.h"
 #include "core/ProgressionTracker.h"
@@ -24,48 +25,81 @@ std::optional<StartupContent> ReadStartupContent(const platform::ContentFile& fi
     return c;
 }
 
-std::optional<LevelContent> ReadLevelContent(const platform::ContentFile& file,
-                                             const platform::Scene& templates) {
-    LevelContent c;
-    ContentNode root = file.Root();
-    if (!root.RequireObject()) return std::nullopt;
+namespace {
 
-    ContentNode gm = root["gameManager"];
-    if (gm.RequireObject()) {
-        c.baseCastleHealth = gm["baseCastleHealth"].RequiredIntRange(1, 1000000);
-        c.baseMeatRate = gm["baseMeatRate"].RequiredRange(0.01f, 1000.f);
-        c.baseMGridIndex = gm["baseMGridIndex"].RequiredIntRange(0, 1000);
+// Each member of `node` must be one of `known`; comments start with '_'.
+void RefuseOthers(const ContentNode& node, std::initializer_list<std::string_view> known) {
+    for (const auto& [key, value] : node.Members()) {
+        bool ok = !key.empty() && key[0] == '_';
+        for (std::string_view k : known) ok = ok || key == k;
+        if (ok) continue;
+        std::string list;
+        for (std::string_view k : known) list += (list.empty() ? "" : ", ") + std::string(k);
+        value.Error("not a setting here (" + list + ")");
     }
-    ContentNode castles = root["castles"];
-    if (castles.RequireObject()) {
-        c.playerCastle = RequiredFieldPosition3(castles["playerCastle"], FieldHalf());
-        c.enemyCastle = RequiredFieldPosition3(castles["enemyCastle"], FieldHalf());
-        c.enemyCastleHealth = castles["enemyCastleHealth"].IntRange(1, 1000000, 0);
-    }
-    ContentNode pools = root["pools"];
-    if (pools.RequireArray() && AtMost(pools, MaxPools)) {
-        for (ContentNode p : pools.Elements()) {
-            if (!p.RequireObject()) continue;
-            PoolContent pool;
-            pool.objectPoolType = p["objectPoolType"].RequiredEnum<ObjectPoolTypes>();
-            pool.count = p["count"].RequiredIntRange(0, 1000);
-            ContentNode parent = p["poolParent"];
-            pool.poolParent = parent.String("");
-            if (pool.poolParent.find('/') != std::string::npos)
+}
+
+void ReadPools(const ContentNode& pools, std::vector<PoolContent>& into) {
+    if (!pools.Exists() || !pools.RequireObject() || !AtMost(pools, MaxPools)) return;
+    for (const auto& [key, n] : pools.Members()) {
+        if (!key.empty() && key[0] == '_') continue;
+        PoolContent* pool = nullptr;
+        for (PoolContent& p : into)
+            if (platform::NameOf(p.objectPoolType) == key) pool = &p;
+        if (!pool) {
+            std::string list;
+            for (const PoolContent& p : into)
+                list += (list.empty() ? "" : ", ") + std::string(platform::NameOf(p.objectPoolType));
+            n.Error("no pool of that kind (the battle's pools: " + (list.empty() ? "none" : list) + ")");
+            continue;
+        }
+        if (n.IsObject()) {
+            RefuseOthers(n, {"count", "poolParent"});
+            pool->count = n["count"].IntRange(0, 1000, pool->count);
+            ContentNode parent = n["poolParent"];
+            pool->poolParent = parent.String(pool->poolParent);
+            if (pool->poolParent.find('/') != std::string::npos)
                 parent.Error("expected a plain object name, without '/'");
-            ContentNode name = p["template"];
-            const std::string templateName = name.RequiredString();
-            if (name.IsString()) {
-                platform::GameObject* original = templates.Find(templateName);
-                if (original && !original->transform()->Parent()) {
-                    pool.objectTemplate = original;
-                } else {
-                    name.Error("no template named \"" + templateName + "\"");
-                }
-            }
-            c.pools.push_back(std::move(pool));
+        } else {
+            pool->count = n.RequiredIntRange(0, 1000);
         }
     }
+}
+
+}  // namespace
+
+std::optional<LevelContent> ReadLevelSettings(const ContentNode& section, LevelContent c, bool everySetting,
+                                              platform::Vector2 fieldHalf) {
+    if (!section.RequireObject()) return std::nullopt;
+    // A setting left out keeps its value in `c`, unless every setting must be given.
+    const bool shared = !everySetting;
+    auto whole = [&](const ContentNode& n, int min, int max, int current) {
+        return shared ? n.IntRange(min, max, current) : n.RequiredIntRange(min, max);
+    };
+    ContentNode gm = section["gameManager"];
+    if (shared ? gm.Exists() && gm.RequireObject() : gm.RequireObject()) {
+        RefuseOthers(gm, {"baseCastleHealth", "baseMeatRate", "baseMGridIndex"});
+        c.baseCastleHealth = whole(gm["baseCastleHealth"], 1, 1000000, c.baseCastleHealth);
+        c.baseMeatRate = shared ? gm["baseMeatRate"].Range(0.01f, 1000.f, c.baseMeatRate)
+                                : gm["baseMeatRate"].RequiredRange(0.01f, 1000.f);
+        c.baseMGridIndex = whole(gm["baseMGridIndex"], 0, 1000, c.baseMGridIndex);
+    }
+    ContentNode castles = section["castles"];
+    if (shared ? castles.Exists() && castles.RequireObject() : castles.RequireObject()) {
+        RefuseOthers(castles, {"playerCastle", "enemyCastle", "enemyCastleHealth"});
+        for (auto [key, at] :
+             {std::pair{"playerCastle", &c.playerCastle}, std::pair{"enemyCastle", &c.enemyCastle}})
+            if (!shared || castles.Has(key)) *at = RequiredFieldPosition3(castles[key], fieldHalf);
+        c.enemyCastleHealth = castles["enemyCastleHealth"].IntRange(1, 1000000, c.enemyCastleHealth);
+    }
+    ReadPools(section["pools"], c.pools);
+    return c;
+}
+
+std::optional<LevelContent> ReadLevelContent(const platform::ContentFile& file) {
+    const BattleAssets* battle = LoadedBattle();
+    auto c = battle ? ReadLevelSettings(file.Root(), battle->levelDefaults, false, FieldHalf())
+                    : ReadLevelSettings(file.Root(), LevelContent{}, true, FieldHalf());
     if (!file.Ok()) return std::nullopt;
     return c;
 }

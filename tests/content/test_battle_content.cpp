@@ -115,10 +115,19 @@ TEST_F(BattleFiles, TheShippedContentBuildsEveryTemplate) {
     EXPECT_EQ(pools->shooterCharacter.get(), gunner);
 }
 
+// The shipped file `relative` with `from` replaced by `to` once.
+std::string Shipped(const std::string& relative, const std::string& from, const std::string& to) {
+    std::ifstream in(fs::path(testing_support::ContentDir()) / relative);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
 TEST_F(BattleFiles, BrokenFilesAreRefusedWithOneLine) {
     struct Case {
         const char* file;
-        const char* text;
+        std::string text;
         const char* line;
     };
     const Case cases[] = {
@@ -138,6 +147,14 @@ TEST_F(BattleFiles, BrokenFilesAreRefusedWithOneLine) {
          "content/skins/chapter2.json: scenery.field: expected an art name"},
         {"skins/chapter1.json", R"({"Meele": {"data": "zombie_walker"}})", "Meele: not a skin slot"},
         {"units/archer.json", "{ not json", "content/units/archer.json: line 1"},
+        // A pool copies one template, and the levels name pools that are there.
+        {"units/knight.json",
+         Shipped("units/knight.json", R"("objectPoolType": "Tank")", R"("objectPoolType": "Shooter")"),
+         "content/battle.json: units[1]: its pool \"Shooter\" is already \"gunner\"'s"},
+        {"battle.json", Shipped("battle.json", R"("Zombie": 10)", R"("Zombie": 10, "Tanks": 2)"),
+         "content/battle.json: levels.pools.Tanks: no pool of that kind"},
+        {"battle.json", Shipped("battle.json", R"("baseMeatRate": 1, )", ""),
+         "content/battle.json: levels.gameManager.baseMeatRate: missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -169,8 +169,10 @@ TEST_F(DeploymentFiles, BrokenDeploymentContentIsRefusedWithOneLine) {
          "content/battle.json: grid.activationOrder[1]: names cell 2 twice"},
         {"battle.json", R"("cardBar": { "cards": 3)", R"("cardBar": { "cards": 9)",
          "content/battle.json: cardBar.cards: expected an integer from 1 to 4, got 9"},
-        {"levels/level02.json", R"("objectPoolType": "Archer")", R"("objectPoolType": "Arrows")",
-         "content/levels/level02.json: pools: no pool of kind \"Archer\" for the troop card \"Archer\""},
+        {"units/archer.json", R"("troopPoolType": "Archer")", R"("troopPoolType": "Arrows")",
+         "content/battle.json: troopDeck.cards[1].unit: the troop's troopPoolType \"Arrows\" is not the pool "
+         "of "
+         "its template"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -168,20 +168,13 @@ TEST_F(GameContentTest, BrokenContentIsRefusedWithOneLine) {
         {"scenes.json",
          R"({"scenes": [{"name": "Startup", "file": "levels/startup.json"}, {"name": "x", "file": "levels/none.json"}]})",
          "content/levels/none.json: cannot open"},
-        {"levels/level02.json",
-         R"({"gameManager": {"baseCastleHealth": "ten", "baseMeatRate": 1, "baseMGridIndex": 4},
-             "castles": {"playerCastle": [0, -8], "enemyCastle": [0, 8]}, "pools": []})",
+        // A level says what differs from battle.json's "levels", and only what is there.
+        {"levels/level02.json", R"({"gameManager": {"baseCastleHealth": "ten"}, "waves": []})",
          "content/levels/level02.json: gameManager.baseCastleHealth"},
-        {"levels/level03.json",
-         R"({"gameManager": {"baseCastleHealth": 150, "baseMeatRate": 1, "baseMGridIndex": 4},
-             "castles": {"playerCastle": [0, -8], "enemyCastle": [0, 8]},
-             "pools": [{"objectPoolType": "Shooter", "template": "Nobody", "count": 3}]})",
-         "content/levels/level03.json: pools[0].template: no template named \"Nobody\""},
-        {"levels/level01.json",
-         R"({"gameManager": {"baseCastleHealth": 150, "baseMeatRate": 1, "baseMGridIndex": 4},
-             "castles": {"playerCastle": [0, -8], "enemyCastle": [0, 8]},
-             "pools": [{"objectPoolType": "Rocket", "template": "Nobody", "count": 3}]})",
-         "content/levels/level01.json: pools[0].objectPoolType"},
+        {"levels/level03.json", R"({"pools": {"Nobody": 3}})",
+         "content/levels/level03.json: pools.Nobody: no pool of that kind"},
+        {"levels/level01.json", R"({"gameManager": {"baseCastleHP": 200}})",
+         "content/levels/level01.json: gameManager.baseCastleHP: not a setting here"},
         {"levels/level04.json", R"({"gameManager": {)", "content/levels/level04.json: line"},
         // The economy: two upgrades under one stored price, a kind no powerup has, a price below 0.
         {"upgrades.json", R"({"upgrades": [
@@ -222,18 +215,29 @@ TEST_F(GameContentTest, BrokenContentIsRefusedWithOneLine) {
     }
 }
 
-TEST_F(GameContentTest, APoolListFromContentFillsTheLevelsRegistry) {
+TEST_F(GameContentTest, ALevelGivesOnlyTheSettingsAndPoolCountsItChanges) {
     GameObject* tmpl = engine.Templates().CreateObject("Shooter");
+    LevelContent shared;
+    shared.baseCastleHealth = 150;
+    shared.baseMeatRate = 1;
+    shared.baseMGridIndex = 4;
+    shared.playerCastle = Vector3(0, -8, 0);
+    shared.enemyCastle = Vector3(0, 8, 0);
+    for (ObjectPoolTypes type : {ObjectPoolTypes::Shooter, ObjectPoolTypes::Zombie}) {
+        PoolContent& p = shared.pools.emplace_back();
+        p.objectPoolType = type;
+        p.objectTemplate = tmpl;
+        p.count = 50;
+    }
     auto file = ContentFile::Parse(R"({
-        "gameManager": {"baseCastleHealth": 150, "baseMeatRate": 1.5, "baseMGridIndex": 4},
-        "castles": {"playerCastle": [0, -8], "enemyCastle": [1, 8]},
-        "pools": [{"objectPoolType": "Shooter", "template": "Shooter", "count": 3, "poolParent": "Troops"},
-                  {"objectPoolType": 1, "template": "Shooter", "count": 2}]
+        "gameManager": {"baseMeatRate": 1.5},
+        "castles": {"enemyCastle": [1, 8]},
+        "pools": {"Shooter": {"count": 3, "poolParent": "Troops"}, "Zombie": 2}
     })",
                                    "snippet.json");
     ASSERT_TRUE(file);
-    auto level = ReadLevelContent(*file, engine.Templates());
-    ASSERT_TRUE(level);
+    auto level = ReadLevelSettings(file->Root(), shared, false, Vector2(7, 13));
+    ASSERT_TRUE(level && file->Ok()) << file->FirstError();
     engine.SetSceneList({{"Startup", nullptr}, {"Level", [&](Scene& s) { BuildLevelScene(s, *level); }}});
     engine.LoadSceneNow(1);
     Step();
@@ -241,6 +245,7 @@ TEST_F(GameContentTest, APoolListFromContentFillsTheLevelsRegistry) {
     GameManager* gm = GameManager::Instance();
     ASSERT_NE(gm, nullptr);
     EXPECT_FLOAT_EQ(gm->baseMeatRate, 1.5f);
+    EXPECT_EQ(gm->baseCastleHealth, 150) << "kept";
     ObjectPoolHandler* pools = ObjectPoolHandler::Instance();
     ASSERT_EQ(pools->poolData.size(), 2u);
     EXPECT_EQ(pools->poolData[0].objectTemplate.get(), tmpl);
@@ -251,6 +256,7 @@ TEST_F(GameContentTest, APoolListFromContentFillsTheLevelsRegistry) {
     EXPECT_EQ(troops->transform()->ChildCount(), 3);
     EXPECT_EQ(pools->transform()->ChildCount(), 2);
     EXPECT_NEAR(scene().Find("EnemyCastle")->transform()->Position().x, 1.f, 1e-5f);
+    EXPECT_NEAR(scene().Find("PlayerCastle")->transform()->Position().y, -8.f, 1e-5f);
 }
 
 }  // namespace
