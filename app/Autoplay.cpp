@@ -556,6 +556,14 @@ void AutoplayFrame(Engine& engine, const Options& o, Input& input) {
         p.endedAt = Now();
         if (o.battles && ++p.battles >= *o.battles) p.plan.clear();
     }
+    // A battle past its budget has stalled: the run ends with its line, which says it never ended.
+    if (o.battleSeconds && gm->battleOutcome == 0 && !p.written &&
+        Time::timeAsDouble() - p.levelStart > *o.battleSeconds) {
+        WriteBattle(engine);
+        Lift(input);
+        p.wantsQuit = true;
+        return;
+    }
     if (o.battles && p.battles >= *o.battles) {
         Lift(input);
         // The result panel stays up a moment, so a screenshot at exit shows it.
@@ -568,7 +576,6 @@ void AutoplayFrame(Engine& engine, const Options& o, Input& input) {
     if (!canvas) return;
     if (gm->battleOutcome != 0) {
         Lift(input);
-        if (o.idle) return;
         auto* win = dynamic_cast<game::WinPanel*>(canvas->WinPanel.get());
         auto* fail = dynamic_cast<game::ResultPanel*>(canvas->FailPanel.get());
         const Button* go = gm->battleOutcome > 0 ? (win ? win->NextLevelButton.get() : nullptr)

@@ -8,7 +8,8 @@
 // win or tries again after a loss. It writes one summary line per finished battle.
 //
 // With --idle it only presses what starts a battle (BATTLE!, the tutorial's control) and then
-// leaves the game alone: the player who never plays, whose every battle must still end.
+// leaves the game alone: the player who never plays, whose every battle must still end. After a
+// loss it taps Try again, so --battles N plays N of them.
 #include "Options.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"

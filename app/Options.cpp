@@ -27,7 +27,7 @@ const char* Usage() {
     return "usage: castle-defence [--headless] [--seconds S | --frames N] [--screenshot FILE.png]\n"
            "                      [--screenshot-width W] [--seed N] [--store FILE] [--dump-store]\n"
            "                      [--content DIR] [--level N] [--hold | --autoplay | --idle]\n"
-           "                      [--battles N] [--until offer|end] [--demo] [--help]\n";
+           "                      [--battles N] [--battle-seconds S] [--until offer|end] [--demo] [--help]\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -56,15 +56,15 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.dumpStore = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
-        } else if (a == "--seconds") {
+        } else if (a == "--seconds" || a == "--battle-seconds") {
             double s = 0;
             if (!value(v)) return false;
             // "inf" and "1e308" parse, but no frame budget holds them.
             if (!parseNumber(v, s) || !(s >= 0 && s <= MaxSeconds))
-                return error =
-                           "--seconds: expected a number of seconds from 0 to 10000000, got " + inQuotes(v),
+                return error = std::string(a) + ": expected a number of seconds from 0 to 10000000, got " +
+                               inQuotes(v),
                        false;
-            o.seconds = s;
+            (a == "--seconds" ? o.seconds : o.battleSeconds) = s;
         } else if (a == "--frames") {
             long long n = 0;
             if (!value(v)) return false;
@@ -117,6 +117,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     if (int(o.hold) + int(o.autoplay) + int(o.idle) > 1)
         return error = "--hold, --autoplay and --idle cannot be used together", false;
     if (o.battles && !o.autoplay && !o.idle) return error = "--battles needs --autoplay or --idle", false;
+    if (o.battleSeconds && !o.autoplay && !o.idle)
+        return error = "--battle-seconds needs --autoplay or --idle", false;
     return true;
 }
 

@@ -22,6 +22,8 @@ struct Options {
     bool autoplay = false;       // the autoplay player (app/Autoplay.h)
     bool idle = false;           // presses only what starts a battle, then leaves the game alone
     std::optional<int> battles;  // with --autoplay or --idle: stop after this many finished battles
+    // With --autoplay or --idle: a battle still going after this many game seconds ends the run.
+    std::optional<double> battleSeconds;
     // "offer": end once the first offer of powerups is open and its cards are in; "end": a moment
     // after the battle ends (its panel shows). Empty: run out the budget.
     std::string until;

@@ -8,18 +8,24 @@
 #            SAMPLE seconds of wall time), the wall time per game minute, the troops and the scene
 #            objects. Memory must stay under MAX_RSS_MB and stop growing once the field has filled,
 #            the objects too, and the last stretch's pace within SLOWDOWN times the first minute's.
-#   scripts/soak.sh [battles|long|all] [BATTLES] [LONG]
-# Exit code 0 when every check held. BUILD_ASAN / BUILD_DIR choose the build folders.
+#   autoplay: BATTLES autoplay battles (default 200) in the normal build, on CHAINS settings files
+#            (default 2, played side by side) each carried from battle to battle and run to run, so the
+#            levels come in turn and then at random with what the earlier battles bought: every
+#            battle must end (won or lost) within BUDGET game seconds (default 600), with no error
+#            line. It prints the longest. STORE starts every chain from a copy of that file.
+#   scripts/soak.sh [battles|long|autoplay|all] [BATTLES] [LONG]
+# Exit code 0 when every check held. BUILD_ASAN / BUILD_DIR choose the build folders; "all" runs
+# battles and long.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 part="${1:-all}"
-battles="${2:-50}"
+battles="${2:-}"
 long="${3:-1800}"
 sample="${SAMPLE:-0.5}"
 max_rss_mb="${MAX_RSS_MB:-300}"
 slowdown="${SLOWDOWN:-3}"
-case "$part" in battles | long | all) ;; *)
-  echo "soak: no part \"$part\" (battles, long, all)" >&2
+case "$part" in battles | long | autoplay | all) ;; *)
+  echo "soak: no part \"$part\" (battles, long, autoplay, all)" >&2
   exit 2
   ;;
 esac
@@ -35,7 +41,7 @@ summary_field() { # the value of "key" in the run's summary line (numbers and pl
 }
 
 soak_battles() {
-  local build="${BUILD_ASAN:-$root/build/asan}"
+  local build="${BUILD_ASAN:-$root/build/asan}" battles="${battles:-50}"
   cmake -S "$root" -B "$build" -DCD_SANITIZE=ON -DCD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
   cmake --build "$build" -j "${JOBS:-6}" --target castle-defence >/dev/null
   local bin="$build/app/castle-defence" store="$work/battles/settings.db"
@@ -154,6 +160,70 @@ soak_long() {
   fi
 }
 
-[ "$part" = long ] || soak_battles
-[ "$part" = battles ] || soak_long
+# One chain of the autoplay soak: runs of up to 10 battles on one store until it has played its share.
+# Writes each battle's line to $work/auto/chain-N.lines and each run's problems to chain-N.bad.
+autoplay_chain() {
+  local bin="$1" chain="$2" share="$3" budget="$4" dir="$work/auto"
+  local store="$dir/chain-$chain.db" played=0 run=0
+  [ -z "${STORE:-}" ] || cp "$STORE" "$store"
+  while [ "$played" -lt "$share" ]; do
+    local n=$((share - played < 10 ? share - played : 10)) rc=0 err="$dir/chain-$chain-$run.err"
+    run=$((run + 1))
+    "$bin" --headless --autoplay --store "$store" --seed "$((chain * 1000 + run))" --battles "$n" \
+      --battle-seconds "$budget" --seconds "$((n * budget + 60))" >"$dir/run.$chain" 2>"$err" || rc=$?
+    grep '^{' "$dir/run.$chain" >>"$dir/chain-$chain.lines" || true
+    local lines
+    lines="$(grep -c '^{' "$dir/run.$chain" || true)"
+    if [ "$rc" -ne 0 ] || grep -q '\[error\]' "$err" || [ "$lines" -ne "$n" ]; then
+      echo "chain $chain run $run: exit $rc, $lines of $n battles, $(grep -c '\[error\]' "$err" || true) error lines" \
+        >>"$dir/chain-$chain.bad"
+      grep '\[error\]' "$err" | head -3 >>"$dir/chain-$chain.bad" || true
+    fi
+    played=$((played + n))
+  done
+}
+
+soak_autoplay() {
+  local build="${BUILD_DIR:-$root/build/test}" total="${battles:-200}" chains="${CHAINS:-2}" budget="${BUDGET:-600}"
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" -j "${JOBS:-6}" --target castle-defence >/dev/null
+  local bin="$build/app/castle-defence" start=$SECONDS c
+  mkdir -p "$work/auto"
+  echo "soak: $total autoplay battles on $chains carried settings files, each within $budget game seconds"
+  for ((c = 1; c <= chains; c++)); do
+    autoplay_chain "$bin" "$c" $(((total + chains - c) / chains)) "$budget" &
+  done
+  wait
+  cat "$work/auto"/chain-*.lines >"$work/auto/all"
+  local played wins fails unfinished over longest levels
+  played="$(grep -c . "$work/auto/all" || true)"
+  wins="$(grep -c '"result":"win"' "$work/auto/all" || true)"
+  fails="$(grep -c '"result":"fail"' "$work/auto/all" || true)"
+  unfinished=$((played - wins - fails))
+  over="$(sed -n 's/.*"seconds":\([0-9.]*\).*/\1/p' "$work/auto/all" | awk -v b="$budget" '$1 > b { n++ } END { print n + 0 }')"
+  longest="$(sed -n 's/^{"level":\([0-9]*\),"result":"\([a-z]*\)","seconds":\([0-9.]*\).*/\3 s (level \1, \2)/p' "$work/auto/all" |
+    sort -n | tail -1)"
+  levels="$(sed -n 's/^{"level":\([0-9]*\).*/\1/p' "$work/auto/all" | sort -n | uniq -c | awk '{printf "%s%d:%d", (NR > 1 ? " " : ""), $2, $1}')"
+  echo "soak: $played battles in $((SECONDS - start)) s: $wins won, $fails lost, $unfinished unfinished, $over past the budget"
+  echo "soak: battles by level (level:count): $levels"
+  echo "soak: the longest battle: ${longest:-none}"
+  if [ -n "$(cat "$work/auto"/chain-*.bad 2>/dev/null)" ]; then
+    cat "$work/auto"/chain-*.bad
+    failed=1
+  fi
+  if [ "$played" -ne "$total" ] || [ "$unfinished" -ne 0 ] || [ "$over" -ne 0 ]; then
+    grep -v '"result":"\(win\|fail\)"' "$work/auto/all" | head -3 || true
+    failed=1
+  fi
+}
+
+case "$part" in
+  battles) soak_battles ;;
+  long) soak_long ;;
+  autoplay) soak_autoplay ;;
+  all)
+    soak_battles
+    soak_long
+    ;;
+esac
 exit "$failed"

@@ -91,6 +91,9 @@ void UpgradeButtonData::HandleClick() {
 }
 
 void UpgradeButtonData::OnClick() {
+    // The effect, the coins, the price and the level land together or not at all: a game killed
+    // between them would keep a free upgrade or a price out of step with its level.
+    SettingsStore::Batch purchase(SettingsStore::Current());
     HandleClick();
     // Every button re-checks its price inside this call, before ours rises.
     if (CoinsManager* coins = CoinsManager::Instance()) coins->removeCoins(priceCurrent());

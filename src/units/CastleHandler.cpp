@@ -19,6 +19,7 @@
 #include "presentation/FloatingTextManager.h"
 #include "presentation/audiomanager.h"
 #include "units/CharacterCanvas.h"
+#include "units/CharacterHandler.h"
 
 namespace game {
 
@@ -89,7 +90,16 @@ void CastleHandler::OnUpdate() {
 
 bool CastleHandler::FieldFull() const {
     const GameManager* gm = GameManager::Instance();
-    return maxTroopsOnField > 0 && gm && static_cast<int>(gm->activePlayers.size()) >= maxTroopsOnField;
+    if (maxTroopsOnField <= 0 || !gm || static_cast<int>(gm->activePlayers.size()) < maxTroopsOnField)
+        return false;
+    // Only troops that walk count: those a card stood on the field never go on to the enemy castle,
+    // so a field of them would rest the cannon for good and the battle could never end.
+    int walking = 0;
+    for (const auto& ref : gm->activePlayers) {
+        const auto* unit = dynamic_cast<const CharacterHandler*>(ref.get());
+        if (unit && unit->isCharacterMoveable && ++walking >= maxTroopsOnField) return true;
+    }
+    return false;
 }
 
 void CastleHandler::YieldPress() {

@@ -39,8 +39,9 @@ public:
     // The health the level's designer gave this castle; 0 takes the persisted castle health. The
     // enemy castle has its own, so the player's castle upgrades strengthen only the player's castle.
     float designedHealth = 0;
-    // Troops on the field at which the cannon waits, however long the finger stays down: gates
-    // multiply what it throws, so a held finger would otherwise flood the field for good. 0: never.
+    // Walking troops on the field at which the cannon waits, however long the finger stays down:
+    // gates multiply what it throws, so a held finger would otherwise flood the field for good.
+    // Troops standing where a card put them do not count. 0: never.
     int maxTroopsOnField = 0;
     // The cannon is waiting for the field to thin out.
     bool FieldFull() const;

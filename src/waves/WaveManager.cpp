@@ -1,5 +1,6 @@
 #include "waves/WaveManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/CanvasData.h"
@@ -21,19 +22,23 @@ void WaveManager::OnStart() {
 }
 
 void WaveManager::StartNextWave() {
-    if (currentWaveIndex < 0 || currentWaveIndex >= WavesCount()) {
+    // A wave cleared before its spawning is over has not moved the index yet: the next one is still
+    // the row after it, never the same row again.
+    const int row = std::max(currentWaveIndex, _nextRow);
+    if (row < 0 || row >= WavesCount()) {
         Log::Info("All waves completed!");
         return;
     }
     Zombies_KilledThisWave = 0;
     _zombiesSpawnedThisWave = 0;
-    lastWaveCached = waves[static_cast<std::size_t>(currentWaveIndex)];
+    lastWaveCached = waves[static_cast<std::size_t>(row)];
+    _nextRow = row + 1;
     ++_wavesStarted;
     _clearedThisWave = false;
-    waveRoutine = StartRoutine(SpawnWave(lastWaveCached));
+    waveRoutine = StartRoutine(SpawnWave(lastWaveCached, row));
 }
 
-platform::Routine WaveManager::SpawnWave(Wave wave) {
+platform::Routine WaveManager::SpawnWave(Wave wave, int row) {
     co_await platform::WaitSeconds{static_cast<float>(wave.delayBeforeStart)};
     for (int i = 0; i < wave.numberOfZombies; ++i) {
         // Read anew for each zombie: the line may move during a wave.
@@ -52,14 +57,21 @@ platform::Routine WaveManager::SpawnWave(Wave wave) {
         co_await platform::WaitSeconds{wave.spawnDelta};
     }
     OnWaveOver.Raise();
-    ++currentWaveIndex;
+    currentWaveIndex = std::max(currentWaveIndex, row + 1);
     Log::Info("Wave " + std::to_string(currentWaveIndex) + " is over!");
+    // A wave that brought nothing to kill (none in its row, or none the pool could give) would
+    // otherwise wait for good for deaths that cannot come.
+    if (row + 1 == _nextRow && _zombiesSpawnedThisWave == 0 && !_clearedThisWave) WaveCleared();
 }
 
 void WaveManager::CheckWaveStatus(CharacterHandler* /*killedZombie*/) {
     ++Zombies_KilledThisWave;
     // Greater or equal: every further death in the same wave opens the offer again.
     if (Zombies_KilledThisWave < lastWaveCached.numberOfZombies) return;
+    WaveCleared();
+}
+
+void WaveManager::WaveCleared() {
     if (GameManager* gm = GameManager::Instance()) {
         gm->doubleCoinPowerup = false;
         gm->doubleDamagePowerup = false;

@@ -54,10 +54,13 @@ protected:
     void OnStart() override;
 
 private:
-    platform::Routine SpawnWave(Wave wave);
+    platform::Routine SpawnWave(Wave wave, int row);
+    // The one-wave powerups end and the offer opens.
+    void WaveCleared();
     platform::Vector2 GetRandomPointOnLine(platform::Vector2 center, float halfLineLength) const;
 
     int _zombiesSpawnedThisWave = 0;
+    int _nextRow = 0;  // the row after the one started last
     int _wavesStarted = 0;
     int _wavesCleared = 0;
     bool _clearedThisWave = false;

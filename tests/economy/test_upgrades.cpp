@@ -9,6 +9,7 @@
 #include "economy/UpgradesButton.h"
 #include "platform/Format.h"
 #include "platform/UIElements.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
@@ -76,6 +77,29 @@ TEST_F(Upgrades, PricesGrowByALinearStepAndLiveUnderTheIndexKeys) {
     EXPECT_EQ(store.GetInt("LevelCurrent3"), 2);
     EXPECT_FLOAT_EQ(coins->coins(), 100000 - (100 + 140 + 190 + 250) - 250);
     EXPECT_EQ(UpgradesButton::TotalBought() - boughtBefore, 5);
+}
+
+TEST_F(Upgrades, APurchaseLandsInTheFileAsOneWrite) {
+    testing_support::ScratchDir folder{"cd-upgrade-"};
+    const std::string file = (folder.path / "settings.db").string();
+    store.Open(file);
+    coins->SetCoins(500);
+    UpgradesButton* b = MakeButton(0, UpgradeType::CastleHealth, 100, 50);
+    Step();
+    // What another reader of the file sees halfway through, as a game killed there would find it.
+    std::string halfway;
+    auto committed = [&] {
+        SettingsStore reader;
+        reader.Open(file);
+        return std::to_string(reader.GetInt("CastleHealth", 150)) + " " +
+               FormatFloat(reader.GetFloat("CoinsCurrent")) + " " +
+               FormatFloat(reader.GetFloat("priceCurrent01", 100)) + " " +
+               std::to_string(reader.GetInt("LevelCurrent0", 1));
+    };
+    coins->OnmoneyValueChanged.AddListener([&] { halfway = committed(); });
+    b->OnButtonClicked();
+    EXPECT_EQ(halfway, "150 500 100 1") << "nothing of it yet";
+    EXPECT_EQ(committed(), "200 400 140 2");
 }
 
 TEST_F(Upgrades, StoredPricesAndLevelsOutOfRangeReadAsTheNearestSoundOne) {

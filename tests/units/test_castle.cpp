@@ -233,6 +233,18 @@ TEST_F(Castles, AtTheCapTheHeldCannonRestsAndThrowsAgainAsTroopsFall) {
     EXPECT_FALSE(castle->FieldFull());
     EXPECT_TRUE(castle->cannonAnim->GetBool("IsPressed")) << "a troop fell: it throws again";
 
+    // Troops standing where cards put them never walk on: however many, they never rest the cannon,
+    // or a field of them would stop the battle for good.
+    for (int i = 0; i < 3; ++i) {
+        CharacterHandler* standing =
+            Unit("standing" + std::to_string(i), CharacterTeam::PlayerTeam, {float(i), -1}, Data({3}));
+        standing->isCharacterMoveable = false;
+        standing->InitCharacter(0);
+    }
+    Step();
+    EXPECT_FALSE(castle->FieldFull());
+    EXPECT_TRUE(castle->cannonAnim->GetBool("IsPressed"));
+
     castle->maxTroopsOnField = 0;
     troops.push_back(Unit("troop2", CharacterTeam::PlayerTeam, {2, 0}, Data({3})));
     troops.back()->InitCharacter(0);

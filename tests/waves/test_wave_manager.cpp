@@ -173,21 +173,52 @@ TEST_F(Waves, StoppingTwiceLogsOnceAndAFinishedWaveStillCountsAsRunning) {
     EXPECT_EQ(waves->CurrentWave(), 1);
 }
 
-TEST_F(Waves, ASecondRoutineStartedWhileOneStillSpawnsRunsBesideIt) {
-    waves->waves = {Row(4, 1, 0), Row(9, 1, 0), Row(9, 1, 0)};
+TEST_F(Waves, ANextWaveStartedWhileOneStillSpawnsIsTheNextRowAndRunsBesideIt) {
+    waves->waves = {Row(4, 1, 0), Row(3, 1, 0), Row(9, 1, 0)};
     Step();
     waves->StartNextWave();
     StepSeconds(1.5f);
     const platform::RoutineId first = waves->waveRoutine;
     ASSERT_EQ(waves->ZombiesSpawnedThisWave(), 2);
     gm->OnZombiesDied.Raise(nullptr);
-    waves->StartNextWave();  // the index has not moved: the same row starts again
+    waves->StartNextWave();
     EXPECT_NE(waves->waveRoutine, first);
+    EXPECT_EQ(waves->lastWaveCached.numberOfZombies, 3) << "the second row, not the first again";
     EXPECT_EQ(waves->ZombiesSpawnedThisWave(), 0) << "counters start again for the new wave";
     EXPECT_EQ(waves->Zombies_KilledThisWave, 0);
     StepSeconds(10);
-    EXPECT_EQ(Spawned().size(), 8u) << "both spawn their four";
-    EXPECT_EQ(waves->CurrentWave(), 2) << "each raises the index when it ends";
+    EXPECT_EQ(Spawned().size(), 7u) << "both spawn their rows";
+    EXPECT_EQ(waves->CurrentWave(), 2);
+    waves->StartNextWave();
+    EXPECT_EQ(waves->lastWaveCached.numberOfZombies, 9);
+}
+
+// The last kill can come while the spawning still waits out its spacing after the last zombie.
+TEST_F(Waves, AWaveClearedBeforeItsLastSpacingIsOverIsNotPlayedAgain) {
+    waves->waves = {Row(2, 3, 0), Row(5, 0.5f, 0), Row(1, 0.5f, 0)};
+    Step();
+    waves->StartNextWave();
+    StepSeconds(3.5f);
+    ASSERT_EQ(Spawned().size(), 2u);
+    for (CharacterHandler* z : Spawned()) z->TakeDamage(100, nullptr);
+    ASSERT_EQ(waves->CurrentWave(), 0) << "its spacing after the last zombie is not over";
+    waves->StartNextWave();  // the player picked a powerup at once
+    EXPECT_EQ(waves->lastWaveCached.numberOfZombies, 5);
+    StepSeconds(4);
+    EXPECT_EQ(waves->CurrentWave(), 2);
+    EXPECT_EQ(waves->WavesStarted(), 2);
+}
+
+TEST_F(Waves, AWaveWithNothingToKillIsClearedOnceItsSpawningIsOver) {
+    Canvas(true);
+    waves->waves = {Row(0, 1, 2), Row(1, 0.5f, 0)};
+    Step();
+    gm->StartWave();
+    StepSeconds(1.9f);
+    EXPECT_EQ(offer->inits, 0) << "still waiting its delay";
+    StepSeconds(0.2f);
+    EXPECT_EQ(offer->inits, 1) << "the offer opens: nothing can clear the wave by dying";
+    EXPECT_EQ(waves->WavesCleared(), 1);
 }
 
 TEST_F(Waves, EveryDeathAtOrPastTheWavesSizeEndsTheOneWavePowerupsAndOpensTheOffer) {
