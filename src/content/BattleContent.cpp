@@ -1,5 +1,6 @@
 #include "content/BattleContent.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <map>
@@ -10,6 +11,7 @@
 #include "content/ProjectileTemplates.h"
 #include "content/WaveContent.h"
 #include "core/GameManager.h"
+#include "core/PoolTypes.h"
 #include "economy/CoinsManager.h"
 #include "platform/Camera.h"
 #include "platform/Log.h"
@@ -70,6 +72,35 @@ std::vector<std::string> Names(const ContentNode& list) {
     return out;
 }
 
+// The kinds: every .json file of CONTENT/units, by name. nullopt after one error line.
+std::optional<std::vector<std::string>> UnitFiles(const std::string& contentDir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(contentDir) / "units", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const fs::path& p = it->path();
+        if (p.extension() != ".json") continue;
+        const std::string name = p.stem().string();
+        if (!PlainName(name)) {
+            Log::Error("content/units/" + p.filename().string() +
+                       ": not a plain file name (letters, digits, _ and -)");
+            return std::nullopt;
+        }
+        names.push_back(name);
+    }
+    if (ec) {
+        Log::Error("content/units: cannot list the unit files (" + ec.message() + ")");
+        return std::nullopt;
+    }
+    if (names.size() > MaxFiles) {
+        Log::Error("content/units: expected at most " + std::to_string(MaxFiles) + " unit files, got " +
+                   std::to_string(names.size()));
+        return std::nullopt;
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::vector<std::string> Clips(const ContentNode& list) {
     std::vector<std::string> out;
     if (!AtMost(list, MaxNames)) return out;
@@ -99,15 +130,6 @@ ChapterScenery ReadScenery(const ContentNode& node) {
     if (node["background"].Exists())
         look.background = node["background"].ColorValue(platform::Color::Black());
     return look;
-}
-
-// Dresses a zombie as the chapter's skin for its kind, as the wave spawner's enemy pool does.
-void Dress(CharacterHandler* zombie, const SkinData& skin) {
-    if (zombie->SkinsManager) zombie->SkinsManager->InitializeSkin(skin);
-    zombie->combatType = skin.combatType;
-    zombie->shootableType = skin.shootableType;
-    if (skin.data) zombie->characterData = skin.data;
-    zombie->transform()->localScale = Vector3(-skin.scale, skin.scale, skin.scale);
 }
 
 }  // namespace
@@ -144,14 +166,37 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
         assets->fieldSize = field["size"].RequiredVec2In({1, 1}, {MaxFieldSize, MaxFieldSize});
     }
 
-    // Unit definitions first: skins point at them.
+    // Every unit and projectile template has a pool: the units' in their files' order, then the
+    // projectiles' in battle.json's. Its "levels" section gives their counts.
+    struct PoolOwner {
+        std::string unit, projectile;  // one of them: the unit file's name, or the projectile's
+    };
+    std::vector<PoolOwner> owners;
+    LevelContent& defaults = assets->levelDefaults;
+    auto addPool = [&](ObjectPoolTypes type, PoolOwner owner, const ContentNode& at) {
+        for (std::size_t i = 0; i < defaults.pools.size(); ++i)
+            if (defaults.pools[i].objectPoolType == type) {
+                const PoolOwner& first = owners[i];
+                at.Error("its pool " + platform::Quoted(PoolTypeName(type)) + " is already " +
+                         platform::Quoted(first.unit.empty() ? first.projectile : first.unit) +
+                         "'s: a pool copies one template");
+                return;
+            }
+        defaults.pools.emplace_back().objectPoolType = type;
+        owners.push_back(std::move(owner));
+    };
+    // Unit definitions first: skins point at them. Every file of units/ is a kind.
     std::map<std::string, UnitDefinition, std::less<>> definitions;
-    const std::vector<std::string> unitNames = Names(root["units"]);
-    for (const std::string& name : unitNames) {
+    std::optional<std::vector<std::string>> unitNames = UnitFiles(contentDir);
+    if (!unitNames) return false;
+    for (const std::string& name : *unitNames) {
         auto unitFile = Open(contentDir, "units/" + name + ".json");
         if (!unitFile) return false;
         auto def = ReadUnitDefinition(*unitFile, name);
         if (!def) return false;
+        if (def->templ)
+            addPool(def->templ->objectPoolType, {name, {}}, unitFile->Root()["template"]["objectPoolType"]);
+        if (!unitFile->Ok()) return false;
         assets->units[name] = def->data;
         definitions.emplace(name, std::move(*def));
     }
@@ -226,28 +271,6 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
     ReadSharedWaveContent(*file, half);
     const DeploymentSpec deployment = ReadDeploymentContent(root, definitions);
 
-    // Every unit and projectile template has a pool, in the order battle.json lists them, and the
-    // "levels" section gives their counts with every level's settings.
-    struct PoolOwner {
-        std::string unit, projectile;  // one of them: the unit file's name, or the projectile's
-    };
-    std::vector<PoolOwner> owners;
-    LevelContent& defaults = assets->levelDefaults;
-    auto addPool = [&](ObjectPoolTypes type, PoolOwner owner, const ContentNode& at) {
-        for (std::size_t i = 0; i < defaults.pools.size(); ++i)
-            if (defaults.pools[i].objectPoolType == type) {
-                const PoolOwner& first = owners[i];
-                at.Error("its pool " + platform::Quoted(platform::NameOf(type)) + " is already " +
-                         platform::Quoted(first.unit.empty() ? first.projectile : first.unit) +
-                         "'s: a pool copies one template");
-                return;
-            }
-        defaults.pools.emplace_back().objectPoolType = type;
-        owners.push_back(std::move(owner));
-    };
-    for (std::size_t i = 0; i < unitNames.size(); ++i)
-        if (auto def = definitions.find(unitNames[i]); def != definitions.end() && def->second.templ)
-            addPool(def->second.templ->objectPoolType, {unitNames[i], {}}, root["units"][i]);
     for (const ProjectileSpec& p : projectiles) addPool(p.objectPoolType, {{}, p.name}, shots[p.name]);
     if (auto levels = ReadLevelSettings(root["levels"], defaults, true, half)) defaults = std::move(*levels);
     // A card takes its troop from the pool its unit file's troopPoolType names: that troop's own.
@@ -259,7 +282,7 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
         if (!pooled)
             root["troopDeck"]["cards"][i]["unit"].Error(
                 "the troop's troopPoolType " +
-                platform::Quoted(platform::NameOf(deployment.deck[i].troopPoolType)) +
+                platform::Quoted(PoolTypeName(deployment.deck[i].troopPoolType)) +
                 " is not the pool of its template (objectPoolType)");
     }
     if (!file->Ok()) return false;
@@ -452,7 +475,7 @@ bool BuildBattle(platform::Scene& level, const LevelBattleContent& content) {
         GameObject* z = level.Instantiate(assets->zombie.get(), Vector3(p.at, 0), none);
         z->name = "Zombie " + std::to_string(++placed);
         auto* unit = z->GetComponent<CharacterHandler>();
-        Dress(unit, *skin);
+        unit->WearSkin(*skin);
         unit->initOnStart = true;
         z->SetActive(true);
     }

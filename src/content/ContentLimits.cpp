@@ -1,8 +1,11 @@
 #include "content/ContentLimits.h"
 
+#include <cctype>
+#include <optional>
 #include <string>
 
 #include "content/BattleContent.h"
+#include "core/PoolTypes.h"
 
 namespace game {
 
@@ -47,6 +50,20 @@ bool AtMost(const ContentNode& list, std::size_t max) {
     if (list.Size() <= max) return true;
     list.Error("expected at most " + std::to_string(max) + " entries, got " + std::to_string(list.Size()));
     return false;
+}
+
+ObjectPoolTypes RequiredPoolType(const platform::ContentNode& node) {
+    if (!node.IsString()) return node.RequiredEnum<ObjectPoolTypes>();
+    const std::string name = node.String("");
+    bool plain = !name.empty() && name.size() <= 32 && std::isalpha(static_cast<unsigned char>(name[0]));
+    for (char c : name) plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+    std::optional<ObjectPoolTypes> type = plain ? PoolTypeNamed(name, true) : std::nullopt;
+    if (!type) {
+        node.ErrorExpected(plain ? "a pool kind already named (too many new kinds)"
+                                 : "a pool kind (a letter, then letters, digits and _)");
+        return ObjectPoolTypes::Shooter;
+    }
+    return *type;
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 // ends in Box2D running out of memory, a castle off the field is a level nobody can play).
 #include <cstddef>
 
+#include "core/Enums.h"
 #include "platform/ContentFile.h"
 #include "platform/Vector.h"
 
@@ -33,6 +34,10 @@ platform::Vector2 RequiredSize(const platform::ContentNode& node);
 // An offset from a part's centre, each way within MaxPartSize.
 platform::Vector2 Offset(const platform::ContentNode& node, platform::Vector2 def);
 platform::Vector2 RequiredOffset(const platform::ContentNode& node);
+
+// A pool's kind: an ObjectPoolTypes name or number, or a name of its own (a letter, then letters,
+// digits and _, 32 at most) that gives a new unit or projectile kind a pool (core/PoolTypes.h).
+ObjectPoolTypes RequiredPoolType(const platform::ContentNode& node);
 
 // False after "expected at most N entries, got M" for a list (or object) longer than `max`.
 bool AtMost(const platform::ContentNode& list, std::size_t max);

@@ -19,12 +19,6 @@ using platform::GameObject;
 
 namespace {
 
-// Only the projectile pools, so a unit's pool named here is refused.
-constexpr ObjectPoolTypes ProjectilePools[] = {ObjectPoolTypes::Bullet, ObjectPoolTypes::Arrows,
-                                               ObjectPoolTypes::ExplosiveBullet,
-                                               ObjectPoolTypes::ZombieBullets, ObjectPoolTypes::CanonBullet};
-constexpr auto PoolTypes = platform::NamesFor(ProjectilePools);
-
 // In flight over the units, under the health bars.
 constexpr int ProjectileLayer = DepthSorter::OverlayLayer - 1;
 
@@ -42,7 +36,7 @@ ProjectileSpec ReadProjectileSpec(const ContentNode& node, std::string name) {
         kind.ErrorExpected("\"straight\" or \"arc\"");
     p.explosive = node["explosive"].Bool(false);
     if (p.explosive && !p.arcing) node["explosive"].Error("only arcing projectiles explode");
-    p.objectPoolType = node["objectPoolType"].RequiredEnum(PoolTypes);
+    p.objectPoolType = RequiredPoolType(node["objectPoolType"]);
     p.sprite = node["sprite"].RequiredString();
     p.size = RequiredSize(node["size"]);
     p.radius = node["radius"].Range(0.01f, 5, 0.08f);

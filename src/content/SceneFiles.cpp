@@ -5,6 +5,7 @@
 #include "content/BattleContent.h"
 #include "content/ContentLimits.h"
 #include "core/GameManager.h"
+#include "core/PoolTypes.h"
 #include "core/ProgressionTracker.h"
 #include "core/TutorialManager.h"
 #include "core/init.h"
@@ -45,11 +46,11 @@ void ReadPools(const ContentNode& pools, std::vector<PoolContent>& into) {
         if (!key.empty() && key[0] == '_') continue;
         PoolContent* pool = nullptr;
         for (PoolContent& p : into)
-            if (platform::NameOf(p.objectPoolType) == key) pool = &p;
+            if (PoolTypeName(p.objectPoolType) == key) pool = &p;
         if (!pool) {
             std::string list;
             for (const PoolContent& p : into)
-                list += (list.empty() ? "" : ", ") + std::string(platform::NameOf(p.objectPoolType));
+                list += (list.empty() ? "" : ", ") + std::string(PoolTypeName(p.objectPoolType));
             n.Error("no pool of that kind (the battle's pools: " + (list.empty() ? "none" : list) + ")");
             continue;
         }

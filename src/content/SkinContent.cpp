@@ -29,7 +29,7 @@ void ReadSkinParts(const ContentNode& node, SkinData& into) {
     into.weaponFront = ArtName(node["weaponFront"]);
 }
 
-SkinRef ReadSkin(const ContentNode& node, const UnitDataTable& units) {
+SkinRef ReadSkin(const ContentNode& node, const UnitDataTable& units, std::string_view dataName) {
     if (!node.RequireObject()) return nullptr;
     auto skin = std::make_shared<SkinData>();
     skin->name = node["name"].String("");
@@ -38,11 +38,11 @@ SkinRef ReadSkin(const ContentNode& node, const UnitDataTable& units) {
     skin->shootableType = node["shootableType"].Enum(WeaponType::Pistol);
     skin->scale = node["scale"].Range(0.1f, 10.f, 1.f);
     ContentNode data = node["data"];
-    const std::string dataName = data.RequiredString();
-    if (!dataName.empty()) {
-        auto it = units.find(dataName);
+    const std::string name = dataName.empty() ? data.RequiredString() : data.String(dataName);
+    if (!name.empty()) {
+        auto it = units.find(name);
         if (it == units.end())
-            data.Error("no unit definition named \"" + dataName + "\" (content/units/" + dataName + ".json)");
+            data.Error("no unit definition named \"" + name + "\" (content/units/" + name + ".json)");
         else
             skin->data = it->second;
     }
@@ -55,6 +55,13 @@ SkinRef SkinForKind(const LevelSkinData& c, CharacterType kind, bool& hasSlot) {
     return slot ? c.*slot->field : nullptr;
 }
 
+SkinRef DressFor(const LevelSkinData& chapter, std::string_view unit, const ItemData* data) {
+    if (auto it = chapter.units.find(unit); it != chapter.units.end()) return it->second;
+    for (const SkinSlot& s : SkinSlots)
+        if (const SkinRef& skin = chapter.*s.field; skin && data && skin->data.get() == data) return skin;
+    return nullptr;
+}
+
 LevelSkinRef ReadChapterSkins(const platform::ContentFile& file, const UnitDataTable& units) {
     ContentNode root = file.Root();
     if (!root.RequireObject()) return nullptr;
@@ -64,9 +71,13 @@ LevelSkinRef ReadChapterSkins(const platform::ContentFile& file, const UnitDataT
         ContentNode node = root[s.key];
         if (node.Exists() && !node.IsNull()) (*chapter).*(s.field) = ReadSkin(node, units);
     }
+    ContentNode dresses = root["units"];
+    if (dresses.Exists() && dresses.RequireObject())
+        for (const auto& [unit, node] : dresses.Members())
+            if (unit.empty() || unit[0] != '_') chapter->units[unit] = ReadSkin(node, units, unit);
     for (const auto& [key, node] : root.Members()) {
         // The chapter's scenery is the battle's to read.
-        bool known = key == "name" || key == "scenery" || (!key.empty() && key[0] == '_');
+        bool known = key == "name" || key == "scenery" || key == "units" || (!key.empty() && key[0] == '_');
         for (const SkinSlot& s : SkinSlots) known = known || key == s.key;
         if (!known) {
             std::string slots;

@@ -92,7 +92,7 @@ std::optional<UnitDefinition> ReadUnitDefinition(const platform::ContentFile& fi
     ItemData& d = *def.data;
     d.itemID = root["itemID"].RequiredInt();
     d.characterType = root["characterType"].RequiredEnum<CharacterType>();
-    d.troopPoolType = root["troopPoolType"].RequiredEnum<ObjectPoolTypes>();
+    d.troopPoolType = RequiredPoolType(root["troopPoolType"]);
     d.TroopName = root["TroopName"].String("");
     d.TroopIcon = root["TroopIcon"].String("");
     d.TroopCost = root["TroopCost"].NonNegativeInt(0);
@@ -120,7 +120,7 @@ std::optional<UnitDefinition> ReadUnitDefinition(const platform::ContentFile& fi
         spec.combatType = t["combatType"].RequiredEnum<CombatType>();
         spec.shootableType = t["shootableType"].Enum(WeaponType::Pistol);
         spec.gunType = t["gunType"].Enum(spec.shootableType);
-        spec.objectPoolType = t["objectPoolType"].RequiredEnum<ObjectPoolTypes>();
+        spec.objectPoolType = RequiredPoolType(t["objectPoolType"]);
         spec.animator = t["animator"].RequiredString();
         spec.radius = t["radius"].Range(0.05f, 5, 0.3f);
         spec.mass = t["mass"].Range(0.01f, 1000, 1);

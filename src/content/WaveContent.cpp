@@ -94,6 +94,46 @@ int WaveZombieLevels(int chapter) {
     return skin.data ? static_cast<int>(skin.data->TroopParams.size()) : 0;
 }
 
+// An enemy kind a wave row names: its template, and the chapter's dress for it.
+struct NamedKind {
+    EnemyKindContent kind;
+    int levels = 0;
+};
+
+// The kind, or nullopt after an error at `node`: a unit that is no zombie, or one the chapter cannot
+// dress while it has no look of its own.
+std::optional<NamedKind> ReadEnemyKind(const ContentNode& node, const std::string& unit, int chapter) {
+    const BattleAssets* assets = LoadedBattle();
+    auto data = assets->units.find(unit);
+    if (data == assets->units.end()) {
+        node.Error("no unit named " + platform::Quoted(unit) + " (content/units/" + unit + ".json)");
+        return std::nullopt;
+    }
+    NamedKind k;
+    k.kind.unit = unit;
+    GameObject* own = data->second->characterTemplate.get();
+    if (own) {
+        const auto* zombie = own->GetComponent<CharacterHandler>();
+        if (!zombie || zombie->characterTeam != CharacterTeam::EnemyTeam) {
+            node.Error(platform::Quoted(unit) + " is a troop, not a zombie");
+            return std::nullopt;
+        }
+    }
+    k.kind.templ = own ? own : assets->zombie.get();
+    const LevelSkinData* table = assets->chapters[static_cast<std::size_t>(chapter)].get();
+    k.kind.dress = table ? DressFor(*table, unit, data->second.get()) : nullptr;
+    const SkinRef& dress = k.kind.dress;
+    if (!own && !dress) {
+        node.Error(platform::Quoted(unit) + " has no template of its own and chapter " +
+                   std::to_string(chapter) +
+                   " does not dress it (a skin with its \"data\", or an entry of the chapter's \"units\")");
+        return std::nullopt;
+    }
+    const ItemData* stats = dress && dress->data ? dress->data.get() : data->second.get();
+    k.levels = static_cast<int>(stats->TroopParams.size());
+    return k;
+}
+
 SpriteRenderer* GroundArt(platform::Scene& s, const char* name, platform::Transform* parent, const Art& art) {
     GameObject* o = s.CreateObject(name, parent);
     auto* sprite = o->AddComponent<SpriteRenderer>();
@@ -193,9 +233,11 @@ std::optional<LevelWaveContent> ReadLevelWaveContent(const ContentNode& root, in
         root.Error("the battle content is not loaded");
         return std::nullopt;
     }
-    const int levels = WaveZombieLevels(chapter);
+    const int unifiedLevels = WaveZombieLevels(chapter);
     LevelWaveContent c;
     c.chapter = chapter;
+    const BattleAssets* assets = LoadedBattle();
+    const bool chapterKnown = assets && chapter >= 0 && chapter < static_cast<int>(assets->chapters.size());
     ContentNode waves = root["waves"];
     if (!waves.RequireArray() || !AtMost(waves, MaxWaves)) return std::nullopt;
     if (waves.Size() == 0) {
@@ -205,6 +247,20 @@ std::optional<LevelWaveContent> ReadLevelWaveContent(const ContentNode& root, in
     for (ContentNode row : waves.Elements()) {
         if (!row.RequireObject()) return std::nullopt;
         Wave w;
+        int levels = unifiedLevels;
+        ContentNode unit = row["unit"];
+        if (unit.Exists()) {
+            const std::string name = unit.RequiredString();
+            std::optional<NamedKind> kind;
+            if (unit.IsString() && chapterKnown) kind = ReadEnemyKind(unit, name, chapter);
+            if (kind) {
+                levels = kind->levels;
+                auto known = std::find_if(c.enemyKinds.begin(), c.enemyKinds.end(),
+                                          [&](const EnemyKindContent& e) { return e.unit == name; });
+                w.enemyKind = static_cast<int>(known - c.enemyKinds.begin());
+                if (known == c.enemyKinds.end()) c.enemyKinds.push_back(std::move(kind->kind));
+            }
+        }
         w.numberOfZombies = row["numberOfZombies"].RequiredIntRange(0, 1000);
         ContentNode level = row["zombieLevel"];
         w.zombieLevel = level.RequiredIntRange(0, 1000);
@@ -272,6 +328,18 @@ bool BuildWaves(platform::Scene& level, const LevelWaveContent& content) {
     if (std::vector<LevelSkinRef> table = WaveZombieChapters(content.chapter);
         !table.empty() && pool->UnifiedCH->SkinsManager)
         pool->UnifiedCH->SkinsManager->chapterSkins = std::move(table);
+
+    // Each kind the waves name gets the level's own copy of its template, as the unified one does.
+    for (const EnemyKindContent& kind : content.enemyKinds) {
+        if (!kind.templ) {
+            Log::Error("BuildWaves: the template of the enemy kind " + platform::Quoted(kind.unit) +
+                       " is gone");
+            return false;
+        }
+        GameObject* copy = level.Instantiate(kind.templ.get());
+        copy->SetActive(false);
+        pool->enemyKinds.push_back({copy->GetComponent<CharacterHandler>(), kind.dress});
+    }
 
     int index = 0;
     for (const GatePlacement& g : content.gates) BuildGate(level, *look, g, gateLayer, ++index);

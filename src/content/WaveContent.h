@@ -10,7 +10,9 @@
 //                          "SubtractGate": "gate_subtract"}, "artSize": [2.6, 1.4], "label": {...},
 //                          "spawnBounds": {"offset": [0, 1.5], "size": [5, 1.8]}}
 //   level file   "waves": [{"numberOfZombies": 6, "zombieLevel": 0, "spawnDelta": 1.5,
-//                           "difficultyMultiplier": 1, "delayBeforeStart": 3}],
+//                           "difficultyMultiplier": 1, "delayBeforeStart": 3, "unit": "zombie_brute"}],
+//                (a row without "unit" spawns the unified zombie in the chapter's Melee skin; with one,
+//                that enemy kind: its own template, or the unified one, in the chapter's dress for it)
 //                "gates": [{"gateType": "MultiplyGate", "gateLevel": 2, "at": [-1.3, -1.5]}]
 #include <optional>
 #include <string>
@@ -18,8 +20,10 @@
 
 #include "core/Enums.h"
 #include "platform/ContentFile.h"
+#include "platform/Ref.h"
 #include "platform/Scene.h"
 #include "platform/Vector.h"
+#include "presentation/SkinData.h"
 #include "waves/Wave.h"
 
 namespace game {
@@ -30,8 +34,17 @@ struct GatePlacement {
     platform::Vector2 at{0, 0};
 };
 
+// An enemy kind a wave row names ("unit"): the template its zombies are copied from (the unit's
+// own, or the unified zombie's) and the chapter's dress for it (none: the template's own look).
+struct EnemyKindContent {
+    std::string unit;
+    platform::Ref<platform::GameObject> templ;
+    SkinRef dress;
+};
+
 struct LevelWaveContent {
     std::vector<Wave> waves;
+    std::vector<EnemyKindContent> enemyKinds;  // by Wave::enemyKind
     std::vector<GatePlacement> gates;
     int chapter = 0;  // the level's chapter: its wave zombies wear that chapter's skins
 };
@@ -42,8 +55,8 @@ struct LevelWaveContent {
 void ReadSharedWaveContent(const platform::ContentFile& battle, platform::Vector2 fieldHalf);
 
 // A level's "waves" (at least one row) and optional "gates", in the level's chapter. Zombie levels are
-// checked against the wave zombie's levels. nullopt after the file's one error line, or without the shared
-// content.
+// checked against the levels of the kind each row spawns. nullopt after the file's one error line, or without
+// the shared content.
 std::optional<LevelWaveContent> ReadLevelWaveContent(const platform::ContentNode& levelRoot, int chapter = 0);
 
 // The spawn line, the wave manager with its table, the enemy pool with the level's own copy of the

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/Interfaces.h"
+#include "core/PoolTypes.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
@@ -18,8 +19,7 @@ void ObjectPoolHandler::OnStart() {
         platform::GameObject* original = pool.objectTemplate.get();
         if (!original) {
             platform::Log::Error(std::string("ObjectPoolHandler: the ") +
-                                 std::string(platform::NameOf(pool.objectPoolType)) +
-                                 " pool has no template");
+                                 std::string(PoolTypeName(pool.objectPoolType)) + " pool has no template");
             continue;
         }
         pool.objectNameId = original->name;
@@ -48,7 +48,7 @@ platform::GameObject* ObjectPoolHandler::GetObject(ObjectPoolTypes objectType, b
     PoolData* pool = FindPool(objectType);
     if (!pool) {
         platform::Log::Error(std::string("ObjectPoolHandler: no pool for type ") +
-                             std::string(platform::NameOf(objectType)));
+                             std::string(PoolTypeName(objectType)));
         return nullptr;
     }
     // Idle objects that went with their scene are forgotten, not handed out.
@@ -58,7 +58,7 @@ platform::GameObject* ObjectPoolHandler::GetObject(ObjectPoolTypes objectType, b
         platform::GameObject* original = pool->objectTemplate.get();
         if (!original) {
             platform::Log::Error(std::string("ObjectPoolHandler: the ") +
-                                 std::string(platform::NameOf(objectType)) + " pool has no template");
+                                 std::string(PoolTypeName(objectType)) + " pool has no template");
             return nullptr;
         }
         // Unlike the first fill, no fallback to the registry's own object.
@@ -94,7 +94,7 @@ int ObjectPoolHandler::PoolIndexOf(platform::GameObject* obj) {
     const int i = FindPoolIndex(poolable->objectPoolType);
     if (i < 0)
         platform::Log::Error(std::string("ObjectPoolHandler: no pool for type ") +
-                             std::string(platform::NameOf(poolable->objectPoolType)));
+                             std::string(PoolTypeName(poolable->objectPoolType)));
     return i;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // One chapter's skin table: a skin per unit kind, any of which may be left empty.
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ struct LevelSkinData {
     SkinRef MegaBoss;
     SkinRef MegaBossArcher;
     SkinRef FlyingTroop;
+    // The chapter's dress for other unit kinds, by unit file name: a kind added in content needs
+    // no slot of its own.
+    std::map<std::string, SkinRef, std::less<>> units;
 };
 
 using LevelSkinRef = std::shared_ptr<const LevelSkinData>;

@@ -212,13 +212,15 @@ void CharacterHandler::RefreshStats() {
 void CharacterHandler::InitializeSkinAndData(int /*chapterId*/, CharacterType /*type*/) {
     if (!SkinsManager) return;
     // Every wave enemy wears the first chapter's melee skin, whatever it is asked for.
-    SkinRef skin = SkinsManager->GetSkinFromChapter(0, CharacterType::Melee);
-    if (!skin) return;
-    combatType = skin->combatType;
-    shootableType = skin->shootableType;
-    characterData = skin->data;
-    transform()->localScale = Vector3(-skin->scale, skin->scale, skin->scale);
-    SkinsManager->InitializeSkin(*skin);
+    if (SkinRef skin = SkinsManager->GetSkinFromChapter(0, CharacterType::Melee)) WearSkin(*skin);
+}
+
+void CharacterHandler::WearSkin(const SkinData& skin) {
+    combatType = skin.combatType;
+    shootableType = skin.shootableType;
+    if (skin.data) characterData = skin.data;
+    transform()->localScale = Vector3(-skin.scale, skin.scale, skin.scale);
+    if (SkinsManager) SkinsManager->InitializeSkin(skin);
 }
 
 bool CharacterHandler::IsSameType(const CharacterHandler* k) const {

@@ -25,6 +25,7 @@ namespace game {
 class CharacterCanvas;
 class DetectionSensor;
 class SkinManager;
+struct SkinData;
 
 class CharacterHandler : public platform::Component, public IUnit, public IPoolable {
     PLATFORM_COMPONENT(CharacterHandler)
@@ -84,6 +85,8 @@ public:
     void InitilaizationParams();
     void RefreshStats();
     void InitializeSkinAndData(int chapterId, CharacterType type);
+    // Takes the skin's look, combat settings, data (when it names one) and scale, mirrored.
+    void WearSkin(const SkinData& skin);
     bool IsSameType(const CharacterHandler* k) const;
     void UpgradeCharacter(CharacterHandler* characterHandler);
 

@@ -1,5 +1,6 @@
 #include "waves/CharacterHandlerPool.h"
 
+#include <functional>
 #include <string>
 
 #include "platform/GameObject.h"
@@ -22,17 +23,38 @@ CharacterHandler* CharacterHandlerPool::GetOrInstantiateEnemy(int mapId, Charact
                                ". Check map configuration.");
         return nullptr;
     }
-    // A fallen zombie handed back to the registry fights again, dressed as a new one would be.
-    if (ObjectPoolHandler* pools = ObjectPoolHandler::Instance();
-        pools && pools->IdleCount(ObjectPoolTypes::Zombie) > 0)
-        if (platform::GameObject* again = pools->GetObject(ObjectPoolTypes::Zombie, true))
+    return Take(*original,
+                [mapId, enemyTypeId](CharacterHandler& z) { z.InitializeSkinAndData(mapId, enemyTypeId); });
+}
+
+CharacterHandler* CharacterHandlerPool::GetOrInstantiateKind(int kind) {
+    const EnemyKind* k = kind >= 0 && kind < static_cast<int>(enemyKinds.size())
+                             ? &enemyKinds[static_cast<std::size_t>(kind)]
+                             : nullptr;
+    if (!k || !k->templ) {
+        platform::Log::Warning("Enemy kind " + std::to_string(kind) + " is not one of the level's.");
+        return nullptr;
+    }
+    const SkinRef dress = k->dress;
+    return Take(*k->templ, [dress](CharacterHandler& z) {
+        if (dress) z.WearSkin(*dress);
+    });
+}
+
+CharacterHandler* CharacterHandlerPool::Take(CharacterHandler& original,
+                                             const std::function<void(CharacterHandler&)>& dress) {
+    // A fallen zombie handed back to the registry fights again, dressed as a new one would be. A
+    // kind that wears its template's own look goes back to a pool of its template's alone.
+    const ObjectPoolTypes pool = original.objectPoolType;
+    if (ObjectPoolHandler* pools = ObjectPoolHandler::Instance(); pools && pools->IdleCount(pool) > 0)
+        if (platform::GameObject* again = pools->GetObject(pool, true))
             if (CharacterHandler* zombie = again->GetComponent<CharacterHandler>()) {
-                zombie->InitializeSkinAndData(mapId, enemyTypeId);
+                dress(*zombie);
                 return zombie;
             }
-    original->InitializeSkinAndData(mapId, enemyTypeId);
-    platform::GameObject* templ = original->gameObject();
-    if (templ->activeInHierarchy()) return original;
+    dress(original);
+    platform::GameObject* templ = original.gameObject();
+    if (templ->activeInHierarchy()) return &original;
     // Into this pool's scene: a template may sit in a scene that never runs.
     platform::Scene* scene = gameObject()->scene();
     platform::GameObject* copy = scene->Instantiate(templ);

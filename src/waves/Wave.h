@@ -9,6 +9,9 @@ struct Wave {
     float spawnDelta = 0;          // seconds between spawns, and after the last one before the wave is over
     int difficultyMultiplier = 0;  // kept in the table; nothing reads it
     int delayBeforeStart = 0;      // whole seconds from the wave's start to its first spawn
+    // What it spawns: an entry of the level's CharacterHandlerPool::enemyKinds, or -1 for the
+    // unified zombie dressed as the chapter's Melee skin.
+    int enemyKind = -1;
 
     // spawnDelta = baseSpawnRate - waveNumber x spawnRateDecreaseFactor, kept within [0.1, baseSpawnRate].
     // The schedule never calls it: table rows play as authored.

@@ -46,8 +46,10 @@ platform::Routine WaveManager::SpawnWave(Wave wave, int row) {
         const float x = GetRandomPointOnLine(Vector2(center.x, center.y), spawnRadius).x;
         CharacterHandlerPool* pool = CharacterHandlerPool::Instance();
         // The pool has said why it has none; this spawn is skipped and the wave goes on.
-        if (CharacterHandler* zombie =
-                pool ? pool->GetOrInstantiateEnemy(0, CharacterType::Melee) : nullptr) {
+        CharacterHandler* zombie = !pool                ? nullptr
+                                   : wave.enemyKind < 0 ? pool->GetOrInstantiateEnemy(0, CharacterType::Melee)
+                                                        : pool->GetOrInstantiateKind(wave.enemyKind);
+        if (zombie) {
             zombie->transform()->SetPosition(Vector3(x, center.y, 0));
             zombie->transform()->SetRotation(platform::Quaternion(1, 0, 0, 0));
             zombie->InitCharacter(wave.zombieLevel);

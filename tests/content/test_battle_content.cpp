@@ -150,7 +150,12 @@ TEST_F(BattleFiles, BrokenFilesAreRefusedWithOneLine) {
         // A pool copies one template, and the levels name pools that are there.
         {"units/knight.json",
          Shipped("units/knight.json", R"("objectPoolType": "Tank")", R"("objectPoolType": "Shooter")"),
-         "content/battle.json: units[1]: its pool \"Shooter\" is already \"gunner\"'s"},
+         "content/units/knight.json: template.objectPoolType: its pool \"Shooter\" is already \"gunner\"'s"},
+        {"units/gunner.json",
+         Shipped("units/gunner.json", R"("objectPoolType": "Shooter")", R"("objectPoolType": "Gunners")"),
+         "content/battle.json: levels.pools.Shooter: no pool of that kind (the battle's pools: Archer, "
+         "Gunners, "},
+        {"units/Bad name.json", "{}", "content/units/Bad name.json: not a plain file name"},
         {"battle.json", Shipped("battle.json", R"("Zombie": 10)", R"("Zombie": 10, "Tanks": 2)"),
          "content/battle.json: levels.pools.Tanks: no pool of that kind"},
         {"battle.json", Shipped("battle.json", R"("baseMeatRate": 1, )", ""),
@@ -201,6 +206,24 @@ TEST_F(BattleFiles, ALevelsBattleSectionNamesAChapterAndKindsItHasSkinsFor) {
     EXPECT_EQ(battle->chapter, 1);
     EXPECT_EQ(battle->zombies[0].kind, CharacterType::BossMeelee);
     EXPECT_EQ(battle->zombies[0].at, Vector2(1, 4));
+}
+
+// A chapter dresses a unit kind by its entry of "units", else by a slot whose skin is that unit's.
+TEST_F(BattleFiles, AChapterDressesAUnitKindByNameOrByTheSlotOfItsData) {
+    auto w = std::make_shared<ItemData>(), brute = std::make_shared<ItemData>(),
+         ghoul = std::make_shared<ItemData>();
+    const UnitDataTable units = {{"zombie_walker", w}, {"zombie_brute", brute}, {"ghoul", ghoul}};
+    auto file = ContentFile::Parse(R"({"Melee": {"data": "zombie_walker", "head": "a"},
+                                       "MeleeMid": {"data": "zombie_brute", "head": "b"},
+                                       "units": {"ghoul": {"head": "c"}, "zombie_brute": {"head": "d"}}})",
+                                   "content/skins/c.json");
+    LevelSkinRef chapter = ReadChapterSkins(*file, units);
+    ASSERT_TRUE(chapter) << file->FirstError();
+    EXPECT_EQ(DressFor(*chapter, "ghoul", ghoul.get())->head, "c");
+    EXPECT_EQ(DressFor(*chapter, "ghoul", ghoul.get())->data, ghoul) << "an entry is its unit's";
+    EXPECT_EQ(DressFor(*chapter, "zombie_brute", brute.get())->head, "d") << "the entry before the slot";
+    EXPECT_EQ(DressFor(*chapter, "zombie_walker", w.get())->head, "a");
+    EXPECT_EQ(DressFor(*chapter, "runner", nullptr), nullptr);
 }
 
 TEST_F(BattleFiles, BuildingABattleNeedsItsContentAndAGameManager) {

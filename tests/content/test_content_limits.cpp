@@ -70,9 +70,9 @@ TEST(ContentLimits, NumbersThatSizePlaceOrCountAreCheckedWithOneLine) {
          "content/battle.json: spawnLine.center: expected [x, y] " + field},
         {"battle.json",
          [](Json& j) {
-             for (int i = 0; i < 60; ++i) j["units"].push_back("gunner");
+             for (int i = 0; i < 63; ++i) j["chapters"].push_back("chapter1");
          },
-         "content/battle.json: units: expected at most 64 entries, got 67"},
+         "content/battle.json: chapters: expected at most 64 entries, got 65"},
         {"levels/level01.json",
          [](Json& j) {
              j["castles"]["playerCastle"] = {0, -80};

@@ -56,6 +56,13 @@ TEST_F(WaveFiles, ABrokenWaveTableOrGateListIsRefusedWithOneLine) {
          "waves[0].delayBeforeStart: expected an integer from 0 to 600"},
         {R"({"waves": [{"numberOfZombies": 3, "zombieLevel": 0, "spawnDelta": 1}]})",
          "waves[0].delayBeforeStart: missing"},
+        // A row may name the kind it spawns: a zombie, dressed by the chapter or with a look of its own.
+        {R"({"waves": [{"unit": "ghoul", "numberOfZombies": 3, "zombieLevel": 0, "spawnDelta": 1, "delayBeforeStart": 2}]})",
+         "waves[0].unit: no unit named \"ghoul\""},
+        {R"({"waves": [{"unit": "knight", "numberOfZombies": 3, "zombieLevel": 0, "spawnDelta": 1, "delayBeforeStart": 2}]})",
+         "waves[0].unit: \"knight\" is a troop, not a zombie"},
+        {R"({"waves": [{"unit": "zombie_boss", "numberOfZombies": 1, "zombieLevel": 3, "spawnDelta": 1, "delayBeforeStart": 2}]})",
+         "waves[0].zombieLevel: expected a level the wave zombie has (0 to 2), got 3"},
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.error);

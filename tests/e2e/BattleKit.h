@@ -34,10 +34,10 @@ using namespace game;
 // Headless drawing for a test that looks at its frames: the shipped art, current while it lives.
 // The scenes go before the graphics do, since their pictures belong to them.
 struct Drawing {
-    explicit Drawing(Engine& e) : engine(e) {
+    explicit Drawing(Engine& e, const std::string& content = testing_support::ContentDir()) : engine(e) {
         GraphicsConfig config;
         config.headless = true;
-        config.artDir = testing_support::ContentDir() + "/art";
+        config.artDir = content + "/art";
         ok = graphics.Init(config);
         if (ok) Graphics::SetCurrent(&graphics);
         engine.renderEnabled = false;  // frames are drawn only when asked
@@ -62,13 +62,13 @@ struct Drawing {
 
 class Battle : public testing_support::TestWorld {
 protected:
-    Battle() : input(false) {
+    // `content`: the folder to load, the shipped content by default.
+    explicit Battle(const std::string& content = testing_support::ContentDir()) : input(false) {
         store.Open(":memory:");
         SettingsStore::SetCurrent(&store);
         TutorialManager::SetTutorialIndex(1);  // the tutorial has been seen: the start control starts at once
         for (System* s : std::initializer_list<System*>{&input, &nav, &physics, &animators, &render})
             engine.AddSystem(s);
-        const std::string content = testing_support::ContentDir();
         physics.LoadLayers(content + "/physics.json");
         animators.LoadAnimations(content + "/animations.json");
         audio.LoadClips(content + "/sounds.json");

@@ -28,7 +28,7 @@ namespace e2e {
 
 class Game : public Battle {
 protected:
-    Game() {
+    explicit Game(const std::string& content = testing_support::ContentDir()) : Battle(content) {
         dir = std::filesystem::path(::testing::TempDir()) /
               ("cd-game-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -39,7 +39,7 @@ protected:
         Services::SetEventsPath((dir / "events.jsonl").string());
         engine.AddSystem(&tweens);
         engine.AddSystem(&ui);
-        loaded = loaded && LoadGameContent(engine, testing_support::ContentDir());
+        loaded = loaded && LoadGameContent(engine, content);
         input.injector = [this](Input& in) {
             if (!fingers.empty()) {
                 fingers.front()(in);
