@@ -159,6 +159,7 @@ int Session::Start() {
     Audio& audio = *audioPart;
     audio.Init();
     audio.LoadClips((fs::path(content) / "sounds.json").string());
+    audio.LoadMusic((fs::path(content) / "music.json").string());
     Audio::SetCurrent(&audio);
 
     // --level is checked against the build once its content is read, and refused like any bad option.
@@ -201,6 +202,7 @@ bool Session::Step() {
     }
     if (!o.headless) graphics.BeginFrame(clear);
     engine.RunFrame(static_cast<float>(dt));
+    audioPart->Update(static_cast<float>(dt));
     ++frame;
     elapsed += dt;
     // In the game Escape opens the pause screen, whose Quit game ends the run; the demo has no such screen.

@@ -15,6 +15,7 @@
 #include "economy/PowerUpContainer.h"
 #include "economy/PowerupCard.h"
 #include "economy/UpgradesButton.h"
+#include "platform/Audio.h"
 #include "platform/Button.h"
 #include "platform/Format.h"
 #include "platform/RectTransform.h"
@@ -259,5 +260,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int cd_waiting_control() {
     Vector2 c;
     if (!app::WaitingControlCentre(c)) return -1;
     return static_cast<int>(c.x) * 4096 + static_cast<int>(ReferenceHeight - c.y);
+}
+
+// Bytes of the music loops made so far: above 0 once the level's theme is ready to play.
+extern "C" EMSCRIPTEN_KEEPALIVE int cd_music_bytes() {
+    return static_cast<int>(platform::Audio::Current().MusicBytes());
 }
 #endif

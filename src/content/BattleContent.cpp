@@ -214,6 +214,7 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
         LevelSkinRef chapter = ReadChapterSkins(*skinFile, assets->units);
         if (!chapter) return false;
         ChapterScenery look = ReadScenery(skinFile->Root()["scenery"]);
+        look.music = skinFile->Root()["music"].String("");
         if (!skinFile->Ok()) return false;
         assets->chapters.push_back(std::move(chapter));
         assets->scenery.push_back(std::move(look));
@@ -434,7 +435,7 @@ bool BuildBattle(platform::Scene& level, const LevelBattleContent& content) {
     sound->DropSound = a.DropSound;
     sound->Upgrade = a.Upgrade;
     sound->DestroyClip = a.DestroyClip;
-    sound->StartGameSound = a.StartGameSound;
+    sound->StartGameSound = look && !look->music.empty() ? look->music : a.StartGameSound;
     for (const audiomanager::WeaponSoundList& row : audiomanager::WeaponSoundLists)
         if (auto clips = a.weaponSounds.find(row.field); clips != a.weaponSounds.end())
             sound->*row.clips = clips->second;

@@ -50,12 +50,13 @@ struct AudioSettings {
     std::string PickObject, DropSound, Upgrade, DestroyClip, StartGameSound;
 };
 
-// What a chapter's skin file may add to the battle's look: its own field, sky and enemy castle.
-// Left out, each is the battle's own.
+// What a chapter's skin file may add to the battle's look: its own field, sky and enemy castle, and
+// the music theme its levels play (content/music.json). Left out, each is the battle's own.
 struct ChapterScenery {
     std::string field;
     std::optional<platform::Color> background;
     std::string enemyCastle;
+    std::string music;
 };
 
 // What LoadBattleContent read and built.

@@ -76,8 +76,9 @@ LevelSkinRef ReadChapterSkins(const platform::ContentFile& file, const UnitDataT
         for (const auto& [unit, node] : dresses.Members())
             if (unit.empty() || unit[0] != '_') chapter->units[unit] = ReadSkin(node, units, unit);
     for (const auto& [key, node] : root.Members()) {
-        // The chapter's scenery is the battle's to read.
-        bool known = key == "name" || key == "scenery" || key == "units" || (!key.empty() && key[0] == '_');
+        // The chapter's scenery and music are the battle's to read.
+        bool known = key == "name" || key == "scenery" || key == "music" || key == "units" ||
+                     (!key.empty() && key[0] == '_');
         for (const SkinSlot& s : SkinSlots) known = known || key == s.key;
         if (!known) {
             std::string slots;

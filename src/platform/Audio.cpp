@@ -4,15 +4,15 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <limits>
 #include <optional>
 
 #include "platform/ContentFile.h"
 #include "platform/Log.h"
+#include "platform/SoundContent.h"
 #include "platform/SoundSynth.h"
 
 namespace platform {
@@ -26,18 +26,11 @@ constexpr int DeviceRate = 44100;
 constexpr int DeviceChunkSize = 1024;
 constexpr int SilentChunkSize = 64;
 constexpr float MaxClipSeconds = 60.0f;
-constexpr float Infinity = std::numeric_limits<float>::infinity();
 
 Audio* s_current = nullptr;
 
 int ToMixVolume(float v01) {
     return static_cast<int>(std::lround(std::clamp(v01, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-}
-
-std::string FloatText(float v) {
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
 }
 
 // Content paths stay inside the content folder.
@@ -46,88 +39,6 @@ bool SafeRelativePath(const std::string& text) {
     if (text.empty() || p.is_absolute() || p.has_root_name()) return false;
     for (const auto& part : p) {
         if (part == "..") return false;
-    }
-    return true;
-}
-
-// "a positive number up to 60" and the like, for the error lines.
-std::string Expected(float lo, float hi, bool loOpen) {
-    if (lo == 0.0f && hi == Infinity) return loOpen ? "a positive number" : "a non-negative number";
-    if (lo == 0.0f && loOpen) return "a positive number up to " + FloatText(hi);
-    return "a number in " + FloatText(lo) + ".." + FloatText(hi);
-}
-
-// An optional number in [lo, hi] (lo excluded when loOpen); `out` is kept when it is absent.
-bool Number(const ContentNode& n, float& out, float lo, float hi, bool loOpen = false) {
-    if (!n.Exists()) return true;
-    if (n.IsNumber()) {
-        const float v = n.Float(0);
-        if (std::isfinite(v) && (loOpen ? v > lo : v >= lo) && v <= hi) {
-            out = v;
-            return true;
-        }
-    }
-    n.ErrorExpected(Expected(lo, hi, loOpen));
-    return false;
-}
-
-// An optional whole number in [lo, hi]; `out` is kept when it is absent.
-bool Integer(const ContentNode& n, long long& out, long long lo, long long hi) {
-    if (!n.Exists()) return true;
-    const long long v = n.WholeNumberRange(lo, hi, lo - 1);
-    if (v < lo) return false;
-    out = v;
-    return true;
-}
-
-bool ParseLayer(const ContentNode& j, int sampleRate, SoundLayer& layer) {
-    const float nyquist = static_cast<float>(sampleRate) / 2.0f;
-    if (ContentNode wave = j["wave"]; wave.Exists()) {
-        if (!wave.IsString() || !SoundSynth::ParseWaveform(wave.String(""), layer.wave)) {
-            wave.ErrorExpected("one of sine, square, triangle, saw, noise");
-            return false;
-        }
-    }
-    if (ContentNode freq = j["freq"]; freq.IsArray()) {
-        if (freq.Size() != 2) {
-            freq.ErrorExpected("a frequency or [start, end]");
-            return false;
-        }
-        if (!Number(freq[0], layer.freqStart, 0.0f, nyquist, true) ||
-            !Number(freq[1], layer.freqEnd, 0.0f, nyquist, true))
-            return false;
-    } else if (freq.Exists()) {
-        if (!Number(freq, layer.freqStart, 0.0f, nyquist, true)) return false;
-        layer.freqEnd = layer.freqStart;
-    }
-    if (ContentNode sweep = j["sweep"]; sweep.Exists()) {
-        if (!sweep.IsString() || !SoundSynth::ParseSweep(sweep.String(""), layer.sweep)) {
-            sweep.ErrorExpected("\"exp\" or \"linear\"");
-            return false;
-        }
-    }
-    if (!Number(j["duration"], layer.duration, 0.0f, MaxClipSeconds, true) ||
-        !Number(j["delay"], layer.delay, 0.0f, MaxClipSeconds) ||
-        !Number(j["volume"], layer.volume, 0.0f, 1.0f) ||
-        !Number(j["noiseMix"], layer.noiseMix, 0.0f, 1.0f) || !Number(j["duty"], layer.duty, 0.01f, 0.99f) ||
-        !Number(j["lowpass"], layer.lowpass, 0.0f, nyquist))
-        return false;
-    if (ContentNode e = j["envelope"]; e.Exists()) {
-        if (!e.RequireObject()) return false;
-        e.WarnUnknownMembers({"attack", "decay", "sustain", "release"});
-        Envelope& env = layer.envelope;
-        if (!Number(e["attack"], env.attack, 0.0f, MaxClipSeconds) ||
-            !Number(e["decay"], env.decay, 0.0f, MaxClipSeconds) ||
-            !Number(e["sustain"], env.sustain, 0.0f, 1.0f) ||
-            !Number(e["release"], env.release, 0.0f, MaxClipSeconds))
-            return false;
-    }
-    if (ContentNode v = j["vibrato"]; v.Exists()) {
-        if (!v.RequireObject()) return false;
-        v.WarnUnknownMembers({"rate", "depth"});
-        if (!Number(v["rate"], layer.vibratoRate, 0.0f, 100.0f) ||
-            !Number(v["depth"], layer.vibratoDepth, 0.0f, 12.0f))
-            return false;
     }
     return true;
 }
@@ -149,7 +60,7 @@ bool ReadClip(const ContentNode& j, const std::filesystem::path& folder, int sam
             file.ErrorExpected("a relative path inside the content folder");
             return false;
         }
-        if (!Number(j["volume"], out.volume, 0.0f, 1.0f)) return false;
+        if (!ReadNumber(j["volume"], out.volume, 0.0f, 1.0f)) return false;
         out.file = (folder / file.String("")).string();
         std::error_code ec;
         if (!std::filesystem::is_regular_file(out.file, ec)) {
@@ -161,7 +72,7 @@ bool ReadClip(const ContentNode& j, const std::filesystem::path& folder, int sam
     SoundDesc desc;
     if (ContentNode layers = j["layers"]; layers.Exists()) {
         j.WarnUnknownMembers({"layers", "repeat", "gap", "volume", "seed"});
-        if (!Number(j["volume"], desc.volume, 0.0f, 1.0f)) return false;
+        if (!ReadNumber(j["volume"], desc.volume, 0.0f, 1.0f)) return false;
         if (!layers.IsArray() || layers.Size() == 0) {
             layers.ErrorExpected("a non-empty list of layers");
             return false;
@@ -171,7 +82,7 @@ bool ReadClip(const ContentNode& j, const std::filesystem::path& folder, int sam
             if (!l.RequireObject()) return false;
             l.WarnUnknownMembers({"wave", "freq", "sweep", "duration", "delay", "volume", "envelope",
                                   "noiseMix", "vibrato", "duty", "lowpass"});
-            if (!ParseLayer(l, sampleRate, layer)) return false;
+            if (!ReadSoundLayer(l, sampleRate, layer)) return false;
             desc.layers.push_back(layer);
         }
     } else {
@@ -179,18 +90,18 @@ bool ReadClip(const ContentNode& j, const std::filesystem::path& folder, int sam
         j.WarnUnknownMembers({"wave", "freq", "sweep", "duration", "delay", "volume", "envelope", "noiseMix",
                               "vibrato", "duty", "lowpass", "repeat", "gap", "seed"});
         SoundLayer layer;
-        if (!ParseLayer(j, sampleRate, layer)) return false;
+        if (!ReadSoundLayer(j, sampleRate, layer)) return false;
         desc.layers.push_back(layer);
     }
     long long repeat = desc.repeat;
     long long seed = desc.seed;
-    if (!Integer(j["repeat"], repeat, 1, 16) || !Number(j["gap"], desc.gap, 0.0f, 10.0f) ||
-        !Integer(j["seed"], seed, 0, 0xffffffffLL))
+    if (!ReadInteger(j["repeat"], repeat, 1, 16) || !ReadNumber(j["gap"], desc.gap, 0.0f, 10.0f) ||
+        !ReadInteger(j["seed"], seed, 0, 0xffffffffLL))
         return false;
     desc.repeat = static_cast<int>(repeat);
     desc.seed = static_cast<std::uint32_t>(seed);
     if (SoundSynth::SampleCount(desc, sampleRate) > static_cast<std::size_t>(MaxClipSeconds * sampleRate)) {
-        j.Error("longer than " + FloatText(MaxClipSeconds) + " s");
+        j.Error("longer than " + NumberText(MaxClipSeconds) + " s");
         return false;
     }
     out.desc = std::move(desc);
@@ -243,6 +154,10 @@ bool Audio::Init() {
 }
 
 void Audio::Shutdown() {
+    _stream.Detach();
+    _stream.Clear();
+    _rendering.reset();
+    _rendered.clear();
     if (_deviceOpen) Mix_HaltChannel(-1);
     FreeChunks(_clips);
     _clips.clear();
@@ -267,7 +182,7 @@ bool Audio::LoadClips(const std::string& soundsJsonPath) {
     if (!root.RequireObject()) return false;
     root.WarnUnknownMembers({"sampleRate", "clips"});
     long long rate = SoundSynth::DefaultSampleRate;
-    if (!Integer(root["sampleRate"], rate, 8000, 96000)) return false;
+    if (!ReadInteger(root["sampleRate"], rate, 8000, 96000)) return false;
     const ContentNode clips = root["clips"];
     if (!clips.RequireObject()) return false;
 
@@ -292,10 +207,105 @@ bool Audio::LoadClips(const std::string& soundsJsonPath) {
     FreeChunks(_clips);
     _clips = std::move(loaded);
     _warned.clear();
-    _musicClip.clear();
+    if (!HasTheme(_musicClip)) _musicClip.clear();
     _sourceClip.clear();
     _sampleRate = sampleRate;
     return allFine;
+}
+
+bool Audio::LoadMusic(const std::string& musicJsonPath) {
+    MusicThemes themes;
+    const bool ok = MusicScore::ReadFile(musicJsonPath, themes);
+    if (!ok && themes.empty()) return false;
+    // Rendered loops may be of the old notes.
+    const bool playing = HasTheme(_musicClip);
+    _themes = std::move(themes);
+    _rendering.reset();
+    _rendered.clear();
+    if (playing) {
+        _stream.Stop();
+        if (HasTheme(_musicClip)) {
+            if (Streaming()) StartTheme(_musicClip);
+        } else {
+            _musicClip.clear();
+        }
+    }
+    return ok;
+}
+
+bool Audio::HasTheme(std::string_view theme) const {
+    return Theme(theme) != nullptr;
+}
+
+const MusicTheme* Audio::Theme(std::string_view theme) const {
+    auto it = _themes.find(theme);
+    return it == _themes.end() ? nullptr : it->second.get();
+}
+
+std::size_t Audio::MusicBytes() const {
+    std::size_t bytes = 0;
+    for (const RenderedTheme& r : _rendered) bytes += r.loop->samples.size() * sizeof(std::int16_t);
+    return bytes;
+}
+
+bool Audio::Streaming() const {
+    return _deviceOpen && (!_silentDriver || _mixOnDummy);
+}
+
+void Audio::StartTheme(const std::string& name) {
+    for (auto it = _rendered.begin(); it != _rendered.end(); ++it) {
+        if (it->name != name) continue;
+        std::rotate(it, it + 1, _rendered.end());  // the most recent goes last
+        _rendering.reset();
+        if (_stream.Attach()) _stream.Play(_rendered.back().loop);
+        return;
+    }
+    if (_rendering && _renderingName == name) return;
+    _rendering = std::make_unique<MusicSynth>(_themes.find(name)->second);
+    _renderingName = name;
+}
+
+void Audio::ThemeRendered() {
+    const MusicTheme* theme = Theme(_renderingName);
+    auto loop = std::make_shared<MusicLoop>();
+    loop->samples = _rendering->TakeSamples();
+    loop->sampleRate = theme ? theme->sampleRate : 22050;
+    _rendering.reset();
+    std::erase_if(_rendered, [&](const RenderedTheme& r) { return r.name == _renderingName; });
+    _rendered.push_back({_renderingName, loop});
+    constexpr std::size_t Kept = 2;
+    if (_rendered.size() > Kept) _rendered.erase(_rendered.begin());  // the stream keeps its own hold
+    if (_musicClip == _renderingName && _stream.Attach()) _stream.Play(loop);
+}
+
+void Audio::Update(float unscaledDt, double renderBudgetMs) {
+    const float dt = std::isfinite(unscaledDt) ? std::max(unscaledDt, 0.0f) : 0.0f;
+    const float down = (1.0f - DuckLevel) / DuckSeconds * dt;
+    const float up = (1.0f - DuckLevel) / RiseSeconds * dt;
+    _duck = _duck > _duckTarget ? std::max(_duck - down, _duckTarget) : std::min(_duck + up, _duckTarget);
+    if (_rendering) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto budget = std::chrono::duration<double, std::milli>(renderBudgetMs);
+        constexpr std::size_t Slice = 4096;
+        while (!_rendering->Step(Slice) && std::chrono::steady_clock::now() - start < budget) {
+        }
+        if (_rendering->Done()) ThemeRendered();
+    }
+    _stream.SetLevel(MusicLevel());
+    _stream.Collect();
+}
+
+void Audio::SetMusicVolume(float v01) {
+    _musicVolume = std::isnan(v01) ? 0.0f : std::clamp(v01, 0.0f, 1.0f);
+    _stream.SetLevel(MusicLevel());
+}
+
+void Audio::DuckMusic(bool duck) {
+    _duckTarget = duck ? DuckLevel : 1.0f;
+}
+
+float Audio::MusicLevel() const {
+    return (_muted ? 0.0f : _masterVolume) * _musicVolume * _duck * _musicPlayVolume;
 }
 
 bool Audio::HasClip(std::string_view clip) const {
@@ -358,13 +368,30 @@ void Audio::PlayOneShot(std::string_view clip, float volume) {
 }
 
 void Audio::PlayMusic(std::string_view clip, bool loop, float volume) {
+    if (HasTheme(clip)) {
+        const bool same = _musicClip == clip;
+        if (!same) {
+            if (_deviceOpen) Mix_HaltChannel(MusicChannel);  // a clip's music
+            _musicClip.assign(clip);
+        }
+        _musicPlayVolume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+        if (Streaming() && (!same || (!_rendering && !_stream.Current()))) StartTheme(_musicClip);
+        _stream.SetLevel(MusicLevel());
+        return;
+    }
     Clip* c = Find(clip);
     if (!c) {
         WarnUnknown(clip);
         return;
     }
     const bool same = _musicClip == clip;
-    if (!same) _musicClip.assign(clip);
+    if (!same) {
+        if (HasTheme(_musicClip)) {
+            _stream.Stop();
+            _rendering.reset();
+        }
+        _musicClip.assign(clip);
+    }
     if (!Audible(c->name, *c)) return;
     Mix_Volume(MusicChannel, ToMixVolume(volume));
     if (same && Mix_Playing(MusicChannel)) return;
@@ -398,6 +425,8 @@ int Audio::Voices(std::string_view clip) const {
 
 void Audio::StopMusic() {
     _musicClip.clear();
+    _rendering.reset();
+    _stream.Stop();
     if (_deviceOpen) Mix_HaltChannel(MusicChannel);
 }
 
@@ -417,6 +446,7 @@ void Audio::SetMuted(bool muted) {
 }
 
 void Audio::ApplyMasterVolume() {
+    _stream.SetLevel(MusicLevel());
     if (_deviceOpen) Mix_MasterVolume(_muted ? 0 : ToMixVolume(_masterVolume * _playerVolume));
 }
 

@@ -5,6 +5,12 @@
 // channel of its own, and so has the shared source, whose clip each PlaySource replaces. Master volume, the
 // player's volume and mute apply to all.
 //
+// Music themes (content/music.json, MusicScore.h) are note data: the first PlayMusic of a theme
+// renders its loop a slice per Update, within a few milliseconds a frame, and fades it in once done;
+// the last two loops stay rendered (mono 16-bit, 2 bytes a sample at the file's rate), so going back
+// and forth between two screens renders nothing again. Theme music is heard at the sound switch's
+// master volume times the music volume, not the sound (effects) volume, and ducks under DuckMusic.
+//
 // Without an audio device everything still works, silently: clips load (so names are checked),
 // play calls are counted, nothing is heard. Game logic tests rely on that.
 #include <cstdint>
@@ -16,6 +22,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/MusicScore.h"
+#include "platform/MusicStream.h"
+#include "platform/MusicSynth.h"
 #include "platform/SoundSynth.h"
 
 struct Mix_Chunk;
@@ -55,11 +64,41 @@ public:
 
     // volume 0..1 on top of the master volume. Unknown names warn once per name.
     void PlayOneShot(std::string_view clip, float volume = 1.0f);
-    // Playing the clip that is already the music leaves it running (only the volume changes).
+    // Replaces the music themes with those in the file; like LoadClips, a theme with a problem is
+    // left out and the first problem is the file's one error line.
+    bool LoadMusic(const std::string& musicJsonPath);
+    bool HasTheme(std::string_view theme) const;
+    const MusicTheme* Theme(std::string_view theme) const;
+
+    // A theme (always looped), else a clip. Playing the music already playing leaves it running (only
+    // the volume changes).
     void PlayMusic(std::string_view clip, bool loop = true, float volume = 1.0f);
     void StopMusic();
-    // The clip last given to PlayMusic, until StopMusic; empty when none.
+    // The theme or clip last given to PlayMusic, until StopMusic; empty when none.
     std::string_view MusicClip() const { return _musicClip; }
+    // The theme being rendered, empty when none; Update finishes it.
+    std::string_view MusicRendering() const { return _rendering ? std::string_view(_renderingName) : ""; }
+    // Bytes of the rendered loops kept.
+    std::size_t MusicBytes() const;
+
+    // The music's own level (a settings slider), 0..1, under the master volume.
+    void SetMusicVolume(float v01);
+    float MusicVolume() const { return _musicVolume; }
+    // Music drops to DuckLevel over DuckSeconds while ducked (a result panel is open), and rises back
+    // over RiseSeconds after.
+    static constexpr float DuckLevel = 0.3f;
+    static constexpr float DuckSeconds = 0.4f;
+    static constexpr float RiseSeconds = 1.2f;
+    void DuckMusic(bool duck);
+    bool MusicDucked() const { return _duckTarget < 1.0f; }
+    float MusicDuck() const { return _duck; }  // 1 .. DuckLevel, as it glides
+    // What theme music is heard at now: mute and master, music volume, duck and the play's volume.
+    float MusicLevel() const;
+
+    // Once a frame, with real (unscaled) seconds: renders music within `renderBudgetMs`, and moves
+    // the duck on.
+    static constexpr double RenderBudgetMs = 3.0;
+    void Update(float unscaledDt, double renderBudgetMs = RenderBudgetMs);
 
     // The shared source: makes `clip` its current clip and starts it from the beginning, cutting
     // what it played before. One-shots never take its channel, and it never cuts them.
@@ -123,10 +162,26 @@ private:
     bool Audible(const std::string& name, Clip& clip);
     static void FreeChunks(ClipMap& clips);
     void ApplyMasterVolume();
+    bool Streaming() const;  // theme music can be heard
+    void StartTheme(const std::string& name);
+    void ThemeRendered();
 
     ClipMap _clips;
     std::unordered_set<std::string, NameHash, std::equal_to<>> _warned;
     std::string _musicClip;
+    MusicThemes _themes;
+    struct RenderedTheme {
+        std::string name;
+        std::shared_ptr<const MusicLoop> loop;
+    };
+    std::vector<RenderedTheme> _rendered;  // most recent last
+    std::unique_ptr<MusicSynth> _rendering;
+    std::string _renderingName;
+    MusicStream _stream;
+    float _musicVolume = 1.0f;
+    float _musicPlayVolume = 1.0f;
+    float _duck = 1.0f;
+    float _duckTarget = 1.0f;
     std::string _sourceClip;
     int _sampleRate = 44100;
     float _masterVolume = 1.0f;

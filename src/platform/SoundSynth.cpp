@@ -79,8 +79,25 @@ double Tone(Waveform wave, double phase, double dt, double duty) {
     return 0.0;
 }
 
-void RenderLayer(const SoundLayer& layer, std::uint32_t seed, int sampleRate, float* out, std::size_t n) {
-    PitchedNoise noise(seed);
+}  // namespace
+
+LayerVoice::LayerVoice(const SoundLayer& layer, std::uint32_t seed, int sampleRate, float gain,
+                       std::size_t length)
+    : _layer(layer), _sampleRate(sampleRate), _level(layer.volume * gain), _n(length) {
+    const PitchedNoise noise(seed);
+    _noiseState = noise.rng.state;
+    _noisePrev = noise.prev;
+    _noiseNext = noise.next;
+}
+
+std::size_t LayerVoice::Add(float* out, std::size_t count) {
+    const SoundLayer& layer = _layer;
+    const int sampleRate = _sampleRate;
+    PitchedNoise noise(0);
+    noise.rng.state = _noiseState;
+    noise.prev = _noisePrev;
+    noise.next = _noiseNext;
+    noise.phase = _noisePhase;
     const double f0 = std::max(layer.freqStart, 1e-3f);
     const double f1 = std::max(layer.freqEnd, 1e-3f);
     const double ratio = f1 / f0;
@@ -88,12 +105,14 @@ void RenderLayer(const SoundLayer& layer, std::uint32_t seed, int sampleRate, fl
     const double lowpassAlpha =
         layer.lowpass > 0.0f ? 1.0 - std::exp(-TwoPi * layer.lowpass / sampleRate) : 1.0;
     const float mix = std::clamp(layer.noiseMix, 0.0f, 1.0f);
-    double phase = 0.0;
-    double filtered = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t end = std::min(_n, _i + count);
+    const std::size_t first = _i;
+    for (std::size_t i = first; i < end; ++i) {
         const double t = static_cast<double>(i) / sampleRate;
-        const double p = static_cast<double>(i) / static_cast<double>(n);
-        double freq = layer.sweep == Sweep::Exponential ? f0 * std::pow(ratio, p) : f0 + (f1 - f0) * p;
+        const double p = static_cast<double>(i) / static_cast<double>(_n);
+        double freq = ratio == 1.0                        ? f0
+                      : layer.sweep == Sweep::Exponential ? f0 * std::pow(ratio, p)
+                                                          : f0 + (f1 - f0) * p;
         if (layer.vibratoDepth > 0.0f && layer.vibratoRate > 0.0f) {
             freq *= std::exp2(layer.vibratoDepth * std::sin(TwoPi * layer.vibratoRate * t) / 12.0);
         }
@@ -102,16 +121,29 @@ void RenderLayer(const SoundLayer& layer, std::uint32_t seed, int sampleRate, fl
         if (layer.wave == Waveform::Noise) {
             v = noise.Step(freq, sampleRate);
         } else {
-            v = Tone(layer.wave, phase, dt, duty);
+            v = Tone(layer.wave, _phase, dt, duty);
             if (mix > 0.0f) v = (1.0 - mix) * v + mix * noise.Step(freq, sampleRate);
         }
-        phase += dt;
-        if (phase >= 1.0) phase -= 1.0;
-        filtered += lowpassAlpha * (v - filtered);
+        _phase += dt;
+        if (_phase >= 1.0) _phase -= 1.0;
+        _filtered += lowpassAlpha * (v - _filtered);
         const float gain = SoundSynth::EnvelopeAt(layer.envelope, layer.duration, static_cast<float>(t));
-        out[i] += static_cast<float>(filtered) * gain * layer.volume;
+        out[i - first] += static_cast<float>(_filtered) * gain * _level;
     }
+    _i = end;
+    _noiseState = noise.rng.state;
+    _noisePrev = noise.prev;
+    _noiseNext = noise.next;
+    _noisePhase = noise.phase;
+    return end - first;
 }
+
+void SoundSynth::AddLayer(const SoundLayer& layer, std::uint32_t seed, int sampleRate, float gain, float* out,
+                          std::size_t n) {
+    LayerVoice(layer, seed, sampleRate, gain, n).Add(out, n);
+}
+
+namespace {
 
 std::size_t BodySamples(const SoundDesc& desc, int sampleRate) {
     std::size_t body = 0;
@@ -143,7 +175,7 @@ std::vector<std::int16_t> SoundSynth::Render(const SoundDesc& desc, int sampleRa
         const std::size_t n = ToSamples(layer.duration, sampleRate);
         // Each layer gets its own noise stream so two noise layers do not cancel or double up.
         const std::uint32_t seed = desc.seed * 2654435761u + static_cast<std::uint32_t>(li) * 40503u + 1u;
-        RenderLayer(layer, seed, sampleRate, mix.data() + start, n);
+        AddLayer(layer, seed, sampleRate, 1.0f, mix.data() + start, n);
     }
 
     float peak = 0.0f;

@@ -50,6 +50,29 @@ struct SoundDesc {
     std::uint32_t seed = 1;  // noise seed
 };
 
+// One layer rendered a stretch at a time: each Add continues where the last one stopped, with the
+// same samples as the layer rendered at once.
+class LayerVoice {
+public:
+    LayerVoice(const SoundLayer& layer, std::uint32_t seed, int sampleRate, float gain, std::size_t length);
+    // Adds up to `count` further samples onto out[0..count); how many it added.
+    std::size_t Add(float* out, std::size_t count);
+    bool Done() const { return _i >= _n; }
+    std::size_t Position() const { return _i; }
+
+private:
+    SoundLayer _layer;
+    int _sampleRate;
+    float _level;
+    std::size_t _n;
+    std::size_t _i = 0;
+    double _phase = 0.0;
+    double _filtered = 0.0;
+    std::uint32_t _noiseState = 0;
+    float _noisePrev = 0.0f, _noiseNext = 0.0f;
+    double _noisePhase = 0.0;
+};
+
 class SoundSynth {
 public:
     static constexpr int DefaultSampleRate = 44100;
@@ -61,6 +84,10 @@ public:
     // Mono PCM. A sum that would go past full scale is scaled down as a whole (never clipped),
     // so loud layers keep their shape.
     static std::vector<std::int16_t> Render(const SoundDesc& desc, int sampleRate = DefaultSampleRate);
+
+    // Adds `n` samples of one layer, its volume times `gain`, onto `out` (its delay is the caller's).
+    static void AddLayer(const SoundLayer& layer, std::uint32_t seed, int sampleRate, float gain, float* out,
+                         std::size_t n);
 
     // Envelope gain 0..1 at `t` seconds into a layer of length `duration`.
     static float EnvelopeAt(const Envelope& env, float duration, float t);

@@ -26,6 +26,14 @@ void ResultPanel::Initialize(int zombiesCount) {
     SettingsPanel::Vibrate(SettingsPanel::BattleOverRumble);
 }
 
+void ResultPanel::OnEnable() {
+    platform::Audio::Current().DuckMusic(true);
+}
+
+void ResultPanel::OnDisable() {
+    platform::Audio::Current().DuckMusic(false);
+}
+
 void ResultPanel::WireControls() {
     if (ReloadLevelButton) ReloadLevelButton->onClick.Add<&ResultPanel::ReloadLevel>(this);
 }

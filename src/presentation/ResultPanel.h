@@ -1,6 +1,7 @@
 #pragma once
 // What the fail and win panels share: the coins collected in the battle (two per kill) and the
-// reload control, which replays the level just played behind the fade.
+// reload control, which replays the level just played behind the fade. While one is open the music
+// ducks under it.
 #include <string_view>
 
 #include "core/Interfaces.h"
@@ -30,6 +31,8 @@ protected:
     ResultPanel() = default;
     ResultPanel(const ResultPanel&) = default;
 
+    void OnEnable() override;
+    void OnDisable() override;
     virtual void WireControls();
     // The first press of any control of the panel wins: a second one (during the fade) would load
     // twice, or advance the level twice.

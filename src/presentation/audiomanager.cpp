@@ -47,6 +47,14 @@ void audiomanager::PlayBackgroundSound() {
     if (!StartGameSound.empty()) platform::Audio::Current().PlayMusic(StartGameSound);
 }
 
+void audiomanager::PlayMapMusic() {
+    platform::Audio::Current().PlayMusic(MapTheme);
+}
+
+void audiomanager::OnStart() {
+    PlayBackgroundSound();
+}
+
 void audiomanager::PlayZombieSound() {
     if (ZombieSounds.empty()) return;
     const int index = platform::Random::Range(0, static_cast<int>(ZombieSounds.size()));

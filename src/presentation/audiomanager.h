@@ -1,6 +1,9 @@
 #pragma once
 // The scene's one sound player: fixed clips for picking, upgrading and destruction, and a random
 // clip out of a list for each weapon family. Clips are names in content/sounds.json.
+//
+// StartGameSound is the scene's music (a theme of content/music.json, or a clip), started when the
+// scene first runs: a level plays its chapter's theme from the start panel on.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,7 +46,14 @@ public:
     void PlayBackgroundSound();
     void PlayZombieSound();
 
+    // The theme of the screen between levels.
+    static constexpr std::string_view MapTheme = "map";
+    static void PlayMapMusic();
+
     bool CallMethod(std::string_view name) override;
+
+protected:
+    void OnStart() override;
 
 private:
     static void PlayOnce(const std::string& clip);

@@ -8,6 +8,7 @@
 #include "content/BattleContent.h"
 #include "platform/ContentFile.h"
 #include "platform/Log.h"
+#include "platform/MusicScore.h"
 #include "platform/Physics.h"
 #include "pooling/PoolManager.h"
 #include "presentation/SkinManager.h"
@@ -65,6 +66,10 @@ TEST_F(BattleFiles, TheShippedContentBuildsEveryTemplate) {
     const BattleAssets* a = LoadedBattle();
     ASSERT_TRUE(a);
     EXPECT_EQ(a->chapters.size(), 2u);
+    platform::MusicThemes themes;
+    ASSERT_TRUE(platform::MusicScore::ReadFile(testing_support::ContentDir() + "/music.json", themes));
+    for (const ChapterScenery& look : a->scenery)
+        EXPECT_EQ(themes.count(look.music), 1u) << "a chapter's theme";
     // Troops merge up three levels; the wave zombie climbs further, level by level of the game.
     for (const auto& [name, data] : a->units) {
         if (name == "zombie_walker")

@@ -63,4 +63,17 @@ TEST_F(Sounds, FixedClips) {
     EXPECT_EQ(Log::Count(LogLevel::Warning), 0);
 }
 
+TEST_F(Sounds, TheScenesMusicStartsWhenItFirstRunsAndTheMapHasItsOwn) {
+    ASSERT_TRUE(audio.LoadMusic(testing_support::ContentDir() + "/music.json"));
+    auto* level = Make("Level audio")->AddComponent<audiomanager>();
+    level->StartGameSound = "crypt";
+    EXPECT_EQ(audio.MusicClip(), "");
+    Step();
+    EXPECT_EQ(audio.MusicClip(), "crypt");
+    audiomanager::PlayMapMusic();
+    EXPECT_EQ(audio.MusicClip(), audiomanager::MapTheme);
+    EXPECT_TRUE(audio.HasTheme(audiomanager::MapTheme));
+    EXPECT_EQ(Log::Count(LogLevel::Warning), 0);
+}
+
 }  // namespace

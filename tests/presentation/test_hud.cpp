@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/GameManager.h"
+#include "platform/Audio.h"
 #include "platform/Event.h"
 #include "platform/GameObject.h"
 #include "platform/Image.h"
@@ -175,6 +176,27 @@ TEST_F(Panels, WhatDoubleCoinsPaidShowsApartFromTheKillsCoins) {
     EXPECT_EQ(panel->CoinsCollectedText->text, "20");
     EXPECT_EQ(panel->BonusCoinsText->text, "+6 from double coins");
     EXPECT_TRUE(panel->BonusCoinsText->gameObject()->activeSelf());
+}
+
+TEST_F(Panels, TheMusicDucksWhileAResultPanelIsOpen) {
+    Audio audio;
+    Audio::SetCurrent(&audio);
+    for (bool win : {false, true}) {
+        GameObject* obj = Make(win ? "Win" : "Fail");
+        ResultPanel* panel = win ? static_cast<ResultPanel*>(obj->AddComponent<WinPanel>())
+                                 : static_cast<ResultPanel*>(obj->AddComponent<FailPanel>());
+        obj->SetActive(false);
+        EXPECT_FALSE(audio.MusicDucked());
+        panel->Initialize(3);
+        EXPECT_TRUE(audio.MusicDucked());
+        obj->SetActive(false);
+        EXPECT_FALSE(audio.MusicDucked()) << "closed: the music comes back";
+        panel->Initialize(3);
+        scene().Destroy(obj);
+        Step();
+        EXPECT_FALSE(audio.MusicDucked()) << "gone with its scene: the next one is not ducked";
+    }
+    Audio::SetCurrent(nullptr);
 }
 
 }  // namespace

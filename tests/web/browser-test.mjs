@@ -1,6 +1,6 @@
 // Plays the browser build in Debian's Chromium, as a phone would: the start screen is drawn, a tap
 // starts the battle and a held finger fights it, the store keeps the result across a reload, sound
-// starts with the first tap, broken content gives the game's one error line, and after one visit
+// starts with the first tap and the level's music is made, broken content gives the game's one error line, and after one visit
 // the game starts with the network gone.
 //
 //   node browser-test.mjs --web build/web [--native build/app/castle-defence] [--content content] [--out DIR]
@@ -187,6 +187,11 @@ try {
   const audioAfter = await peek('Module.SDL2.audioContext.state');
   check(audioBefore === 'suspended' && audioAfter === 'running', 'audio starts with the first tap',
         `${audioBefore} before, ${audioAfter} after`);
+  // The chapter's theme is rendered a slice a frame since the level loaded.
+  await until('Module._cd_music_bytes() > 0', 10000).catch(() => {});
+  const musicBytes = await page.evaluate(() => Module._cd_music_bytes());
+  const longest = await page.evaluate(() => Module.cdLongestFrameMs);
+  check(musicBytes > 0, 'the level\'s music is rendered in the page', `${musicBytes} bytes, longest frame so far ${longest.toFixed(1)} ms`);
 
   // ---- a held finger plays the battle ----
   await frames(40);
