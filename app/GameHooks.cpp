@@ -266,4 +266,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int cd_waiting_control() {
 extern "C" EMSCRIPTEN_KEEPALIVE int cd_music_bytes() {
     return static_cast<int>(platform::Audio::Current().MusicBytes());
 }
+
+// The longest a frame has spent making music, in microseconds.
+extern "C" EMSCRIPTEN_KEEPALIVE int cd_music_slice_us() {
+    return static_cast<int>(platform::Audio::Current().LongestMusicSliceMs() * 1000.0);
+}
 #endif

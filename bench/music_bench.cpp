@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
         double longest = 0;
         for (bool done = false; !done; ++frames) {
             const auto start = Clock::now();
-            while (!(done = synth.Step(4096)) && Ms(Clock::now() - start) < Audio::RenderBudgetMs) {
+            while (!(done = synth.Step(1024)) && Ms(Clock::now() - start) < Audio::RenderBudgetMs) {
             }
             longest = std::max(longest, Ms(Clock::now() - start));
         }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The campaign's balance as the autoplay player finds it: every level with several seeds, from a
 # fresh store (a newcomer who starts on that level) and from a store carried over level by level
-# (one player who plays the levels in order, keeping coins and upgrades), printed as a table.
+# (one player who plays the levels in order, keeping coins and upgrades), printed as a table and
+# drawn with gnuplot into docs/balance.png (PICTURE names another file; PICTURE=- draws none).
 #   scripts/balance.sh [SEEDS]      # seeds 1..SEEDS (default 5)
 # LEVELS="1 2 3" plays only those levels; JOBS runs that many games at once (default 6); BUDGET is
 # the game seconds a battle may take before it counts as stalled (default 600). BUILD_DIR chooses
@@ -18,7 +19,9 @@ case "$seeds" in '' | *[!0-9]* | 0)
   exit 2
   ;;
 esac
-"$root/scripts/setup.sh"
+picture="${PICTURE-$root/docs/balance.png}"
+[ "$picture" = - ] && picture=""
+if [ -n "$picture" ]; then "$root/scripts/setup.sh" balance; else "$root/scripts/setup.sh"; fi
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$parallel" --target castle-defence >/dev/null
 bin="$build/app/castle-defence"
@@ -63,6 +66,7 @@ for seed in $(seq 1 "$seeds"); do
         line="$(cat "$work/retry.$seed.json")"
       done
       [ "$(field "$line" result)" = win ] && echo "$tries" >"$work/carried-$level-$seed.tries"
+      echo "$line" >"$work/carried-$level-$seed.last"
     done
     "$bin" --store "$work/carried-$seed/settings.db" --dump-store >"$work/carried-$seed.store"
   ) &
@@ -98,12 +102,45 @@ row() { # wins/runs, median seconds, median coins earned, mean upgrades bought o
 
 echo "Autoplay, $seeds seeds a level, battles of at most $budget game seconds ($((SECONDS - start)) s):"
 echo
-echo "| level | fresh: wins/runs | median s | coins | upgrades | carried: wins/runs | median s | coins | upgrades | carried: won in ≤ 3 tries |"
-echo "|---|---|---|---|---|---|---|---|---|---|"
+# The stars of each carried store's last try ("-" while battles earn none).
+stars() {
+  local level="$1" seed values=""
+  for seed in $(seq 1 "$seeds"); do
+    values+="$(field "$(cat "$work/carried-$level-$seed.last" 2>/dev/null || true)" stars)"$'\n'
+  done
+  printf '%s' "$values" | grep . | median
+}
+
+# One level's line for the picture: wins and runs fresh, wins and runs carried (first try), carried
+# won in three tries and the seeds, median seconds fresh and carried, the longest battle, the
+# carried median stars.
+numbers() {
+  local level="$1" kind seed line result wins runs seconds fresh_seconds="" carried_seconds="" won=0 longest
+  for kind in fresh carried; do
+    wins=0 runs=0 seconds=""
+    for seed in $(seq 1 "$seeds"); do
+      line="$(cat "$work/$kind-$level-$seed.json" 2>/dev/null || true)"
+      result="$(field "$line" result)"
+      [ "$result" = win ] || [ "$result" = fail ] || continue
+      runs=$((runs + 1))
+      [ "$result" = win ] && wins=$((wins + 1))
+      seconds+="$(field "$line" seconds)"$'\n'
+    done
+    printf '%s\t%s\t' "$wins" "$runs"
+    if [ "$kind" = fresh ]; then fresh_seconds="$seconds"; else carried_seconds="$seconds"; fi
+  done
+  for seed in $(seq 1 "$seeds"); do [ -f "$work/carried-$level-$seed.tries" ] && won=$((won + 1)); done
+  longest="$(printf '%s%s' "$fresh_seconds" "$carried_seconds" | grep . | sort -g | tail -1 || true)"
+  printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$won" "$seeds" "$(printf '%s' "$fresh_seconds" | grep . | median)" \
+    "$(printf '%s' "$carried_seconds" | grep . | median)" "${longest:--}" "$(stars "$level")"
+}
+
+echo "| level | fresh: wins/runs | median s | coins | upgrades | carried: wins/runs | median s | coins | upgrades | carried: won in ≤ 3 tries | carried: median stars |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|"
 for level in $levels; do
   won=0
   for seed in $(seq 1 "$seeds"); do [ -f "$work/carried-$level-$seed.tries" ] && won=$((won + 1)); done
-  echo "| $level | $(row fresh "$level") | $(row carried "$level") | $won/$seeds |"
+  echo "| $level | $(row fresh "$level") | $(row carried "$level") | $won/$seeds | $(stars "$level") |"
 done
 echo
 for seed in $(seq 1 "$seeds"); do
@@ -113,4 +150,58 @@ for seed in $(seq 1 "$seeds"); do
   echo "carried store, seed $seed, at the end: meat rate ${meat:-as designed}, ${cells:-designed} cells," \
     "castle health ${castle:-as designed}, $(field "$store" CoinsCurrent) coins"
 done
+
+if [ -n "$picture" ]; then
+  for level in $levels; do printf '%s\t%s\n' "$level" "$(numbers "$level")"; done >"$work/levels.tsv"
+  last="$(tail -1 <<<"${levels// /$'\n'}")"
+  # Before battles earn stars the column stays empty, and the key says so.
+  stars_plot=', "" using 1:11 axes x1y2 with linespoints pt 7 ps 1.3 lw 2 lc rgb "#c9a227" title "carried, median stars"'
+  no_stars=""
+  if ! cut -f11 "$work/levels.tsv" | grep -qv '^-$'; then
+    stars_plot=""
+    no_stars='set label "carried, median stars:\nnone earned yet" at screen 0.78,0.80 font ",10" tc rgb "#8a7420"'
+  fi
+  # "-" is gnuplot's missing value: a level without a finished battle, or without stars, leaves a gap.
+  gnuplot <<PLOT
+set terminal pngcairo size 1000,820 font "DejaVu Sans,11"
+set output "$picture"
+set datafile separator "\t"
+set datafile missing "-"
+set multiplot layout 2,1 title "Balance: the autoplay over every level, $seeds seed$([ "$seeds" = 1 ] || echo s) a level" font ",14"
+set key outside right top
+set lmargin at screen 0.08
+set rmargin at screen 0.70
+set grid ytics lc rgb "#dddddd"
+set xtics 1
+set xrange [0.4:$last.6]
+set xlabel "level"
+
+set title "Levels won"
+set yrange [0:105]
+set ylabel "won (%)"
+set y2range [0:3.15]
+set y2tics 0,1,3
+set y2label "stars"
+set ytics nomirror
+set style fill solid 0.85 border -1
+$no_stars
+w = 0.26
+plot "$work/levels.tsv" using (\$1-w):(100*\$2/\$3):(w) with boxes lc rgb "#e07b39" title "fresh store, first try", \\
+     "" using 1:(100*\$4/\$5):(w) with boxes lc rgb "#4f8fd6" title "carried store, first try", \\
+     "" using (\$1+w):(100*\$6/\$7):(w) with boxes lc rgb "#2f6b3a" title "carried, won in 3 tries"$stars_plot
+unset label
+
+set title "Battle length"
+unset y2tics
+unset y2label
+set yrange [0:*]
+set ylabel "game seconds"
+plot "$work/levels.tsv" using 1:8 with linespoints pt 7 lw 2 lc rgb "#e07b39" title "fresh, median", \\
+     "" using 1:9 with linespoints pt 7 lw 2 lc rgb "#4f8fd6" title "carried, median", \\
+     "" using 1:10 with points pt 2 ps 1.6 lw 2 lc rgb "#555555" title "longest battle", \\
+     240 with lines dt 2 lw 1.5 lc rgb "#b03030" title "4 minutes"
+unset multiplot
+PLOT
+  echo "balance: the picture is $picture"
+fi
 [ "$stalled" -eq 0 ]

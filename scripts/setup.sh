@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the game and the tests need; `setup.sh fuzz` adds
-# clang and its libFuzzer runtime for scripts/fuzz.sh (CI does not need them).
+# clang and its libFuzzer runtime for scripts/fuzz.sh, `setup.sh balance` gnuplot for the picture
+# of scripts/balance.sh (CI needs neither).
 # Idempotent: says nothing and touches nothing when all is present.
 set -euo pipefail
 packages=(
@@ -11,6 +12,7 @@ packages=(
   clang-format jq
 )
 [ "${1:-}" = "fuzz" ] && packages+=(clang libclang-rt-dev)
+[ "${1:-}" = "balance" ] && packages+=(gnuplot-nox)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -63,18 +63,16 @@
       removeRunDependency('cd-store');
     });
   });
-  // Frame figures for whoever looks (the browser test): time of the first frame, frames so far,
-  // the time spent inside them and the longest one.
+  // Frame figures for whoever looks (the browser test): time of the first frame, frames so far
+  // and the time spent inside them.
   var frameStart = 0;
   Module.cdFrames = 0;
   Module.cdFrameMs = 0;
-  Module.cdLongestFrameMs = 0;
   Module.preMainLoop = function () { frameStart = performance.now(); };
   Module.postMainLoop = function () {
     var now = performance.now();
     if (Module.cdFrames++ === 0) Module.cdFirstFrameAt = now;
     Module.cdFrameMs += now - frameStart;
-    Module.cdLongestFrameMs = Math.max(Module.cdLongestFrameMs, now - frameStart);
   };
 
   Module.onRuntimeInitialized = function () { Module.cdMainStartedAt = performance.now(); };

@@ -286,9 +286,11 @@ void Audio::Update(float unscaledDt, double renderBudgetMs) {
     if (_rendering) {
         const auto start = std::chrono::steady_clock::now();
         const auto budget = std::chrono::duration<double, std::milli>(renderBudgetMs);
-        constexpr std::size_t Slice = 4096;
+        constexpr std::size_t Slice = 1024;
         while (!_rendering->Step(Slice) && std::chrono::steady_clock::now() - start < budget) {
         }
+        const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+        _longestSliceMs = std::max(_longestSliceMs, spent.count());
         if (_rendering->Done()) ThemeRendered();
     }
     _stream.SetLevel(MusicLevel());

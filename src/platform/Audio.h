@@ -99,6 +99,8 @@ public:
     // the duck on.
     static constexpr double RenderBudgetMs = 3.0;
     void Update(float unscaledDt, double renderBudgetMs = RenderBudgetMs);
+    // The longest time one Update has spent rendering music, in milliseconds.
+    double LongestMusicSliceMs() const { return _longestSliceMs; }
 
     // The shared source: makes `clip` its current clip and starts it from the beginning, cutting
     // what it played before. One-shots never take its channel, and it never cuts them.
@@ -182,6 +184,7 @@ private:
     float _musicPlayVolume = 1.0f;
     float _duck = 1.0f;
     float _duckTarget = 1.0f;
+    double _longestSliceMs = 0.0;
     std::string _sourceClip;
     int _sampleRate = 44100;
     float _masterVolume = 1.0f;

@@ -190,8 +190,9 @@ try {
   // The chapter's theme is rendered a slice a frame since the level loaded.
   await until('Module._cd_music_bytes() > 0', 10000).catch(() => {});
   const musicBytes = await page.evaluate(() => Module._cd_music_bytes());
-  const longest = await page.evaluate(() => Module.cdLongestFrameMs);
-  check(musicBytes > 0, 'the level\'s music is rendered in the page', `${musicBytes} bytes, longest frame so far ${longest.toFixed(1)} ms`);
+  const slice = await page.evaluate(() => Module._cd_music_slice_us() / 1000);
+  check(musicBytes > 0 && slice < 8, 'the level\'s music is made a slice a frame in the page',
+        `${musicBytes} bytes, at most ${slice.toFixed(1)} ms a frame`);
 
   // ---- a held finger plays the battle ----
   await frames(40);
