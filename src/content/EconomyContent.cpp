@@ -137,12 +137,16 @@ bool ReadEconomyScreens(const ContentFile& file, EconomyContent& out) {
     if (!root.RequireObject()) return false;
     EconomyScreensContent& s = out.screens;
     ContentNode colors = root["colors"];
-    if (colors.RequireObject()) {
+    const ui::Palette palette = ui::ReadPalette(colors);
+    if (colors.IsObject()) {
         s.ink = colors["ink"].RequiredColor();
         s.veil = colors["veil"].RequiredColor();
         s.panel = colors["panel"].RequiredColor();
         s.gold = colors["gold"].RequiredColor();
     }
+    s.cardRadius = root["cardRadius"].RequiredRange(0, 500);
+    auto box = [&](const ContentNode& n, unsigned needs = 0) { return ui::ReadBox(n, palette, needs); };
+    using ui::NeedsFont;
     ContentNode art = root["sprites"];
     if (art.RequireObject()) {
         s.coinSprite = NonEmpty(art["coin"]);
@@ -168,6 +172,9 @@ bool ReadEconomyScreens(const ContentFile& file, EconomyContent& out) {
         s.burstSpeed = burst["speed"].RequiredVec2();
         s.burstFlight = burst["flightTime"].RequiredVec2();
         s.burstHomingDelay = burst["homingDelay"].RequiredRange(0, 2);
+        s.burstGravity = burst["gravity"].RequiredRange(-10000, 10000);
+        s.burstDamping = burst["damping"].RequiredRange(0, 100);
+        s.burstSpin = burst["spin"].RequiredRange(0, 3600);
     }
     // Panels sit over the field, between the top bar and the card bar.
     constexpr const char* field = "the field (y 340..1700)";
@@ -178,18 +185,72 @@ bool ReadEconomyScreens(const ContentFile& file, EconomyContent& out) {
         s.upgradesTitle = start["upgradesTitle"].String("");
         s.hint = start["hint"].String("");
         s.startButton = NonEmpty(start["startButton"]);
+        ContentNode l = start["layout"];
+        if (l.RequireObject()) {
+            auto& o = s.startLayout;
+            o.level = box(l["level"], NeedsFont);
+            o.upgrades = box(l["upgrades"]);
+            o.heading = box(l["heading"], NeedsFont);
+            o.upgradeSpacing = l["upgradeSpacing"].RequiredRange(0, 1080);
+            o.upgradeY = l["upgradeY"].RequiredRange(-1000, 1000);
+            o.hint = box(l["hint"], NeedsFont);
+            o.start = box(l["start"], NeedsFont);
+        }
+    }
+    ContentNode upgrade = root["upgradeButton"];
+    if (upgrade.RequireObject()) {
+        auto& o = s.upgradeLayout;
+        o.size = upgrade["size"].RequiredVec2In({1, 1}, {1080, 1920});
+        o.plate = box(upgrade["plate"], ui::NeedsRadius | ui::NeedsColour);
+        o.title = box(upgrade["title"], NeedsFont | ui::NeedsColour);
+        o.icon = box(upgrade["icon"]);
+        o.perk = box(upgrade["perk"], NeedsFont | ui::NeedsColour);
+        o.coin = box(upgrade["coin"]);
+        o.price = box(upgrade["price"], NeedsFont);
     }
     ContentNode tutorial = root["tutorial"];
     if (tutorial.RequireObject()) {
         s.tutorialTitle = NonEmpty(tutorial["title"]);
         s.tutorialBody = NonEmpty(tutorial["body"]);
         s.tutorialButton = NonEmpty(tutorial["button"]);
+        ContentNode l = tutorial["layout"];
+        if (l.RequireObject()) {
+            auto& o = s.tutorialLayout;
+            o.title = box(l["title"], NeedsFont);
+            o.hand = box(l["hand"]);
+            o.body = box(l["body"], NeedsFont);
+            o.button = box(l["button"], NeedsFont);
+        }
     }
     ContentNode offer = root["offer"];
     if (offer.RequireObject()) {
         s.offerPanel = Box(offer, 0, 1080, 340, 1700, field);
         s.offerTitle = NonEmpty(offer["title"]);
         s.shuffleButton = NonEmpty(offer["shuffle"]);
+        ContentNode l = offer["layout"];
+        if (l.RequireObject()) {
+            auto& o = s.offerLayout;
+            o.title = box(l["title"], NeedsFont);
+            o.slot = box(l["slot"]);
+            o.slotSpacing = l["slotSpacing"].RequiredRange(0, 1080);
+            o.shuffle = box(l["shuffle"], NeedsFont);
+            o.shuffleCaption = box(l["shuffleCaption"]);
+            o.shuffleCoin = box(l["shuffleCoin"]);
+            o.shufflePrice = box(l["shufflePrice"], NeedsFont);
+        }
+    }
+    ContentNode card = root["powerupCard"];
+    if (card.RequireObject()) {
+        auto& o = s.cardLayout;
+        o.size = card["size"].RequiredVec2In({1, 1}, {1080, 1920});
+        o.title = box(card["title"], NeedsFont);
+        o.icon = box(card["icon"]);
+        o.increase = box(card["increase"], NeedsFont | ui::NeedsColour);
+        o.stars = box(card["stars"]);
+        o.star = box(card["star"]);
+        o.starSpacing = card["starSpacing"].RequiredRange(0, 500);
+        o.buy = box(card["buy"], NeedsFont);
+        o.buyCoin = box(card["buyCoin"]);
     }
     return file.Ok();
 }

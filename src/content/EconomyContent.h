@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/UIBuilder.h"
 #include "core/Enums.h"
 #include "economy/PowerupParameter.h"
 #include "economy/PowerupsManager.h"
@@ -34,6 +35,7 @@ struct CanvasBox {
 
 struct EconomyScreensContent {
     platform::Color ink, veil, panel, gold;
+    float cardRadius = 48;
     std::string coinSprite, buttonSprite, shuffleSprite, upgradeActive, upgradeInactive, cardSprite, starOn,
         starOff, handSprite;
     int balanceSortingOrder = 30;
@@ -42,12 +44,35 @@ struct EconomyScreensContent {
     int burstCount = 6;
     platform::Vector2 burstSize{46, 62}, burstSpeed{350, 750}, burstFlight{0.85f, 1.05f};
     float burstHomingDelay = 0.3f;
+    float burstGravity = 900, burstDamping = 2.5f, burstSpin = 180;
     CanvasBox startPanel;
     std::string levelTitle;  // "{0}" stands for the level number shown to the player
     std::string upgradesTitle, hint, startButton;
     std::string tutorialTitle, tutorialBody, tutorialButton;
     CanvasBox offerPanel;
     std::string offerTitle, shuffleButton;
+
+    // Where the panels' parts sit and how they look (UIBuilder.h's boxes).
+    struct StartLayout {
+        ui::Box level, upgrades, heading, hint, start;
+        float upgradeSpacing = 0, upgradeY = 0;
+    } startLayout;
+    struct UpgradeLayout {
+        platform::Vector2 size{0, 0};
+        ui::Box plate, title, icon, perk, coin, price;
+    } upgradeLayout;
+    struct TutorialLayout {
+        ui::Box title, hand, body, button;
+    } tutorialLayout;
+    struct OfferLayout {
+        ui::Box title, slot, shuffle, shuffleCaption, shuffleCoin, shufflePrice;
+        float slotSpacing = 0;
+    } offerLayout;
+    struct CardLayout {
+        platform::Vector2 size{0, 0};
+        ui::Box title, icon, increase, stars, star, buy, buyCoin;
+        float starSpacing = 0;
+    } cardLayout;
 };
 
 struct EconomyContent {

@@ -32,8 +32,11 @@ using ui::Picture;
 
 namespace {
 
-const Color Gold{1, 0.84f, 0.31f, 1};
-const Color Green{0.18f, 0.54f, 0.28f, 1};
+// A box of content's layout wearing the sprite the screens' file names for it.
+ui::Box With(ui::Box box, const std::string& sprite) {
+    box.sprite = sprite;
+    return box;
+}
 
 void PlayOnClick(Button* b, const char* clip) {
     b->onClick.AddListener([clip] { Audio::Current().PlayOneShot(clip); }, b);
@@ -48,7 +51,7 @@ GameObject* ModalCard(Scene& s, const char* name, Transform* canvas, const Econo
     ui::Place(card, {0, 0}, box.centre, box.size);
     auto* image = card->AddComponent<Image>();
     image->color = look.panel;
-    image->cornerRadius = 48;
+    image->cornerRadius = look.cardRadius;
     ui::ScaleModalWithInterface(root, card);
     return card;
 }
@@ -101,10 +104,10 @@ void BuildCoinBalance(Scene& s, const EconomyScreensContent& look, CanvasData& h
     burst->speedMax = look.burstSpeed.y;
     burst->lifetimeMin = look.burstFlight.x;
     burst->lifetimeMax = look.burstFlight.y;
-    burst->gravity = 900;
-    burst->damping = 2.5f;
+    burst->gravity = look.burstGravity;
+    burst->damping = look.burstDamping;
     burst->fadeOut = false;
-    burst->spinMax = 180;
+    burst->spinMax = look.burstSpin;
     burst->homingTarget = coin->GetComponent<RectTransform>();
     burst->homingDelay = look.burstHomingDelay;
     Ref<Animator> pop = anim;
@@ -129,13 +132,14 @@ void BuildCoinBalance(Scene& s, const EconomyScreensContent& look, CanvasData& h
 // One permanent upgrade: a card with its title, icon, "from > to" line and price band.
 UpgradesButton* BuildUpgradeButton(Scene& s, Transform* parent, const EconomyScreensContent& look,
                                    const UpgradeContent& u, Vector2 pos) {
-    const Vector2 size{300, 410};
+    const EconomyScreensContent::UpgradeLayout& l = look.upgradeLayout;
+    const Vector2 size = l.size;
     // A plate under the button, outside its group: a dimmed button still reads against it.
     GameObject* plate = s.CreateObject("Plate " + u.title, parent);
-    ui::Place(plate, {0.5f, 0.5f}, pos, size - Vector2{8, 8});
+    ui::Place(plate, {0.5f, 0.5f}, pos, size - l.plate.size);
     auto* plateImage = plate->AddComponent<Image>();
-    plateImage->color = Color(0.55f, 0.53f, 0.6f, 1);
-    plateImage->cornerRadius = 30;
+    plateImage->color = l.plate.colour;
+    plateImage->cornerRadius = l.plate.radius;
     plateImage->raycastTarget = false;
     GameObject* o = s.CreateObject("Upgrade " + u.title, parent);
     ui::Place(o, {0.5f, 0.5f}, pos, size);
@@ -148,11 +152,11 @@ UpgradesButton* BuildUpgradeButton(Scene& s, Transform* parent, const EconomyScr
     data->priceBase = u.priceBase;
     data->pricegrowthFactor = u.pricegrowthFactor;
     data->upgradeFactor = u.upgradeFactor;
-    Label(s, "Title", o->transform(), u.title, 46, {0, 156}, {276, 64}, look.ink, 0);
-    Picture(s, "Icon", o->transform(), u.icon, {0, 58}, {124, 124});
-    data->PerkText = Label(s, "Perk", o->transform(), "", 48, {0, -40}, {290, 66}, Green, 0);
-    Picture(s, "Coin", o->transform(), look.coinSprite, {-84, -134}, {64, 64});
-    data->Pricetxt = Label(s, "Price", o->transform(), "", 58, {46, -132}, {164, 72});
+    Label(s, "Title", o->transform(), u.title, l.title, 0);
+    Picture(s, "Icon", o->transform(), With(l.icon, u.icon));
+    data->PerkText = Label(s, "Perk", o->transform(), "", l.perk, 0);
+    Picture(s, "Coin", o->transform(), With(l.coin, look.coinSprite));
+    data->Pricetxt = Label(s, "Price", o->transform(), "", l.price);
     data->Pricetxt->alignment.h = HAlign::Left;
 
     auto* b = o->AddComponent<UpgradesButton>();
@@ -176,27 +180,24 @@ void BuildStartPanel(Scene& s, Transform* canvas, const EconomyContent& content,
     GameObject* root = nullptr;
     GameObject* card = ModalCard(s, "StartUI", canvas, look, look.startPanel, root);
     Transform* c = card->transform();
-    const Vector2 size = look.startPanel.size;
-    const float top = size.y * 0.5f;
+    const EconomyScreensContent::StartLayout& l = look.startLayout;
     // The card's top-right corner stays free for the settings button: the title keeps to the middle.
-    Label(s, "Level", c, LevelTitle(look.levelTitle, LevelNumberShown()), 120, {0, top - 110},
-          {size.x - 400, 150});
+    Label(s, "Level", c, LevelTitle(look.levelTitle, LevelNumberShown()), l.level);
 
     GameObject* upgrades = s.CreateObject("UpgradeUI", c);
-    ui::Place(upgrades, {0.5f, 0.5f}, {0, top - 480}, {size.x, 520});
+    ui::Place(upgrades, l.upgrades);
     if (!look.upgradesTitle.empty())
-        Label(s, "Heading", upgrades->transform(), look.upgradesTitle, 52, {0, 230}, {600, 70}, Gold);
+        Label(s, "Heading", upgrades->transform(), look.upgradesTitle, l.heading);
     const int n = static_cast<int>(content.upgrades.size());
     for (int i = 0; i < n; ++i) {
-        const float x = (static_cast<float>(i) - static_cast<float>(n - 1) * 0.5f) * 316.f;
+        const float x = (static_cast<float>(i) - static_cast<float>(n - 1) * 0.5f) * l.upgradeSpacing;
         BuildUpgradeButton(s, upgrades->transform(), look, content.upgrades[static_cast<std::size_t>(i)],
-                           {x, -10});
+                           {x, l.upgradeY});
     }
     hub.UpgradeUI = upgrades;
 
-    if (!look.hint.empty()) Label(s, "Hint", c, look.hint, 46, {0, -top + 370}, {size.x - 100, 130});
-    Button* go = ui::SpriteButton(s, "StartButton", c, look.buttonSprite, look.startButton, {0, -top + 150},
-                                  {560, 170}, 72);
+    if (!look.hint.empty()) Label(s, "Hint", c, look.hint, l.hint);
+    Button* go = ui::SpriteButton(s, "StartButton", c, look.startButton, With(l.start, look.buttonSprite));
     go->onClick.AddListener(
         [] {
             Audio::Current().PlayOneShot("waveStart");
@@ -215,13 +216,12 @@ void BuildTutorial(Scene& s, Transform* canvas, const EconomyScreensContent& loo
     GameObject* root = nullptr;
     GameObject* card = ModalCard(s, "Tutorial", canvas, look, look.startPanel, root);
     Transform* c = card->transform();
-    const float top = look.startPanel.size.y * 0.5f;
-    Label(s, "Title", c, look.tutorialTitle, 110, {0, top - 120}, {look.startPanel.size.x - 120, 150}, Gold);
-    Image* hand = Picture(s, "Hand", c, look.handSprite, {0, top - 360}, {200, 250});
+    const EconomyScreensContent::TutorialLayout& l = look.tutorialLayout;
+    Label(s, "Title", c, look.tutorialTitle, l.title);
+    Image* hand = Picture(s, "Hand", c, With(l.hand, look.handSprite));
     hand->gameObject()->AddComponent<Animator>()->controllerName = "ui_pulse";
-    Label(s, "Body", c, look.tutorialBody, 54, {0, -40}, {look.startPanel.size.x - 100, 420});
-    Button* ok = ui::SpriteButton(s, "GotIt", c, look.buttonSprite, look.tutorialButton, {0, -top + 150},
-                                  {560, 170}, 72);
+    Label(s, "Body", c, look.tutorialBody, l.body);
+    Button* ok = ui::SpriteButton(s, "GotIt", c, look.tutorialButton, With(l.button, look.buttonSprite));
     PlayOnClick(ok, "button");
     root->SetActive(false);
     hub.tutorialButton = ok;
@@ -231,7 +231,8 @@ void BuildTutorial(Scene& s, Transform* canvas, const EconomyScreensContent& loo
 PowerupCard* BuildCard(Scene& s, Transform* slot, const EconomyContent& content,
                        PowerUpContainer* container) {
     const EconomyScreensContent& look = content.screens;
-    const Vector2 size{320, 600};
+    const EconomyScreensContent::CardLayout& l = look.cardLayout;
+    const Vector2 size = l.size;
     GameObject* o = s.CreateObject("Card", slot);
     ui::Place(o, {0.5f, 0.5f}, {0, 0}, size);
     auto* face = o->AddComponent<Image>();
@@ -240,34 +241,32 @@ PowerupCard* BuildCard(Scene& s, Transform* slot, const EconomyContent& content,
     auto* card = o->AddComponent<PowerupCard>();
     card->canvasdata = o->AddComponent<CanvasGroup>();
     card->powerUpContainer = container;
-    card->TitleText = Label(s, "Title", o->transform(), "", 46, {0, 220}, {286, 120});
-    card->IconImage = Picture(s, "Icon", o->transform(), "", {0, 28}, {160, 160});
-    card->PercentIncreaseText = Label(s, "Increase", o->transform(), "", 72, {0, -118}, {286, 90}, Green, 0);
+    card->TitleText = Label(s, "Title", o->transform(), "", l.title);
+    card->IconImage = Picture(s, "Icon", o->transform(), With(l.icon, ""));
+    card->PercentIncreaseText = Label(s, "Increase", o->transform(), "", l.increase, 0);
 
     GameObject* stars = s.CreateObject("Stars", o->transform());
-    ui::Place(stars, {0.5f, 0.5f}, {0, -118}, {286, 60});
+    ui::Place(stars, l.stars);
     const int count = content.stars;
     for (int i = 0; i < count; ++i) {
-        const float x = (static_cast<float>(i) - static_cast<float>(count - 1) * 0.5f) * 54.f;
+        const float x = (static_cast<float>(i) - static_cast<float>(count - 1) * 0.5f) * l.starSpacing;
         GameObject* starObj = s.CreateObject("Star", stars->transform());
-        ui::Place(starObj, {0.5f, 0.5f}, {x, 0}, {50, 50});
+        ui::Place(starObj, {0.5f, 0.5f}, {x, 0}, l.star.size);
         auto* off = starObj->AddComponent<Image>();
         off->sprite = look.starOff;
         off->raycastTarget = false;
         auto* star = starObj->AddComponent<Toggle>();
-        star->graphic = Picture(s, "On", starObj->transform(), look.starOn, {0, 0}, {50, 50});
+        star->graphic = Picture(s, "On", starObj->transform(), look.starOn, {0, 0}, l.star.size);
         star->interactable = false;
         star->colors.disabled = Color::White();
         card->inactiveStars.emplace_back(star);
     }
     card->StarsData = stars;
-    card->starSpacing = 54;
+    card->starSpacing = l.starSpacing;
 
-    Button* buy =
-        ui::SpriteButton(s, "Buy", o->transform(), look.buttonSprite, "", {0, -222}, {262, 110}, 58);
+    Button* buy = ui::SpriteButton(s, "Buy", o->transform(), "", With(l.buy, look.buttonSprite));
     card->PriceText = ui::Caption(buy);
-    GameObject* coin =
-        Picture(s, "Coin", buy->transform(), look.coinSprite, {-84, 6}, {54, 54})->gameObject();
+    GameObject* coin = Picture(s, "Coin", buy->transform(), With(l.buyCoin, look.coinSprite))->gameObject();
     card->PriceIcon = coin;
     card->buyButton = buy;
     PlayOnClick(buy, "powerup");
@@ -279,22 +278,22 @@ void BuildOffer(Scene& s, Transform* canvas, const EconomyContent& content, Canv
     GameObject* root = nullptr;
     GameObject* panel = ModalCard(s, "Offer", canvas, look, look.offerPanel, root);
     Transform* c = panel->transform();
-    const float top = look.offerPanel.size.y * 0.5f;
+    const EconomyScreensContent::OfferLayout& l = look.offerLayout;
     auto* container = root->AddComponent<PowerUpContainer>();
-    Label(s, "Title", c, look.offerTitle, 64, {0, top - 80}, {look.offerPanel.size.x - 80, 110}, Gold);
+    Label(s, "Title", c, look.offerTitle, l.title);
     for (int i = 0; i < 3; ++i) {
         GameObject* slot = s.CreateObject("Slot " + std::to_string(i + 1), c);
-        ui::Place(slot, {0.5f, 0.5f}, {static_cast<float>(i - 1) * 340.f, top - 470}, {320, 600});
+        ui::Place(slot, l.slot.anchor, {static_cast<float>(i - 1) * l.slotSpacing + l.slot.at.x, l.slot.at.y},
+                  l.slot.size);
         container->powerupCards.emplace_back(BuildCard(s, slot->transform(), content, container));
     }
-    Button* shuffle =
-        ui::SpriteButton(s, "Shuffle", c, look.shuffleSprite, "", {0, -top + 150}, {480, 150}, 56);
+    Button* shuffle = ui::SpriteButton(s, "Shuffle", c, "", With(l.shuffle, look.shuffleSprite));
     Text* caption = ui::Caption(shuffle);
     caption->text = look.shuffleButton;
-    caption->gameObject()->GetComponent<RectTransform>()->sizeDelta = {-200, 0};
-    caption->gameObject()->GetComponent<RectTransform>()->anchoredPosition = {-90, 8};
-    Picture(s, "Coin", shuffle->transform(), look.coinSprite, {90, 8}, {58, 58});
-    container->ShufflePriceText = Label(s, "Price", shuffle->transform(), "", 56, {170, 8}, {110, 80});
+    caption->gameObject()->GetComponent<RectTransform>()->sizeDelta = -l.shuffleCaption.size;
+    caption->gameObject()->GetComponent<RectTransform>()->anchoredPosition = l.shuffleCaption.at;
+    Picture(s, "Coin", shuffle->transform(), With(l.shuffleCoin, look.coinSprite));
+    container->ShufflePriceText = Label(s, "Price", shuffle->transform(), "", l.shufflePrice);
     container->ShufflePriceText->alignment.h = HAlign::Left;
     container->ShuffleButton = shuffle;
     PlayOnClick(shuffle, "button");

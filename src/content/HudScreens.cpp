@@ -44,29 +44,6 @@ namespace {
 // over everything.
 constexpr int HudCanvasOrder = -1;
 constexpr int ScreensCanvasOrder = 10;
-const Color Card{0.23f, 0.21f, 0.28f, 1};
-const Color Veil{0.06f, 0.05f, 0.09f, 0.72f};  // dims the field behind a modal
-const Color Gold{1, 0.85f, 0.3f, 1};
-const Color Track{0.10f, 0.09f, 0.13f, 0.85f};
-const Color WaveFill{1.0f, 0.42f, 0.33f, 1};
-
-// A rounded plate that takes no presses.
-GameObject* Plate(Scene& s, const char* name, Transform* parent, Vector2 pos, Vector2 size, Color colour,
-                  float radius) {
-    GameObject* o = s.CreateObject(name, parent);
-    ui::Place(o, {0.5f, 0.5f}, pos, size);
-    auto* image = o->AddComponent<Image>();
-    image->color = colour;
-    image->cornerRadius = radius;
-    image->raycastTarget = false;
-    return o;
-}
-
-Button* BigButton(Scene& s, const char* name, Transform* parent, const char* caption, Vector2 pos,
-                  Vector2 size, const char* sprite = "demo_button", float captionSize = 72) {
-    return ui::SpriteButton(s, name, parent, sprite, caption, pos, size, captionSize);
-}
-
 std::string LevelText(int n) {
     return "Level " + std::to_string(n);
 }
@@ -74,52 +51,53 @@ std::string LevelText(int n) {
 // Top-centre of the top bar: "LEVEL n", the wave label k/N and the bar under it. Its size leaves the
 // corners room to grow with the large interface: the coin balance on the left, the speed and pause
 // controls on the right.
-WaveUImanager* BuildWaveDisplay(Scene& s, Transform* hud) {
+WaveUImanager* BuildWaveDisplay(Scene& s, Transform* hud, const HudLook::WaveDisplay& l) {
     GameObject* root = s.CreateObject("WaveDisplay", hud);
-    ui::Place(root, {0.5f, 1}, {0, -110}, {300, 210});
+    ui::Place(root, l.box);
     auto* display = root->AddComponent<WaveUImanager>();
-    Plate(s, "Plate", root->transform(), {0, 0}, {290, 196}, Track, 40);
-    Label(s, "LevelCaption", root->transform(), LevelText(LevelNumberShown()), 40, {0, 62}, {270, 56}, Gold);
-    Label(s, "WaveCaption", root->transform(), "WAVE", 40, {-66, 4}, {130, 66});
-    display->WavesText = Label(s, "WavesText", root->transform(), "", 60, {62, 4}, {146, 80});
+    ui::Plate(s, "Plate", root->transform(), l.plate);
+    Label(s, "LevelCaption", root->transform(), LevelText(LevelNumberShown()), l.level);
+    Label(s, "WaveCaption", root->transform(), "WAVE", l.wave);
+    display->WavesText = Label(s, "WavesText", root->transform(), "", l.count);
 
-    GameObject* bar = Plate(s, "WaveBar", root->transform(), {0, -56}, {250, 34}, Color(0, 0, 0, 0.6f), 17);
+    GameObject* bar = ui::Plate(s, "WaveBar", root->transform(), l.bar);
     GameObject* inner = s.CreateObject("Inner", bar->transform());
-    ui::Stretch(inner)->sizeDelta = {-10, -10};
+    ui::Stretch(inner)->sizeDelta = -l.fill.size;
     GameObject* fill = s.CreateObject("Fill", inner->transform());
     RectTransform* fillRect = ui::Stretch(fill);
     fillRect->pivot = {0, 0.5f};
     auto* fillImage = fill->AddComponent<Image>();
-    fillImage->color = WaveFill;
-    fillImage->cornerRadius = 12;
+    fillImage->color = l.fill.colour;
+    fillImage->cornerRadius = l.fill.radius;
     fillImage->raycastTarget = false;
     auto* slider = bar->AddComponent<CustomImageSlider>();
     slider->recttransform = fillRect;
     slider->image = fillImage;
-    slider->startvalue = 240;  // the inner width: empty at 0
+    slider->startvalue = l.bar.size.x - l.fill.size.x;  // the inner width: empty at 0
     slider->endvalue = 0;
     fillRect->sizeDelta.x = -slider->startvalue;
     display->CustomImageSlider = slider;
-    ui::ScaleWithInterface(root, {0.5f, 1});
+    ui::ScaleWithInterface(root, l.box.anchor);
     return display;
 }
 
 // Top-right of the top bar: the 2x speed switch, then the pause control in the corner. The keys
 // (P, Space, Escape, the phone's back key) do what a back key does on the pause screen.
 void BuildTopRight(Scene& s, Transform* hud, const HudContent& c, BattleClock& clock, PauseMenu& menu) {
-    constexpr float Size = 124, Gap = 14, Margin = 16;
+    const HudLook::TopRight& l = c.look.topRight;
+    const float Size = l.size, Gap = l.gap, Margin = l.margin;
     GameObject* group = s.CreateObject("TopRight", hud);
     const float width = 2 * Size + Gap;
-    ui::Place(group, {1, 1}, {-Margin - width / 2, -110}, {width, Size});
+    ui::Place(group, {1, 1}, {-Margin - width / 2, l.y}, {width, Size});
 
     GameObject* speed = s.CreateObject("SpeedToggle", group->transform());
     ui::Place(speed, {0.5f, 0.5f}, {-(Size + Gap) / 2, 0}, {Size, Size});
-    speed->AddComponent<Image>()->sprite = "ui_speed";
+    speed->AddComponent<Image>()->sprite = l.speed;
     auto* fast = speed->AddComponent<Toggle>();
     GameObject* on = s.CreateObject("On", speed->transform());
     ui::Stretch(on);
     auto* onImage = on->AddComponent<Image>();
-    onImage->sprite = "ui_speed_on";
+    onImage->sprite = l.speedOn;
     onImage->raycastTarget = false;
     fast->graphic = onImage;
     Ref<BattleClock> held = &clock;
@@ -132,7 +110,7 @@ void BuildTopRight(Scene& s, Transform* hud, const HudContent& c, BattleClock& c
 
     GameObject* pause = s.CreateObject("PauseButton", group->transform());
     ui::Place(pause, {0.5f, 0.5f}, {(Size + Gap) / 2, 0}, {Size, Size});
-    pause->AddComponent<Image>()->sprite = "ui_pause";
+    pause->AddComponent<Image>()->sprite = l.pause;
     Ref<PauseMenu> pauses = &menu;
     pause->AddComponent<Button>()->onClick.AddListener(
         [pauses] {
@@ -163,12 +141,12 @@ void BuildRewardLabels(Scene& s, Transform* hud, GameManager& gm, const HudConte
     auto* panel = root->AddComponent<MoneyCountPanel>();
     for (int i = 0; i < c.bonusLabels; ++i) {
         GameObject* o = s.CreateObject("Bonus", root->transform());
-        ui::Place(o, {0, 0}, {0, 0}, {260, c.bonusFontSize * 1.5f});
+        ui::Place(o, {0, 0}, {0, 0}, {c.bonusWidth, c.bonusFontSize * 1.5f});
         o->AddComponent<CanvasGroup>();
         auto* b = o->AddComponent<Bonus>();
         b->parent = o;
         b->bonustext = Label(s, "Text", o->transform(), "", c.bonusFontSize, {0, 0},
-                             {260, c.bonusFontSize * 1.5f}, c.bonusColor);
+                             {c.bonusWidth, c.bonusFontSize * 1.5f}, c.bonusColor);
         b->rise = c.bonusRise;
         b->lifetime = c.bonusLifetime;
         o->SetActive(false);
@@ -223,81 +201,74 @@ void BuildCamera(GameManager& gm, const HudContent& c) {
     }
 }
 
-Button* PageButton(Scene& s, const char* name, Transform* parent, const char* caption, Vector2 pos) {
-    return BigButton(s, name, parent, caption, pos, {600, 120}, "ui_button_blue", 52);
-}
-
-// Settings rows: the caption on the left, the control on the right of the card.
-constexpr float RowFont = 52;
-constexpr Vector2 RowLabelBox{500, 100};
-constexpr float RowLabelX = -150, RowControlX = 420;  // the control from the label's middle
-
-Text* RowLabel(Scene& s, Transform* card, const char* name, const char* caption, float y) {
-    Text* label = Label(s, name, card, caption, RowFont, {RowLabelX, y}, RowLabelBox);
+Text* RowLabel(Scene& s, Transform* card, const char* name, const char* caption, const ui::Box& row) {
+    Text* label = Label(s, name, card, caption, row);
     label->alignment.h = HAlign::Left;
     return label;
 }
 
 // `onShowsOn`: the switch's mark is its ON face. The sound and vibration switches are the other way
 // round: on while their feature is off, so their mark is the OFF face.
-Toggle* SwitchRow(Scene& s, Transform* card, const char* name, const char* caption, float y,
-                  bool onShowsOn = false) {
-    Text* label = RowLabel(s, card, name, caption, y);
+Toggle* SwitchRow(Scene& s, Transform* card, const HudLook::Settings& l, const char* name,
+                  const char* caption, const ui::Box& row, bool onShowsOn = false) {
+    Text* label = RowLabel(s, card, name, caption, row);
     GameObject* o = s.CreateObject("Switch", label->transform());
-    ui::Place(o, {0.5f, 0.5f}, {RowControlX, 0}, {180, 90});
-    o->AddComponent<Image>()->sprite = onShowsOn ? "ui_switch_off" : "ui_switch_on";
+    ui::Place(o, {0.5f, 0.5f}, {l.controlX, 0}, l.toggle.size);
+    o->AddComponent<Image>()->sprite = onShowsOn ? l.switchOff : l.switchOn;
     auto* toggle = o->AddComponent<Toggle>();
     GameObject* mark = s.CreateObject(onShowsOn ? "On" : "Off", o->transform());
     ui::Stretch(mark);
     auto* markImage = mark->AddComponent<Image>();
-    markImage->sprite = onShowsOn ? "ui_switch_on" : "ui_switch_off";
+    markImage->sprite = onShowsOn ? l.switchOn : l.switchOff;
     markImage->raycastTarget = false;
     toggle->graphic = markImage;
     return toggle;
 }
 
-// A track with a gold fill and a round handle; the slider takes presses a little around the thin track.
-Slider* SliderRow(Scene& s, Transform* card, const char* name, const char* caption, float y) {
-    Text* label = RowLabel(s, card, name, caption, y);
-    constexpr Vector2 Track{300, 36};
+// A track with a fill and a round handle; the slider takes presses a little around the thin track.
+Slider* SliderRow(Scene& s, Transform* card, const HudLook::Settings& l, const char* name,
+                  const char* caption, const ui::Box& row) {
+    Text* label = RowLabel(s, card, name, caption, row);
     GameObject* o = s.CreateObject("Slider", label->transform());
-    ui::Place(o, {0.5f, 0.5f}, {RowControlX - 60, 0}, {Track.x + 80, 100});
+    ui::Place(o, {0.5f, 0.5f}, {l.controlX + l.slider.at.x, l.slider.at.y}, l.slider.size);
     auto* hitArea = o->AddComponent<Image>();
     hitArea->color = Color(0, 0, 0, 0);  // takes the presses around the thin track
     auto* slider = o->AddComponent<Slider>();
 
-    GameObject* track = Plate(s, "Track", o->transform(), {0, 0}, Track, Color(0.10f, 0.09f, 0.13f, 1), 18);
+    GameObject* track = ui::Plate(s, "Track", o->transform(), l.track);
     GameObject* fillObj = s.CreateObject("Fill", track->transform());
-    ui::Stretch(fillObj)->sizeDelta = {-8, -8};
+    ui::Stretch(fillObj)->sizeDelta = -l.fill.size;
     auto* fill = fillObj->AddComponent<Image>();
-    fill->color = Gold;
-    fill->cornerRadius = 14;
+    fill->color = l.fill.colour;
+    fill->cornerRadius = l.fill.radius;
     fill->type = Image::Type::Filled;
     fill->fillMethod = FillMethod::Horizontal;
     fill->raycastTarget = false;
     slider->fill = fill;
 
     // The handle's middle travels the track less its round ends.
+    const Vector2 trackSize = l.track.size;
     GameObject* handleArea = s.CreateObject("HandleArea", o->transform());
-    ui::Place(handleArea, {0.5f, 0.5f}, {0, 0}, {Track.x - Track.y, Track.y});
+    ui::Place(handleArea, {0.5f, 0.5f}, {0, 0}, {trackSize.x - trackSize.y, trackSize.y});
     GameObject* handle = s.CreateObject("Handle", handleArea->transform());
-    ui::Place(handle, {0, 0.5f}, {0, 0}, {66, 66});
+    ui::Place(handle, {0, 0.5f}, {0, 0}, l.handle.size);
     auto* knob = handle->AddComponent<Image>();
-    knob->color = ui::Ink;
-    knob->cornerRadius = 33;
+    knob->color = l.handle.colour;
+    knob->cornerRadius = l.handle.radius;
     knob->raycastTarget = false;
     GameObject* face = s.CreateObject("Face", handle->transform());
-    ui::Stretch(face)->sizeDelta = {-14, -14};
+    ui::Stretch(face)->sizeDelta = -l.face.size;
     auto* faceImage = face->AddComponent<Image>();
-    faceImage->color = Color::White();
-    faceImage->cornerRadius = 26;
+    faceImage->color = l.face.colour;
+    faceImage->cornerRadius = l.face.radius;
     faceImage->raycastTarget = false;
     slider->handle = handle->GetComponent<RectTransform>();
     return slider;
 }
 
 // The settings card fits the modal zone at the large interface's full scale.
-SettingsPanel* BuildSettingsScreen(Scene& s, Transform* screens) {
+SettingsPanel* BuildSettingsScreen(Scene& s, Transform* screens, const HudLook& look) {
+    const HudLook::Settings& l = look.settings;
     GameObject* holder = s.CreateObject("Settings", screens);
     ui::Stretch(holder);
     auto* settings = holder->AddComponent<SettingsPanel>();
@@ -306,20 +277,21 @@ SettingsPanel* BuildSettingsScreen(Scene& s, Transform* screens) {
         settings->termsOfUseUrl = data->termsOfUseUrl;
     }
 
-    GameObject* screen = ui::Panel(s, "SettingsScreen", holder->transform(), Veil);
-    GameObject* cardObj = Plate(s, "Card", screen->transform(), {0, -90}, {830, 1240}, Card, 48);
+    GameObject* screen = ui::Panel(s, "SettingsScreen", holder->transform(), look.veil);
+    GameObject* cardObj = ui::Plate(s, "Card", screen->transform(), l.card);
     Transform* card = cardObj->transform();
-    Label(s, "Title", card, "SETTINGS", 90, {0, 520}, {760, 130}, Gold);
-    settings->soundToggle = SwitchRow(s, card, "Sound", "Sound", 380);
-    settings->hapticsToggle = SwitchRow(s, card, "Vibration", "Vibration", 260);
-    settings->volumeSlider = SliderRow(s, card, "Volume", "Volume", 140);
-    settings->largeInterfaceToggle = SwitchRow(s, card, "LargeInterface", "Large interface", 20, true);
+    Label(s, "Title", card, "SETTINGS", l.title);
+    settings->soundToggle = SwitchRow(s, card, l, "Sound", "Sound", l.sound);
+    settings->hapticsToggle = SwitchRow(s, card, l, "Vibration", "Vibration", l.vibration);
+    settings->volumeSlider = SliderRow(s, card, l, "Volume", "Volume", l.volume);
+    settings->largeInterfaceToggle =
+        SwitchRow(s, card, l, "LargeInterface", "Large interface", l.largeInterface, true);
 
     GameObject* pages = s.CreateObject("Pages", card);
     ui::Stretch(pages);
-    Button* privacy = PageButton(s, "PrivacyButton", pages->transform(), "Privacy policy", {0, -150});
-    Button* terms = PageButton(s, "TermsButton", pages->transform(), "Terms of use", {0, -290});
-    Button* done = BigButton(s, "DoneButton", card, "Done", {0, -480}, {420, 140}, "demo_button", 64);
+    Button* privacy = ui::SpriteButton(s, "PrivacyButton", pages->transform(), "Privacy policy", l.privacy);
+    Button* terms = ui::SpriteButton(s, "TermsButton", pages->transform(), "Terms of use", l.terms);
+    Button* done = ui::SpriteButton(s, "DoneButton", card, "Done", l.done);
     settings->PrivacySettingsbutton = privacy;
     settings->Otherbuttonset = pages;
     settings->screen = screen;
@@ -383,7 +355,8 @@ SettingsPanel* BuildSettingsScreen(Scene& s, Transform* screens) {
 
 // The pause screen, over the battle and under the settings it opens. Its card fits the modal zone at
 // the large interface's full scale; Quit game is there only where a program may end itself.
-PauseMenu* BuildPauseScreen(Scene& s, Transform* screens, BattleClock& clock) {
+PauseMenu* BuildPauseScreen(Scene& s, Transform* screens, BattleClock& clock, const HudLook& look) {
+    const HudLook::Pause& l = look.pause;
     GameObject* holder = s.CreateObject("PauseMenu", screens);
     ui::Stretch(holder);
     auto* menu = holder->AddComponent<PauseMenu>();
@@ -401,13 +374,20 @@ PauseMenu* BuildPauseScreen(Scene& s, Transform* screens, BattleClock& clock) {
     };
     if (CanQuitProgram()) entries.push_back({"QuitButton", "Quit game", &PauseMenu::QuitGame});
 
-    constexpr float Title = 250, ResumeRow = 200, Row = 150, Bottom = 60;
+    const float Title = l.titleRow, ResumeRow = l.resumeRow, Row = l.buttonRow, Bottom = l.bottom;
     const float height = Title + ResumeRow + Row * static_cast<float>(entries.size()) + Bottom;
-    GameObject* screen = ui::Panel(s, "PauseScreen", holder->transform(), Veil);
-    GameObject* cardObj = Plate(s, "Card", screen->transform(), {0, -10}, {760, height}, Card, 48);
+    GameObject* screen = ui::Panel(s, "PauseScreen", holder->transform(), look.veil);
+    ui::Box cardBox = l.card;
+    cardBox.size.y = height;
+    GameObject* cardObj = ui::Plate(s, "Card", screen->transform(), cardBox);
     Transform* card = cardObj->transform();
-    float y = height / 2 - Title / 2 - 10;
-    Label(s, "Title", card, "PAUSED", 110, {0, y}, {700, 150}, Gold);
+    // Top to bottom, each in the middle of its row.
+    auto row = [](ui::Box b, float y) {
+        b.at.y = y;
+        return b;
+    };
+    float y = height / 2 - Title / 2 - l.top;
+    Label(s, "Title", card, "PAUSED", row(l.title, y));
     y -= Title / 2 + ResumeRow / 2;
     Ref<PauseMenu> pauses = menu;
     auto wire = [&](Button* b, void (PauseMenu::*press)()) {
@@ -418,11 +398,10 @@ PauseMenu* BuildPauseScreen(Scene& s, Transform* screens, BattleClock& clock) {
             },
             holder);
     };
-    wire(BigButton(s, "ResumeButton", card, "Resume", {0, y}, {560, 170}, "demo_button", 72),
-         &PauseMenu::Resume);
+    wire(ui::SpriteButton(s, "ResumeButton", card, "Resume", row(l.resume, y)), &PauseMenu::Resume);
     y -= ResumeRow / 2 + Row / 2;
     for (const Entry& e : entries) {
-        wire(BigButton(s, e.name, card, e.caption, {0, y}, {560, 126}, "ui_button_blue", 54), e.press);
+        wire(ui::SpriteButton(s, e.name, card, e.caption, row(l.button, y)), e.press);
         y -= Row;
     }
     menu->screen = screen;
@@ -432,21 +411,21 @@ PauseMenu* BuildPauseScreen(Scene& s, Transform* screens, BattleClock& clock) {
 }
 
 // At the start panel's top-right corner: the corner of its card when it has one.
-void BuildSettingsButton(Scene& s, CanvasData& hub, SettingsPanel& settings) {
+void BuildSettingsButton(Scene& s, CanvasData& hub, SettingsPanel& settings, const HudLook::Settings& l) {
     GameObject* start = hub.StartUI.get();
     if (!start) return;
     Transform* cardT = start->transform()->Find("Card");
     const RectTransform* card = cardT ? cardT->gameObject()->GetComponent<RectTransform>() : nullptr;
     GameObject* gear = s.CreateObject("SettingsButton", start->transform());
-    const Vector2 size{130, 130};
+    const Vector2 size = l.gear.size;
     if (card) {
         // Inside the card's corner, on the card's own anchor.
-        ui::Place(gear, card->anchorMin, card->anchoredPosition + card->sizeDelta * 0.5f - size * 0.5f - 14.f,
-                  size);
+        ui::Place(gear, card->anchorMin,
+                  card->anchoredPosition + card->sizeDelta * 0.5f - size * 0.5f - l.gearMargin, size);
     } else {
-        ui::Place(gear, {1, 1}, -size * 0.5f - 14.f, size);
+        ui::Place(gear, {1, 1}, -size * 0.5f - l.gearMargin, size);
     }
-    gear->AddComponent<Image>()->sprite = "ui_gear";
+    gear->AddComponent<Image>()->sprite = l.gear.sprite;
     Ref<SettingsPanel> panel = &settings;
     gear->AddComponent<Button>()->onClick.AddListener(
         [panel] {
@@ -457,24 +436,27 @@ void BuildSettingsButton(Scene& s, CanvasData& hub, SettingsPanel& settings) {
 }
 
 template <class PanelT>
-PanelT* ResultScreen(Scene& s, Transform* screens, const char* name, const char* title, Color titleColour,
-                     const std::string& levelLine) {
-    GameObject* root = ui::Panel(s, name, screens, Veil);
+PanelT* ResultScreen(Scene& s, Transform* screens, const HudLook& look, const char* name, const char* title,
+                     Color titleColour, const std::string& levelLine) {
+    const HudLook::Results& l = look.results;
+    GameObject* root = ui::Panel(s, name, screens, look.veil);
     auto* panel = root->AddComponent<PanelT>();
-    GameObject* cardObj = Plate(s, "Card", root->transform(), {0, 40}, {960, 880}, Card, 48);
+    GameObject* cardObj = ui::Plate(s, "Card", root->transform(), l.card);
     Transform* card = cardObj->transform();
-    Label(s, "Title", card, title, 140, {0, 310}, {900, 200}, titleColour);
-    Label(s, "Level", card, levelLine, 64, {0, 175}, {900, 90});
-    Label(s, "CoinsLabel", card, "Coins collected", 56, {0, 65}, {900, 80});
+    ui::Box titleBox = l.title;
+    titleBox.colour = titleColour;
+    Label(s, "Title", card, title, titleBox);
+    Label(s, "Level", card, levelLine, l.level);
+    Label(s, "CoinsLabel", card, "Coins collected", l.coinsLabel);
     GameObject* coin = s.CreateObject("Coin", card);
-    ui::Place(coin, {0.5f, 0.5f}, {-110, -50}, {110, 110});
+    ui::Place(coin, l.coin);
     auto* coinImage = coin->AddComponent<Image>();
-    coinImage->sprite = "ui_coin";
+    coinImage->sprite = l.coin.sprite;
     coinImage->raycastTarget = false;
-    Text* coins = Label(s, "Coins", card, "0", 110, {70, -50}, {260, 140}, Gold);
+    Text* coins = Label(s, "Coins", card, "0", l.coins);
     coins->alignment.h = HAlign::Left;
     panel->CoinsCollectedText = coins;
-    Text* bonus = Label(s, "BonusCoins", card, "", 40, {0, -148}, {900, 50}, Gold);
+    Text* bonus = Label(s, "BonusCoins", card, "", l.bonus);
     bonus->gameObject()->SetActive(false);
     panel->BonusCoinsText = bonus;
     ui::ScaleModalWithInterface(root, cardObj);
@@ -482,22 +464,109 @@ PanelT* ResultScreen(Scene& s, Transform* screens, const char* name, const char*
     return panel;
 }
 
-void BuildResultPanels(Scene& s, Transform* screens, CanvasData& hub) {
+void BuildResultPanels(Scene& s, Transform* screens, CanvasData& hub, const HudLook& look) {
+    const HudLook::Results& l = look.results;
     const int shown = LevelNumberShown();
-    auto* win =
-        ResultScreen<WinPanel>(s, screens, "WinPanel", "VICTORY!", Gold, LevelText(shown) + " cleared");
+    auto* win = ResultScreen<WinPanel>(s, screens, look, "WinPanel", "VICTORY!", l.win,
+                                       LevelText(shown) + " cleared");
     Transform* winCard = win->transform()->Find("Card");
-    win->ReloadLevelButton =
-        BigButton(s, "ReplayButton", winCard, "Replay", {-235, -270}, {420, 160}, "ui_button_blue", 60);
-    win->NextLevelButton =
-        BigButton(s, "NextLevelButton", winCard, "Next level", {235, -270}, {420, 160}, "demo_button", 60);
+    win->ReloadLevelButton = ui::SpriteButton(s, "ReplayButton", winCard, "Replay", l.replay);
+    win->NextLevelButton = ui::SpriteButton(s, "NextLevelButton", winCard, "Next level", l.next);
     hub.WinPanel = win;
 
-    auto* fail = ResultScreen<FailPanel>(s, screens, "FailPanel", "DEFEAT", Color(1, 0.45f, 0.4f, 1),
-                                         LevelText(shown));
+    auto* fail = ResultScreen<FailPanel>(s, screens, look, "FailPanel", "DEFEAT", l.fail, LevelText(shown));
     fail->ReloadLevelButton =
-        BigButton(s, "TryAgainButton", fail->transform()->Find("Card"), "Try again", {0, -270}, {560, 170});
+        ui::SpriteButton(s, "TryAgainButton", fail->transform()->Find("Card"), "Try again", l.tryAgain);
     hub.FailPanel = fail;
+}
+
+void ReadLook(const ContentNode& root, HudLook& l) {
+    const ui::Palette colours = ui::ReadPalette(root["colors"]);
+    auto box = [&](const ContentNode& n, unsigned needs = 0) { return ui::ReadBox(n, colours, needs); };
+    using ui::NeedsColour, ui::NeedsFont, ui::NeedsRadius, ui::NeedsSprite;
+    if (auto it = colours.find("veil"); it != colours.end())
+        l.veil = it->second;
+    else if (root["colors"].IsObject())
+        root["colors"]["veil"].Error("missing: it dims the field behind the panels");
+
+    ContentNode wave = root["waveDisplay"];
+    if (wave.RequireObject()) {
+        HudLook::WaveDisplay& w = l.waveDisplay;
+        w.box = box(wave["box"]);
+        w.plate = box(wave["plate"], NeedsRadius | NeedsColour);
+        w.level = box(wave["level"], NeedsFont);
+        w.wave = box(wave["wave"], NeedsFont);
+        w.count = box(wave["count"], NeedsFont);
+        w.bar = box(wave["bar"], NeedsRadius | NeedsColour);
+        w.fill = box(wave["fill"], NeedsRadius | NeedsColour);
+    }
+    ContentNode top = root["topRight"];
+    if (top.RequireObject()) {
+        HudLook::TopRight& t = l.topRight;
+        t.y = top["y"].RequiredRange(-1920, 0);
+        t.margin = top["margin"].RequiredRange(0, 500);
+        t.gap = top["gap"].RequiredRange(0, 500);
+        t.size = top["size"].RequiredRange(20, 500);
+        t.speed = top["speed"].RequiredString();
+        t.speedOn = top["speedOn"].RequiredString();
+        t.pause = top["pause"].RequiredString();
+    }
+    ContentNode settings = root["settings"];
+    if (settings.RequireObject()) {
+        HudLook::Settings& t = l.settings;
+        t.card = box(settings["card"], NeedsRadius | NeedsColour);
+        t.title = box(settings["title"], NeedsFont);
+        t.sound = box(settings["sound"], NeedsFont);
+        t.vibration = box(settings["vibration"], NeedsFont);
+        t.volume = box(settings["volume"], NeedsFont);
+        t.largeInterface = box(settings["largeInterface"], NeedsFont);
+        t.controlX = settings["controlX"].RequiredRange(-1000, 1000);
+        t.toggle = box(settings["switch"]);
+        t.switchOn = settings["switchOn"].RequiredString();
+        t.switchOff = settings["switchOff"].RequiredString();
+        t.slider = box(settings["slider"]);
+        t.track = box(settings["track"], NeedsRadius | NeedsColour);
+        t.fill = box(settings["fill"], NeedsRadius | NeedsColour);
+        t.handle = box(settings["handle"], NeedsRadius | NeedsColour);
+        t.face = box(settings["face"], NeedsRadius | NeedsColour);
+        t.privacy = box(settings["privacy"], NeedsFont | NeedsSprite);
+        t.terms = box(settings["terms"], NeedsFont | NeedsSprite);
+        t.done = box(settings["done"], NeedsFont | NeedsSprite);
+        t.gear = box(settings["gear"], NeedsSprite);
+        t.gearMargin = settings["gearMargin"].RequiredRange(0, 500);
+    }
+    ContentNode pause = root["pause"];
+    if (pause.RequireObject()) {
+        HudLook::Pause& p = l.pause;
+        p.card = box(pause["card"], NeedsRadius | NeedsColour);
+        ContentNode rows = pause["rows"];
+        if (rows.RequireObject()) {
+            p.top = rows["top"].RequiredRange(0, 1000);
+            p.titleRow = rows["title"].RequiredRange(0, 1000);
+            p.resumeRow = rows["resume"].RequiredRange(0, 1000);
+            p.buttonRow = rows["button"].RequiredRange(0, 1000);
+            p.bottom = rows["bottom"].RequiredRange(0, 1000);
+        }
+        p.title = box(pause["title"], NeedsFont);
+        p.resume = box(pause["resume"], NeedsFont | NeedsSprite);
+        p.button = box(pause["button"], NeedsFont | NeedsSprite);
+    }
+    ContentNode results = root["results"];
+    if (results.RequireObject()) {
+        HudLook::Results& r = l.results;
+        r.card = box(results["card"], NeedsRadius | NeedsColour);
+        r.title = box(results["title"], NeedsFont);
+        r.win = ui::ReadColour(results["winColor"], colours);
+        r.fail = ui::ReadColour(results["failColor"], colours);
+        r.level = box(results["level"], NeedsFont);
+        r.coinsLabel = box(results["coinsLabel"], NeedsFont);
+        r.coin = box(results["coin"], NeedsSprite);
+        r.coins = box(results["coins"], NeedsFont);
+        r.bonus = box(results["bonus"], NeedsFont);
+        r.replay = box(results["replay"], NeedsFont | NeedsSprite);
+        r.next = box(results["next"], NeedsFont | NeedsSprite);
+        r.tryAgain = box(results["tryAgain"], NeedsFont | NeedsSprite);
+    }
 }
 
 }  // namespace
@@ -548,7 +617,9 @@ std::optional<HudContent> ReadHudContent(const std::string& contentDir) {
         c.bonusColor = bonus["color"].ColorValue(c.bonusColor);
         c.bonusRise = bonus["rise"].Range(-1000, 1000, c.bonusRise);
         c.bonusLifetime = bonus["lifetime"].Range(0, 10, c.bonusLifetime);
+        c.bonusWidth = bonus["width"].Range(10, 1080, c.bonusWidth);
     }
+    ReadLook(root, c.look);
     if (!file->Ok()) return std::nullopt;
     return c;
 }
@@ -564,17 +635,17 @@ bool BuildHudScreens(Scene& s, const HudContent& c) {
     hudObj->AddComponent<Canvas>()->sortingOrder = HudCanvasOrder;
     Transform* hud = hudObj->transform();
     // The canvas hub binds it to the wave manager at the level's first run.
-    hub->WavesUI = BuildWaveDisplay(s, hud);
+    hub->WavesUI = BuildWaveDisplay(s, hud, c.look.waveDisplay);
     BuildRewardLabels(s, hud, *gm, c);
 
     auto* clock = s.CreateObject("BattleClock")->AddComponent<BattleClock>();
     GameObject* screensObj = s.CreateObject("Screens");
     screensObj->AddComponent<Canvas>()->sortingOrder = ScreensCanvasOrder;
-    BuildResultPanels(s, screensObj->transform(), *hub);
-    PauseMenu* pause = BuildPauseScreen(s, screensObj->transform(), *clock);
-    SettingsPanel* settings = BuildSettingsScreen(s, screensObj->transform());
+    BuildResultPanels(s, screensObj->transform(), *hub, c.look);
+    PauseMenu* pause = BuildPauseScreen(s, screensObj->transform(), *clock, c.look);
+    SettingsPanel* settings = BuildSettingsScreen(s, screensObj->transform(), c.look);
     pause->settings = settings;
-    BuildSettingsButton(s, *hub, *settings);
+    BuildSettingsButton(s, *hub, *settings, c.look.settings);
     BuildTopRight(s, hud, c, *clock, *pause);
 
     BuildCamera(*gm, c);

@@ -9,12 +9,39 @@
 #include <string>
 #include <vector>
 
+#include "content/UIBuilder.h"
 #include "platform/Color.h"
 #include "platform/Scene.h"
 #include "platform/Vector.h"
 #include "presentation/cameraController.h"
 
 namespace game {
+
+// The screens' layout: hud.json's boxes (UIBuilder.h), one per element.
+struct HudLook {
+    struct WaveDisplay {
+        ui::Box box, plate, level, wave, count, bar, fill;  // fill: inset in the bar by its size
+    } waveDisplay;
+    struct TopRight {
+        float y = 0, margin = 0, gap = 0, size = 0;
+        std::string speed, speedOn, pause;
+    } topRight;
+    struct Settings {
+        ui::Box card, title, sound, vibration, volume, largeInterface, toggle, slider, track, fill, handle,
+            face, privacy, terms, done, gear;
+        float controlX = 0, gearMargin = 0;
+        std::string switchOn, switchOff;
+    } settings;
+    struct Pause {
+        ui::Box card, title, resume, button;
+        float top = 0, titleRow = 0, resumeRow = 0, buttonRow = 0, bottom = 0;
+    } pause;
+    struct Results {
+        ui::Box card, title, level, coinsLabel, coin, coins, bonus, replay, next, tryAgain;
+        platform::Color win, fail;
+    } results;
+    platform::Color veil;
+};
 
 struct HudContent {
     cameraController::CameraType cameraMode = cameraController::CameraType::GameCam;
@@ -29,6 +56,8 @@ struct HudContent {
     platform::Color bonusColor{1, 0.85f, 0.3f, 1};
     float bonusRise = 90;
     float bonusLifetime = 0.9f;
+    float bonusWidth = 260;
+    HudLook look;
 };
 
 // CONTENT/hud.json; nullopt after one error line naming the file and the JSON path.

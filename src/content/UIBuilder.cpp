@@ -79,6 +79,76 @@ Text* Caption(Button* button) {
     return t->ChildCount() > 0 ? t->GetChild(0)->gameObject()->GetComponent<Text>() : nullptr;
 }
 
+Palette ReadPalette(const ContentNode& node) {
+    Palette p;
+    if (!node.RequireObject()) return p;
+    for (const auto& [name, value] : node.Members())
+        if (name.empty() || name[0] != '_') p[name] = value.RequiredColor();
+    return p;
+}
+
+Color ReadColour(const ContentNode& node, const Palette& palette) {
+    if (!node.IsString()) return node.RequiredColor();
+    const std::string name = node.String("");
+    if (auto it = palette.find(name); it != palette.end()) return it->second;
+    if (!name.empty() && name[0] == '#') return node.RequiredColor();
+    node.ErrorExpected("a name of \"colors\" or a colour");
+    return Color::White();
+}
+
+Box ReadBox(const ContentNode& node, const Palette& palette, unsigned needs) {
+    Box b;
+    if (!node.RequireObject()) return b;
+    b.anchor = node["anchor"].Vec2In({0, 0}, {1, 1}, b.anchor);
+    b.at = node["at"].Vec2In({-2000, -2000}, {2000, 2000}, b.at);
+    b.size = node["size"].RequiredVec2In({0, 0}, {4000, 4000});
+    ContentNode font = node["font"];
+    b.font = (needs & NeedsFont) ? font.RequiredRange(1, 400) : font.Range(1, 400, b.font);
+    ContentNode radius = node["radius"];
+    b.radius = (needs & NeedsRadius) ? radius.RequiredRange(0, 1000) : radius.Range(0, 1000, b.radius);
+    ContentNode colour = node["color"];
+    if ((needs & NeedsColour) || colour.Exists()) b.colour = ReadColour(colour, palette);
+    ContentNode sprite = node["sprite"];
+    b.sprite = (needs & NeedsSprite) ? sprite.RequiredString() : sprite.String("");
+    if ((needs & NeedsSprite) && sprite.IsString() && b.sprite.empty()) sprite.Error("must not be empty");
+    return b;
+}
+
+RectTransform* Place(GameObject* o, const Box& box) {
+    return Place(o, box.anchor, box.at, box.size);
+}
+
+Text* Label(Scene& s, const char* name, Transform* parent, const std::string& text, const Box& box,
+            float outline) {
+    Text* t = Label(s, name, parent, text, box.font, box.at, box.size, box.colour, outline);
+    t->GetComponent<RectTransform>()->anchorMin = t->GetComponent<RectTransform>()->anchorMax = box.anchor;
+    return t;
+}
+
+Image* Picture(Scene& s, const char* name, Transform* parent, const Box& box) {
+    Image* image = Picture(s, name, parent, box.sprite, box.at, box.size);
+    image->GetComponent<RectTransform>()->anchorMin = image->GetComponent<RectTransform>()->anchorMax =
+        box.anchor;
+    return image;
+}
+
+Button* SpriteButton(Scene& s, const char* name, Transform* parent, const std::string& caption,
+                     const Box& box) {
+    Button* b = SpriteButton(s, name, parent, box.sprite, caption, box.at, box.size, box.font);
+    b->GetComponent<RectTransform>()->anchorMin = b->GetComponent<RectTransform>()->anchorMax = box.anchor;
+    return b;
+}
+
+GameObject* Plate(Scene& s, const char* name, Transform* parent, const Box& box) {
+    GameObject* o = s.CreateObject(name, parent);
+    Place(o, box);
+    auto* image = o->AddComponent<Image>();
+    image->color = box.colour;
+    image->cornerRadius = box.radius;
+    image->raycastTarget = false;
+    return o;
+}
+
 void ScaleWithInterface(GameObject* group, Vector2 about) {
     group->AddComponent<InterfaceScale>()->about = about;
 }

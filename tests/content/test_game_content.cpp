@@ -15,6 +15,7 @@
 #include "core/init.h"
 #include "platform/ContentFile.h"
 #include "platform/Physics.h"
+#include "platform/RectTransform.h"
 #include "platform/Resources.h"
 #include "platform/SceneTransition.h"
 #include "platform/Services.h"
@@ -116,6 +117,51 @@ TEST_F(GameContentTest, FirstLaunchFadesFromStartUpIntoLevelOne) {
     EXPECT_NE(GameManager::Instance(), nullptr);
     EXPECT_EQ(store.GetInt("Level", -1), 1);
     EXPECT_EQ(store.GetInt("NewPlayer", -1), 1);
+}
+
+// The screens take their boxes from hud.json and economy_screens.json; a box without what its
+// element needs, or a colour no palette names, is refused with one line.
+TEST_F(GameContentTest, TheScreensAreLaidOutByTheirFiles) {
+    auto edited = [&](const char* file, const std::string& from, const std::string& to) {
+        const std::string dir = CopyContent();
+        std::ifstream in(fs::path(dir) / file);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) Write(file, text.replace(at, from.size(), to));
+        return dir;
+    };
+    const std::string moved =
+        edited("hud.json", R"("at": [0, 520], "size": [760, 130])", R"("at": [0, 500], "size": [700, 130])");
+    ASSERT_TRUE(LoadAll(engine, physics, moved));
+    engine.LoadSceneNow(1);
+    Step();
+    GameObject* title = scene().Find("Screens/Settings/SettingsScreen/Card/Title");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->GetComponent<RectTransform>()->anchoredPosition, Vector2(0, 500));
+    EXPECT_EQ(title->GetComponent<RectTransform>()->sizeDelta, Vector2(700, 130));
+
+    struct Case {
+        const char *file, *from, *to, *error;
+    };
+    const Case cases[] = {
+        {"hud.json", R"("size": [146, 80], "font": 60 })", R"("size": [146, 80] })",
+         "content/hud.json: waveDisplay.count.font: missing"},
+        {"economy_screens.json", R"("font": 48, "color": "green")", R"("font": 48, "color": "greeen")",
+         "content/economy_screens.json: upgradeButton.perk.color: expected a name of \"colors\" or a colour, "
+         "got "
+         "\"greeen\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        const std::string dir = edited(c.file, c.from, c.to);
+        Log::Clear();
+        Engine fresh;
+        PhysicsSystem freshPhysics;
+        EXPECT_FALSE(LoadAll(fresh, freshPhysics, dir));
+        EXPECT_EQ(Log::Count(LogLevel::Error), 1);
+        EXPECT_EQ(Log::Count(LogLevel::Error, c.error), 1) << Log::Lines().back().text;
+    }
 }
 
 TEST_F(GameContentTest, LevelOverrideIsCheckedAgainstTheBuild) {
