@@ -94,7 +94,32 @@ struct Session {
     int Finish();
 };
 
+// SDL falls back to its offscreen driver when no display answers, and the game would then play
+// unseen at full speed. A driver the user chose is theirs.
+bool DisplayFound() {
+#ifdef __EMSCRIPTEN__
+    return true;
+#else
+    if (const char* chosen = SDL_getenv("SDL_VIDEODRIVER"); chosen && *chosen) return true;
+#if defined(__linux__) && !defined(__ANDROID__)
+    // Without either there is nothing to ask, and asking prints the display libraries' own errors.
+    if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) return false;
+#endif
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return !driver.empty() && driver != "offscreen" && driver != "dummy";
+#endif
+}
+
 int Session::Start() {
+    if (!o.headless && !DisplayFound()) {
+        std::fprintf(
+            stderr,
+            "castle-defence: no display found; run it with --headless, e.g. --headless --store :memory: "
+            "--seconds 10 --screenshot shot.png\n");
+        return 2;
+    }
     if (o.headless) {
         // Offscreen video and silent audio: nothing may need a display or a sound card.
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -221,12 +246,11 @@ bool Session::Step() {
         engine.RenderNow();
     }
     if (finalFrame && !o.screenshot.empty()) {
-        if (graphics.SaveScreenshot(o.screenshot, o.screenshotWidth)) {
+        // A failure has said why in its own line.
+        if (graphics.SaveScreenshot(o.screenshot, o.screenshotWidth))
             Log::Info("screenshot: " + o.screenshot);
-        } else {
-            Log::Error("could not write the screenshot " + o.screenshot);
+        else
             shotFailed = true;
-        }
     }
     if (!o.headless) graphics.Present();
     return !finalFrame;

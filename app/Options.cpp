@@ -119,12 +119,37 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     if (o.battles && !o.autoplay && !o.idle) return error = "--battles needs --autoplay or --idle", false;
     if (o.battleSeconds && !o.autoplay && !o.idle)
         return error = "--battle-seconds needs --autoplay or --idle", false;
+    if (o.dumpStore) {
+        // It prints the store and plays nothing: an option that would play is a mistake to say.
+        const char* playing = o.level                 ? "--level"
+                              : o.hold                ? "--hold"
+                              : o.autoplay            ? "--autoplay"
+                              : o.idle                ? "--idle"
+                              : o.demo                ? "--demo"
+                              : o.seconds             ? "--seconds"
+                              : o.frames              ? "--frames"
+                              : !o.until.empty()      ? "--until"
+                              : !o.screenshot.empty() ? "--screenshot"
+                                                      : nullptr;
+        if (playing)
+            return error = std::string("--dump-store plays nothing: it cannot be used with ") + playing,
+                   false;
+    }
     return true;
 }
 
 bool CheckOptions(const Options& o, std::string& error) {
     namespace fs = std::filesystem;
     std::error_code ec;
+    // The store is a settings file or none yet: a folder or a device named by mistake is never
+    // opened, moved aside or written over.
+    if (!o.store.empty() && o.store != ":memory:") {
+        const fs::file_status st = fs::status(o.store, ec);
+        if (fs::exists(st) && !fs::is_regular_file(st))
+            return error = "--store: " + inQuotes(o.store) + " is " +
+                           (fs::is_directory(st) ? "a folder, not a settings file" : "not a regular file"),
+                   false;
+    }
     if (!o.content.empty() && !fs::is_directory(o.content, ec))
         return error = "--content: no folder " + inQuotes(o.content), false;
     if (!o.screenshot.empty()) {

@@ -40,10 +40,7 @@ namespace {
 std::string Describe(const JsonValue& v) {
     if (v.is_object()) return "an object";
     if (v.is_array()) return "an array";
-    std::string text = v.dump(-1, ' ', false, JsonValue::error_handler_t::replace);
-    constexpr std::size_t limit = 40;
-    if (text.size() > limit) text = text.substr(0, limit) + "...";
-    return text;
+    return Shortened(v.dump(-1, ' ', false, JsonValue::error_handler_t::replace), 40);
 }
 
 // The reader's limits, checked as nlohmann's parser reports what it reads and before any tree is
@@ -140,7 +137,7 @@ private:
             if (f.array)
                 path += "[" + std::to_string(f.count - 1) + "]";
             else
-                path += (path.empty() ? "" : ".") + f.key;
+                path += (path.empty() ? "" : ".") + Shortened(f.key);
         }
         return path;
     }
@@ -263,7 +260,7 @@ void ContentNode::WarnUnknownMembers(std::initializer_list<std::string_view> kno
     for (auto it = _value->begin(); it != _value->end(); ++it) {
         const std::string& key = it.key();
         if (key.starts_with('_') || std::find(known.begin(), known.end(), key) != known.end()) continue;
-        Log::Warning(_doc->name + ": " + (_path.empty() ? key : _path + "." + key) +
+        Log::Warning(_doc->name + ": " + (_path.empty() ? "" : _path + ".") + Shortened(key) +
                      ": unknown field, ignored");
     }
 }

@@ -143,4 +143,11 @@ std::string FormatInt(long long v) {
     return s;
 }
 
+std::string Shortened(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return std::string(text);
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;  // a continuation byte
+    return std::string(text.substr(0, end)) + "...";
+}
+
 }  // namespace platform

@@ -1,7 +1,9 @@
 #pragma once
 // Number text that never depends on the user's locale: what a label shows and what a file stores.
 #include <concepts>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -33,5 +35,9 @@ void AppendFloat(std::string& out, double v);
 void AppendFixed(std::string& out, float v, int decimals);
 void AppendFixed(std::string& out, double v, int decimals);
 void AppendInt(std::string& out, long long v);
+
+// `text` as a message may quote it: whole up to `limit` bytes, else cut there (never inside a UTF-8
+// character) with "..." after it. A key a million characters long still makes a one-line message.
+std::string Shortened(std::string_view text, std::size_t limit = 60);
 
 }  // namespace platform

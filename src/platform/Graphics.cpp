@@ -4,8 +4,12 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "platform/Log.h"
 
@@ -311,8 +315,61 @@ void Graphics::ApplyClip() {
     _clipRect[3] = rect.h;
 }
 
+namespace {
+
+// The PNG is made in memory and then written with every write and the close checked: the encoder
+// does not look at what its writes return, and a full disk (or /dev/full) only fails at the flush.
+SDL_RWops* MemoryWriter(std::vector<unsigned char>& bytes) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &bytes;
+    rw->size = [](SDL_RWops*) -> Sint64 { return -1; };
+    rw->seek = [](SDL_RWops* c, Sint64, int) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::vector<unsigned char>*>(c->hidden.unknown.data1)->size());
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* c, const void* p, size_t size, size_t count) -> size_t {
+        auto& out = *static_cast<std::vector<unsigned char>*>(c->hidden.unknown.data1);
+        const auto* from = static_cast<const unsigned char*>(p);
+        out.insert(out.end(), from, from + size * count);
+        return count;
+    };
+    rw->close = [](SDL_RWops* c) -> int {
+        SDL_FreeRW(c);
+        return 0;
+    };
+    return rw;
+}
+
+bool WritePng(SDL_Surface* surface, const std::string& path, std::string& problem) {
+    std::vector<unsigned char> bytes;
+    SDL_RWops* rw = MemoryWriter(bytes);
+    if (!rw || IMG_SavePNG_RW(surface, rw, 1) != 0) {
+        problem = IMG_GetError();
+        return false;
+    }
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        problem = std::strerror(errno);
+        return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (!ok) problem = std::strerror(errno);
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        problem = std::strerror(errno);
+    }
+    return ok;
+}
+
+}  // namespace
+
 bool Graphics::SaveScreenshot(const std::string& pngPath, int width) {
-    if (!_renderer) return false;
+    if (!_renderer) {
+        Log::Error("screenshot: nothing is drawn to take it from");
+        return false;
+    }
     SDL_Surface* shot = nullptr;
     Settle();
     if (_headless) {
@@ -350,8 +407,9 @@ bool Graphics::SaveScreenshot(const std::string& pngPath, int width) {
             return false;
         }
     }
-    const bool saved = IMG_SavePNG(out, pngPath.c_str()) == 0;
-    if (!saved) Log::Error("screenshot: cannot write '" + pngPath + "': " + IMG_GetError());
+    std::string problem;
+    const bool saved = WritePng(out, pngPath, problem);
+    if (!saved) Log::Error("screenshot: cannot write '" + pngPath + "': " + problem);
     if (out != shot) SDL_FreeSurface(out);
     if (shot != _canvas) SDL_FreeSurface(shot);
     return saved;

@@ -122,16 +122,47 @@ SDL_Haptic* Open(Device& d) {
     return nullptr;
 }
 
+// Earlier builds kept the player's data in <base>/studio/castle-defence/, under a placeholder
+// name; the game's own folder is <base>/castle-defence/. What is there moves over once, the store
+// last, so a start cut off halfway finds the rest at the next one. A folder that already holds a
+// store keeps it, and the earlier one is left where it is. Returns the folder the data is in.
+std::string MoveEarlierData(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path to = fs::path(folder).parent_path();
+    const fs::path from = to.parent_path() / "studio" / to.filename();
+    if (!fs::is_regular_file(from / "settings.db", ec) ||
+        fs::exists(fs::symlink_status(to / "settings.db", ec)))
+        return folder;
+    for (const auto& entry : fs::directory_iterator(from, ec)) {
+        const fs::path name = entry.path().filename();
+        if (name == "settings.db" || fs::exists(fs::symlink_status(to / name, ec))) continue;
+        fs::rename(entry.path(), to / name, ec);
+    }
+    fs::rename(from / "settings.db", to / "settings.db", ec);
+    if (ec) {
+        Log::Warning("data: cannot move the saved progress from " + from.string() + " to " + to.string() +
+                     " (" + ec.message() + "); it is played where it is");
+        return from.string() + "/";
+    }
+    fs::remove(from, ec);                // only once empty
+    fs::remove(from.parent_path(), ec);  // the same
+    Log::Info("data: moved the saved progress from " + from.string() + " to " + to.string());
+    DataChanged();
+    return folder;
+}
+
 }  // namespace
 
 std::string DataFolder() {
-    char* pref = SDL_GetPrefPath("studio", "castle-defence");
+    // No organisation folder: the game's own name is the whole of it.
+    char* pref = SDL_GetPrefPath("", "castle-defence");
     if (!pref) return "./";
     std::string folder = pref;
     SDL_free(pref);
     if (folder.empty()) return "./";
     if (folder.back() != '/') folder += '/';
-    return folder;
+    return MoveEarlierData(folder);
 }
 
 void Services::SetEventsPath(std::string path) {

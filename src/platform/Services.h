@@ -14,6 +14,7 @@ using EventValue = std::variant<long long, std::string>;
 using EventParams = std::vector<std::pair<std::string, EventValue>>;
 
 // The user's writable data folder with a trailing '/', created if missing; "./" when SDL has none.
+// Data an earlier build kept in <base>/studio/castle-defence/ is moved into it first.
 std::string DataFolder();
 
 class Services {

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -45,6 +47,12 @@ const char* const StatementSql[] = {
 
 SettingsStore* g_current = nullptr;
 
+// SQLite reads a name that starts with "file:" as a URI, whose options (mode, vfs, immutable...)
+// would change what opening it does: a name is only ever a file's.
+std::string plainName(const std::string& path) {
+    return path.starts_with("file:") ? "./" + path : path;
+}
+
 std::string errorText(sqlite3* db, int rc) {
     return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
 }
@@ -59,8 +67,9 @@ std::string jsonString(std::string_view text) {
 }
 
 // Corrupt is damage in the bytes themselves; Unreadable is the machine's doing (rights, a full or
-// failing disk, no memory) and leaves the file where it is.
-enum class Verdict { Valid, Blank, Corrupt, Unreadable };
+// failing disk, no memory, a path that is not a file) and leaves the file where it is, as Newer
+// does: a store a later version of the game wrote is sound, only not ours to change.
+enum class Verdict { Valid, Blank, Corrupt, Unreadable, Newer };
 
 struct Inspection {
     Verdict verdict = Verdict::Corrupt;
@@ -138,6 +147,12 @@ Inspection examine(sqlite3* db) {
         look.problem = "not a settings database";
         return look;
     }
+    if (version > SchemaVersion) {
+        look.verdict = Verdict::Newer;
+        look.problem = "schema version " + std::to_string(version) + ", this version reads " +
+                       std::to_string(SchemaVersion);
+        return look;
+    }
     if (version != SchemaVersion) {
         look.problem =
             "schema version " + std::to_string(version) + ", expected " + std::to_string(SchemaVersion);
@@ -203,6 +218,29 @@ private:
     std::string _dir, _file;
 };
 
+// A connection that only reads a store in WAL mode makes its -wal and -shm when they are missing,
+// and leaves them when it closes: they would follow a damaged file aside, and made beside a
+// read-only file they are read-only too and stop every write once the file is not.
+class SideFiles {
+public:
+    explicit SideFiles(const std::string& path) : _path(path) {
+        std::error_code ec;
+        _before = fs::exists(fs::symlink_status(path + "-wal", ec)) ||
+                  fs::exists(fs::symlink_status(path + "-shm", ec));
+    }
+    // Once every connection that made them is closed: an empty log holds nothing.
+    void RemoveNew() const {
+        std::error_code ec;
+        if (_before || fs::file_size(_path + "-wal", ec) != 0 || ec) return;
+        fs::remove(_path + "-wal", ec);
+        fs::remove(_path + "-shm", ec);
+    }
+
+private:
+    std::string _path;
+    bool _before = false;
+};
+
 bool needsWriteToRead(int code) {
     return code == SQLITE_READONLY_ROLLBACK || code == SQLITE_READONLY_RECOVERY ||
            code == SQLITE_READONLY_CANTINIT || code == SQLITE_READONLY_DIRECTORY || code == SQLITE_CANTOPEN;
@@ -214,12 +252,16 @@ bool needsWriteToRead(int code) {
 Inspection inspect(const std::string& path, ScratchCopy& scratch) {
     Inspection look;
     std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        look.problem = "a folder, not a file";
+    // Only a file is ever opened, moved or written: a folder or a device named by mistake is left
+    // exactly as it is.
+    if (const fs::file_status st = fs::status(path, ec); !ec && !fs::is_regular_file(st)) {
+        look.verdict = Verdict::Unreadable;
+        look.problem = fs::is_directory(st) ? "a folder, not a file" : "not a regular file";
         return look;
     }
+    const SideFiles sides(path);
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    int rc = sqlite3_open_v2(plainName(path).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK) {
         look.verdict = Verdict::Unreadable;
         look.problem = systemReason(db, rc);
@@ -229,6 +271,7 @@ Inspection inspect(const std::string& path, ScratchCopy& scratch) {
     sqlite3_busy_timeout(db, 2000);
     look = examine(db);
     sqlite3_close(db);
+    sides.RemoveNew();
     if (look.verdict != Verdict::Unreadable || !needsWriteToRead(look.code)) return look;
 
     std::string error;
@@ -275,6 +318,29 @@ std::string moveAside(const std::string& path, std::string& error) {
         if (fs::exists(fs::symlink_status(side, ec))) fs::rename(side, target + suffix, ec);
     }
     return target;
+}
+
+// Side files an earlier run made beside the store while it was read-only stay read-only after the
+// store itself is writable again, and then every write fails. The game's own (same owner) are given
+// the store's rights back; anyone else's are left alone. True when one was changed.
+bool mendSideFiles(const std::string& path) {
+#ifdef _WIN32
+    (void)path;
+    return false;
+#else
+    struct stat store {};
+    if (::stat(path.c_str(), &store) != 0 || ::access(path.c_str(), W_OK) != 0) return false;
+    bool mended = false;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::string side = path + suffix;
+        struct stat st {};
+        if (::lstat(side.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+            ::access(side.c_str(), W_OK) == 0)
+            continue;
+        mended = ::chmod(side.c_str(), store.st_mode & 0777) == 0 || mended;
+    }
+    return mended;
+#endif
 }
 
 }  // namespace
@@ -348,7 +414,22 @@ bool SettingsStore::Open(const std::string& path) {
         return true;
     }
 
+    if (look.verdict == Verdict::Newer) {
+        // Its values, if they still read as ours, so the player sees their progress; nothing is kept.
+        std::string copyError;
+        if (!(scratch.Make(path, copyError) && OpenMemory(scratch.File()))) OpenMemory();
+        Log::Error("settings: " + path + " comes from a newer version of the game (" + look.problem +
+                   "); it is left untouched and settings live in memory this run");
+        return false;
+    }
+
     if (OpenFile(path, look.verdict == Verdict::Blank, problem)) return true;
+    if (look.verdict == Verdict::Valid && mendSideFiles(path) && OpenFile(path, false, problem)) {
+        Log::Info("settings: " + path +
+                  "'s -wal and -shm files were left read-only by an earlier run; "
+                  "they are writable again");
+        return true;
+    }
     // Sound but not writable (a read-only folder or file): play on with what it holds.
     std::string copyError;
     if (look.verdict == Verdict::Valid && scratch.Make(path, copyError) && OpenMemory(scratch.File())) {
@@ -363,7 +444,15 @@ bool SettingsStore::Open(const std::string& path) {
 }
 
 bool SettingsStore::OpenFile(const std::string& file, bool blank, std::string& problem) {
-    int rc = sqlite3_open_v2(file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const SideFiles sides(file);
+    if (OpenWritable(file, blank, problem)) return true;
+    sides.RemoveNew();
+    return false;
+}
+
+bool SettingsStore::OpenWritable(const std::string& file, bool blank, std::string& problem) {
+    int rc =
+        sqlite3_open_v2(plainName(file).c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(_db, 2000);
         rc = sqlite3_exec(_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
@@ -380,7 +469,20 @@ bool SettingsStore::OpenFile(const std::string& file, bool blank, std::string& p
         Close();
         return false;
     }
-    return Prepare(blank, problem);
+    if (!Prepare(blank, problem)) return false;
+    // A store can open for writing and still refuse every write (read-only side files, say): one
+    // empty transaction finds that out now, not at the first kill. Busy is another copy of the game
+    // writing, which later writes wait for.
+    const int began = sqlite3_step(_stmt[Begin]);
+    sqlite3_reset(_stmt[Begin]);
+    if (began == SQLITE_DONE) {
+        Run(_stmt[Commit]);
+    } else if ((began & 0xff) != SQLITE_BUSY) {
+        problem = sqlite3_errmsg(_db);
+        Close();
+        return false;
+    }
+    return true;
 }
 
 bool SettingsStore::Prepare(bool blank, std::string& problem) {
@@ -501,7 +603,7 @@ float SettingsStore::GetFloat(std::string_view key, float def) const {
 void SettingsStore::WarnOnce(std::string_view key, const std::string& problem) const {
     if (_warned.contains(key)) return;
     _warned.emplace(key);
-    Log::Warning("settings: " + jsonString(key) + " " + problem);
+    Log::Warning("settings: " + jsonString(Shortened(key)) + " " + problem);
 }
 
 namespace {
@@ -593,7 +695,7 @@ void SettingsStore::SetInt(std::string_view key, int v) {
 void SettingsStore::SetFloat(std::string_view key, float v) {
     if (!_db) return;
     if (!std::isfinite(v)) {
-        Log::Warning("settings: refused to store " + FormatFloat(v) + " under " + jsonString(key));
+        Log::Warning("settings: refused to store " + FormatFloat(v) + " under " + jsonString(Shortened(key)));
         return;
     }
     sqlite3_stmt* s = _stmt[SetF];

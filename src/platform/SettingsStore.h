@@ -67,7 +67,7 @@ public:
     // The store the game uses; an internal in-memory store until SetCurrent (nullptr goes back).
     static SettingsStore& Current();
     static void SetCurrent(SettingsStore* store);
-    // DataFolder() + "settings.db", i.e. SDL_GetPrefPath("studio", "castle-defence"); else "./settings.db".
+    // DataFolder() + "settings.db", i.e. SDL_GetPrefPath("", "castle-defence"); else "./settings.db".
     static std::string DefaultPath();
 
 private:
@@ -87,6 +87,7 @@ private:
     };
 
     bool OpenFile(const std::string& file, bool blank, std::string& problem);
+    bool OpenWritable(const std::string& file, bool blank, std::string& problem);
     bool Prepare(bool blank, std::string& problem);
     // Empty, or holding what the store file `copyOf` holds (a scratch copy: it may be recovered).
     bool OpenMemory(const std::string& copyOf = {});

@@ -38,10 +38,14 @@ protected:
     RunResult Run(const std::string& args, const fs::path& cwd = {}) { return RunAs({}, args, cwd); }
     // The same under setpriv with `privileges` ("" for none).
     RunResult RunAs(const std::string& privileges, const std::string& args, const fs::path& cwd = {}) {
+        return RunAfter(privileges.empty() ? "" : "setpriv " + privileges, args, cwd);
+    }
+    // The binary as the command after `prefix` (setpriv, env ...).
+    RunResult RunAfter(const std::string& prefix, const std::string& args, const fs::path& cwd = {}) {
         const fs::path out = dir / "stdout", err = dir / "stderr";
-        std::string cmd = (cwd.empty() ? "" : "cd '" + cwd.string() + "' && ") +
-                          (privileges.empty() ? "" : "setpriv " + privileges) + "'" + CD_APP_BINARY + "' " +
-                          args + " >'" + out.string() + "' 2>'" + err.string() + "' </dev/null";
+        std::string cmd = (cwd.empty() ? "" : "cd '" + cwd.string() + "' && ") + prefix + "'" +
+                          CD_APP_BINARY + "' " + args + " >'" + out.string() + "' 2>'" + err.string() +
+                          "' </dev/null";
         int status = std::system(cmd.c_str());
         RunResult r;
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -93,6 +97,12 @@ TEST_F(App, RunsThatCannotDoWhatTheyAreAskedExitNonZeroWithOneLine) {
         {"--screenshot-width 2000" + store,
          "--screenshot-width: expected a width from 1 to 1080, got \"2000\""},
         {"--until lunch" + store, "--until: expected offer or end, got \"lunch\""},
+        // A folder or a device is never taken for the store: it would be moved aside or written over.
+        {"--headless --frames 2 --store '" + dir.string() + "'",
+         "--store: \"" + dir.string() + "\" is a folder, not a settings file"},
+        {"--headless --frames 2 --store /dev/null", "--store: \"/dev/null\" is not a regular file"},
+        {"--store :memory: --dump-store --level 11",
+         "--dump-store plays nothing: it cannot be used with --level"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -107,6 +117,24 @@ TEST_F(App, RunsThatCannotDoWhatTheyAreAskedExitNonZeroWithOneLine) {
         EXPECT_EQ(r.out, "") << "the game did not start";
     }
     EXPECT_FALSE(fs::exists(dir / "none"));
+    EXPECT_TRUE(fs::is_directory(dir)) << "the folder named as a store is where it was";
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+    // Without a display and without --headless SDL would draw offscreen, unseen, at full speed.
+    RunResult unseen =
+        RunAfter("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ", "--store :memory: --frames 2");
+    EXPECT_EQ(unseen.exitCode, 2);
+    EXPECT_EQ(unseen.err.substr(0, unseen.err.find('\n')),
+              "castle-defence: no display found; run it with --headless, e.g. --headless --store :memory: "
+              "--seconds 10 --screenshot shot.png");
+    EXPECT_EQ(unseen.out, "");
+
+    // A screenshot whose every write fails is a run that failed, said once.
+    RunResult full = Run("--headless --store :memory: --frames 2 --screenshot /dev/full");
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_EQ(countLines(full.err, "[error]"), 1) << full.err;
+    EXPECT_EQ(countLines(full.err, "[error] screenshot: cannot write '/dev/full': No space left on device"),
+              1);
 }
 
 TEST_F(App, AScreenshotFolderTheGameMayNotWriteIsRefused) {

@@ -126,6 +126,19 @@ TEST_F(ContentFileTest, FilesPastTheReadersLimitsAreRefusedWithOneLine) {
     }
 }
 
+TEST_F(ContentFileTest, AHugeNameIsCutInItsMessage) {
+    const std::string key(1000000, 'k');
+    ContentFile file = Snippet("{\"" + key + "\": 1, \"deep\": 2}");
+    file.Root().WarnUnknownMembers({"deep"});
+    std::vector<LogLine> lines = Log::Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "content/test.json: " + std::string(60, 'k') + "...: unknown field, ignored");
+    Log::Clear();
+    EXPECT_FALSE(ContentFile::Parse("{\"" + key + "\": " + Nested(70) + "}", "content/test.json"));
+    ASSERT_EQ(Log::Lines().size(), 1u);
+    EXPECT_LT(Log::Lines()[0].text.size(), 200u) << "the path's key is cut too";
+}
+
 TEST_F(ContentFileTest, LoadReadsFilesAndNamesUnreadableOnes) {
     fs::path dir = fs::temp_directory_path() / ("cd-content-" + std::to_string(::getpid()));
     fs::create_directories(dir);

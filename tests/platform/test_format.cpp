@@ -107,4 +107,13 @@ TEST(FormatTest, IntAndAppend) {
     EXPECT_EQ(label, "x3 0.5 1.3");
 }
 
+TEST(FormatTest, ShortenedCutsALongTextBetweenCharacters) {
+    EXPECT_EQ(Shortened("short"), "short");
+    EXPECT_EQ(Shortened(std::string(60, 'k')), std::string(60, 'k'));
+    EXPECT_EQ(Shortened(std::string(1000000, 'k')), std::string(60, 'k') + "...");
+    std::string accents = "x";
+    for (int i = 0; i < 40; ++i) accents += "\u00e9";  // two bytes each: byte 60 is inside one
+    EXPECT_EQ(Shortened(accents), accents.substr(0, 59) + "...");
+}
+
 }  // namespace

@@ -292,11 +292,6 @@ TEST_F(StoreTest, DamagedFilesAreMovedAsideAndReplaced) {
          }},
         {"another program's database",
          [](const fs::path& p) { Sql(p, "CREATE TABLE scores(name TEXT, points INTEGER);"); }},
-        {"a future schema",
-         [](const fs::path& p) {
-             MakeRealStore(p);
-             Sql(p, "PRAGMA user_version=2;");
-         }},
         {"a blank database with a broken free list",
          [](const fs::path& p) {
              Sql(p, "CREATE TABLE t(a); DROP TABLE t;");
@@ -357,6 +352,10 @@ TEST_F(StoreTest, DamagedFilesAreMovedAsideAndReplaced) {
             EXPECT_EQ(ReadBytes(moved + "-wal"), originalWal);
             EXPECT_TRUE(fs::exists(moved + "-journal"));
             EXPECT_FALSE(fs::exists(_path.string() + "-journal"));
+        } else {
+            // Looking at it made none to take along.
+            EXPECT_FALSE(fs::exists(moved + "-wal"));
+            EXPECT_FALSE(fs::exists(moved + "-shm"));
         }
         // NAME.corrupt-YYYYMMDDTHHMMSSZ
         std::string stamp = copies[0].filename().string().substr(std::string("settings.db.corrupt-").size());
@@ -615,15 +614,129 @@ TEST_F(StoreTest, SecondDamageInTheSameSecondGetsItsOwnName) {
     EXPECT_EQ(Log::Count(LogLevel::Error, ""), 2);
 }
 
-TEST_F(StoreTest, AFolderInThePlaceOfTheFileIsMovedAside) {
+TEST_F(StoreTest, AFolderOrADeviceInThePlaceOfTheFileIsNeverTouched) {
     fs::create_directories(_path / "inner");
+    for (const std::string& path : {_path.string(), std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        Log::Clear();
+        SettingsStore s;
+        EXPECT_FALSE(s.Open(path));
+        EXPECT_TRUE(s.InMemory());
+        EXPECT_EQ(Log::Count(LogLevel::Error, "settings: cannot read " + path + " ("), 1);
+        EXPECT_EQ(Log::Lines().size(), 1u);
+        s.SetInt("k", 1);
+        EXPECT_EQ(s.GetInt("k"), 1);
+    }
+    EXPECT_TRUE(fs::is_directory(_path / "inner"));
+    EXPECT_TRUE(CorruptCopies().empty());
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+TEST_F(StoreTest, AStoreFromANewerVersionIsLeftUntouchedAndPlayedFromMemory) {
+    fs::create_directories(_path.parent_path());
+    {
+        SettingsStore s;
+        ASSERT_TRUE(s.Open(_path.string()));
+        s.SetInt("Level", 6);
+    }
+    Sql(_path, "PRAGMA user_version=2;");
+    const std::string bytes = ReadBytes(_path);
     SettingsStore s;
-    EXPECT_TRUE(s.Open(_path.string()));
-    ASSERT_EQ(CorruptCopies().size(), 1u);
-    EXPECT_TRUE(fs::is_directory(CorruptCopies()[0] / "inner"));
-    EXPECT_EQ(Log::Count(LogLevel::Error, ""), 1);
-    s.SetInt("k", 1);
-    EXPECT_EQ(s.GetInt("k"), 1);
+    EXPECT_FALSE(s.Open(_path.string()));
+    EXPECT_TRUE(s.InMemory());
+    EXPECT_EQ(s.GetInt("Level"), 6) << "what it holds, as far as it reads";
+    s.SetInt("Level", 7);
+    EXPECT_EQ(Log::Count(LogLevel::Error, "comes from a newer version of the game"), 1);
+    EXPECT_EQ(Log::Lines().size(), 1u);
+    s.Close();
+    EXPECT_EQ(ReadBytes(_path), bytes);
+    EXPECT_TRUE(CorruptCopies().empty());
+    EXPECT_EQ(Listing(_path.parent_path()), std::vector<std::string>{"settings.db"});
+}
+
+// A run on a read-only store once left read-only side files beside it, and every later run, with
+// the store writable again, opened without a word and then failed every write.
+TEST_F(StoreTest, AStoreOnceReadOnlyTakesWritesAgainOnceItIsWritable) {
+    fs::create_directories(_path.parent_path());
+    {
+        SettingsStore s;
+        ASSERT_TRUE(s.Open(_path.string()));
+        s.SetInt("Level", 4);
+    }
+    GiveAway(_path);
+    GiveAway(_path.parent_path());
+    const std::string path = _path.string();
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    std::string why;
+    bool ran = RunWithoutPrivileges(
+        [&] {
+            SettingsStore s;
+            EXPECT_FALSE(s.Open(path));
+            EXPECT_EQ(s.GetInt("Level"), 4);
+            EXPECT_EQ(Log::Lines().size(), 1u);
+        },
+        why);
+    if (!ran) GTEST_SKIP() << why;
+    EXPECT_EQ(Listing(_path.parent_path()), std::vector<std::string>{"settings.db"})
+        << "nothing left beside it";
+
+    // The side files as an earlier version left them, the store writable again.
+    auto sideFiles = [&](bool ours) {
+        WriteBytes(path + "-wal", "");
+        WriteBytes(path + "-shm", std::string(32768, '\0'));
+        for (const char* side : {"-wal", "-shm"}) {
+            if (ours) GiveAway(path + side);
+            ASSERT_EQ(::chmod((path + side).c_str(), 0444), 0);
+        }
+    };
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    sideFiles(true);
+    RunWithoutPrivileges(
+        [&] {
+            SettingsStore s;
+            EXPECT_TRUE(s.Open(path));
+            EXPECT_FALSE(s.InMemory());
+            s.SetInt("Level", 5);
+            s.Close();
+            ASSERT_TRUE(s.Open(path));
+            EXPECT_EQ(s.GetInt("Level"), 5) << "written to the file";
+            EXPECT_EQ(Log::Count(LogLevel::Error, ""), 0) << Log::Lines().back().text;
+        },
+        why);
+
+    // Someone else's cannot be mended: said once, at the start, and played from memory.
+    if (::geteuid() != 0) return;
+    sideFiles(false);
+    RunWithoutPrivileges(
+        [&] {
+            SettingsStore s;
+            EXPECT_FALSE(s.Open(path));
+            EXPECT_TRUE(s.InMemory());
+            EXPECT_EQ(s.GetInt("Level"), 5);
+            ASSERT_EQ(Log::Lines().size(), 1u);
+            EXPECT_EQ(Log::Lines()[0].text.rfind("settings: cannot write " + path + " (", 0), 0u)
+                << Log::Lines()[0].text;
+            s.SetInt("Level", 6);
+            EXPECT_EQ(Log::Lines().size(), 1u) << "nothing more about it";
+        },
+        why);
+}
+
+TEST_F(StoreTest, ANameThatReadsAsAUriIsStillAFileName) {
+    fs::create_directories(_dir);
+    const fs::path was = fs::current_path();
+    fs::current_path(_dir);
+    const std::string name = "file:settings.db?mode=memory";
+    {
+        SettingsStore s;
+        EXPECT_TRUE(s.Open(name));
+        s.SetInt("Level", 3);
+    }
+    SettingsStore s;
+    EXPECT_TRUE(s.Open(name));
+    EXPECT_EQ(s.GetInt("Level"), 3) << "kept in the file of that name, not in memory";
+    fs::current_path(was);
+    EXPECT_TRUE(fs::is_regular_file(_dir / name));
 }
 
 TEST_F(StoreTest, EmptyFileIsAFreshStore) {
@@ -671,16 +784,51 @@ TEST_F(StoreTest, CurrentFallsBackToAnInMemoryStore) {
     builtIn.DeleteAll();
 }
 
-TEST_F(StoreTest, DefaultPathIsInTheUsersDataFolder) {
+// The default path with XDG_DATA_HOME at the test's folder.
+std::string DefaultPathIn(const fs::path& dir) {
     const char* old = std::getenv("XDG_DATA_HOME");
     std::string saved = old ? old : "";
-    ::setenv("XDG_DATA_HOME", _dir.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
     std::string path = SettingsStore::DefaultPath();
     if (old)
         ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else
         ::unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(path, (_dir / "studio" / "castle-defence" / "settings.db").string());
+    return path;
+}
+
+TEST_F(StoreTest, DefaultPathIsInTheUsersDataFolder) {
+    EXPECT_EQ(DefaultPathIn(_dir), (_dir / "castle-defence" / "settings.db").string());
+}
+
+TEST_F(StoreTest, ASaveInTheEarlierDataFolderMovesIntoTheGamesOwn) {
+    const fs::path earlier = _dir / "studio" / "castle-defence";
+    fs::create_directories(earlier);
+    {
+        SettingsStore s;
+        ASSERT_TRUE(s.Open((earlier / "settings.db").string()));
+        s.SetInt("Level", 7);
+        s.SetFloat("CoinsCurrent", 1234);
+    }
+    WriteBytes(earlier / "events.jsonl", "{\"event\":\"mission_started\"}\n");
+    const std::string path = DefaultPathIn(_dir);
+    EXPECT_EQ(path, (_dir / "castle-defence" / "settings.db").string());
+    EXPECT_FALSE(fs::exists(_dir / "studio")) << "nothing left behind";
+    EXPECT_EQ(ReadBytes(_dir / "castle-defence" / "events.jsonl"), "{\"event\":\"mission_started\"}\n");
+    SettingsStore s;
+    ASSERT_TRUE(s.Open(path));
+    EXPECT_EQ(s.GetInt("Level"), 7);
+    EXPECT_EQ(s.GetFloat("CoinsCurrent"), 1234);
+    s.SetInt("Level", 8);
+    s.Close();
+
+    // Once the game's own folder holds a store, an earlier one (a second copy, say) stays put.
+    fs::create_directories(earlier);
+    WriteBytes(earlier / "settings.db", "older");
+    EXPECT_EQ(DefaultPathIn(_dir), path);
+    EXPECT_EQ(ReadBytes(earlier / "settings.db"), "older");
+    ASSERT_TRUE(s.Open(path));
+    EXPECT_EQ(s.GetInt("Level"), 8);
 }
 
 }  // namespace
