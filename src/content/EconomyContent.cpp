@@ -184,6 +184,8 @@ bool ReadEconomyScreens(const ContentFile& file, EconomyContent& out) {
         s.levelTitle = NonEmpty(start["title"]);
         s.upgradesTitle = start["upgradesTitle"].String("");
         s.hint = start["hint"].String("");
+        s.damagedSave = start["damagedSave"].String("");
+        s.unsavedProgress = start["unsavedProgress"].String("");
         s.startButton = NonEmpty(start["startButton"]);
         ContentNode l = start["layout"];
         if (l.RequireObject()) {

@@ -48,6 +48,8 @@ struct EconomyScreensContent {
     CanvasBox startPanel;
     std::string levelTitle;  // "{0}" stands for the level number shown to the player
     std::string upgradesTitle, hint, startButton;
+    // Said in the hint's place on the first start panel after the store could not be used as it was.
+    std::string damagedSave, unsavedProgress;
     std::string tutorialTitle, tutorialBody, tutorialButton;
     CanvasBox offerPanel;
     std::string offerTitle, shuffleButton;

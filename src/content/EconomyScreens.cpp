@@ -20,6 +20,7 @@
 #include "platform/Canvas.h"
 #include "platform/CanvasGroup.h"
 #include "platform/Log.h"
+#include "platform/SettingsStore.h"
 #include "platform/Time.h"
 #include "platform/Toggle.h"
 #include "platform/UIParticles.h"
@@ -196,7 +197,16 @@ void BuildStartPanel(Scene& s, Transform* canvas, const EconomyContent& content,
     }
     hub.UpgradeUI = upgrades;
 
-    if (!look.hint.empty()) Label(s, "Hint", c, look.hint, l.hint);
+    // The first start panel after the store could not be used as it was says so, once, in the hint's
+    // place: a player who finds level 1 again should know why.
+    const SettingsStore::Notice notice = SettingsStore::Current().TakeNotice();
+    const std::string& said = notice == SettingsStore::Notice::Damaged   ? look.damagedSave
+                              : notice == SettingsStore::Notice::NotKept ? look.unsavedProgress
+                                                                         : look.hint;
+    if (!said.empty()) {
+        Text* shown = Label(s, "Hint", c, said, l.hint);
+        if (&said != &look.hint) shown->color = look.gold;
+    }
     Button* go = ui::SpriteButton(s, "StartButton", c, look.startButton, With(l.start, look.buttonSprite));
     go->onClick.AddListener(
         [] {

@@ -106,7 +106,7 @@ int init::getrandomlevel(int currentlevel, int /*fakelevel*/) {
 
 void init::nextlevel() {
     const int target = LevelToLoad();
-    platform::Log::Info(std::to_string(target));
+    platform::Log::Detail(std::to_string(target));
     if (platform::Engine* e = platform::Engine::Current()) e->LoadScene(target);
 }
 

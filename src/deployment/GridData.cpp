@@ -8,7 +8,7 @@ namespace game {
 GridData::GridData(const GridData&) = default;
 
 void GridData::Fill(DraggableItem* k) {
-    platform::Log::Info("FillingGrid");
+    platform::Log::Detail("FillingGrid");
     objectOnGrid = k;
     isFilled = true;
     Tint(FilledColor);

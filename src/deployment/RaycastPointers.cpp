@@ -70,7 +70,7 @@ void RaycastPointers::SwitchGrid(bool k) {
 }
 
 void RaycastPointers::OnEndDrag(bool allhit) {
-    platform::Log::Info("EndDrag");
+    platform::Log::Detail("EndDrag");
     SwitchGrid(allhit);
 }
 

@@ -131,7 +131,7 @@ void TroopCardInteractable::SpawnTroopAtPointer(Vector2 pointerPosition) {
     }
     if (audiomanager* audio = audiomanager::Instance()) audio->PlayWeaponSound(WeaponType::Pistol);
     if (troopLoader) troopLoader->ConsumeMeat(Cost);
-    platform::Log::Info("Spawned troop at pointer.");
+    platform::Log::Detail("Spawned troop at pointer.");
 }
 
 }  // namespace game

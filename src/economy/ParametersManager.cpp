@@ -77,7 +77,7 @@ int ParametersManager::ShuffleChanceBasedPowerup(UpgradeType type) {
 }
 
 void ParametersManager::HandleCastleMaxHealth(float currentval, float /*lastval*/) {
-    platform::Log::Info("Increase: " + platform::FormatFloat(currentval));
+    platform::Log::Detail("Increase: " + platform::FormatFloat(currentval));
     if (GameManager* gm = GameManager::Instance(); gm && gm->baseCastle)
         gm->baseCastle->IncreaseMaxHealthByValue(currentval);
 }

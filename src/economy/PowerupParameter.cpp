@@ -16,7 +16,7 @@ void PowerupParameter::Initialize(std::function<void(float, float)> claimAction,
 }
 
 void PowerupParameter::IncrementValue(float value) {
-    platform::Log::Info("IncrementingValueBy " + platform::FormatFloat(value));
+    platform::Log::Detail("IncrementingValueBy " + platform::FormatFloat(value));
     currentValue += value;
     onClaimAction.Raise(currentValue, currentValue - value);
 }
@@ -25,7 +25,7 @@ void PowerupParameter::IncreaseByPercent(float percent) {
     float increase = percent;
     if (defaultValue != 0) {
         increase = percent / 100.f * defaultValue;
-        platform::Log::Info(platform::FormatFloat(increase));
+        platform::Log::Detail(platform::FormatFloat(increase));
     }
     IncrementValue(increase);
 }

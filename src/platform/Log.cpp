@@ -34,13 +34,17 @@ const char* prefix(LogLevel level) {
 }  // namespace
 
 void Log::Write(LogLevel level, std::string_view text) {
+    Write(level, text, true);
+}
+
+void Log::Write(LogLevel level, std::string_view text, bool echo) {
     Ring& r = ring();
     LogLine& slot = r.lines[r.next];
     slot.level = level;
     slot.text.assign(text);  // reuses the slot's buffer once the ring has wrapped
     r.next = (r.next + 1) % Capacity;
     if (r.count < Capacity) ++r.count;
-    if (r.echo && level >= r.minEcho) {
+    if (echo && r.echo && level >= r.minEcho) {
         std::fprintf(stderr, "[%s] %.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Three-level plain-text log: every line goes to stderr and to a ring buffer that tests read.
+// Three-level plain-text log: every line goes to a ring buffer that tests read, and to stderr
+// unless it is a Detail.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@ public:
     static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
     static void Error(std::string_view text) { Write(LogLevel::Error, text); }
     static void Write(LogLevel level, std::string_view text);
+    // An information line of the game's own bookkeeping ("EndDrag", a bare number): kept for whoever
+    // reads the log, never echoed, since it tells a player or a tester watching the console nothing.
+    static void Detail(std::string_view text) { Write(LogLevel::Info, text, false); }
+    static void Write(LogLevel level, std::string_view text, bool echo);
 
     // Oldest first; at most Capacity lines are kept.
     static std::vector<LogLine> Lines();

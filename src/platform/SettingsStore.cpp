@@ -367,11 +367,18 @@ bool SettingsStore::Open(const std::string& path) {
     RecycleStoreMemory();
     Close();
     _path = path;
+    _notice = Notice::None;
     if (path.empty() || path == MemoryPath) {
         OpenMemory();
         return IsOpen();
     }
+    const bool opened = OpenPath(path);
+    // Whatever kept the file out of reach has said why in its line; the player hears it in words.
+    if (!opened && _notice == Notice::None) _notice = Notice::NotKept;
+    return opened;
+}
 
+bool SettingsStore::OpenPath(const std::string& path) {
     std::error_code ec;
     fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);  // a failure shows when the file is made
@@ -404,6 +411,7 @@ bool SettingsStore::Open(const std::string& path) {
             OpenMemory();
             return false;
         }
+        _notice = Notice::Damaged;
         if (!OpenFile(path, true, problem)) {
             Log::Error(damage + "; moved it to " + movedTo + " but cannot create a new one (" + problem +
                        "); settings live in memory this run");

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -30,6 +31,11 @@ public:
     void Close();
     bool IsOpen() const { return _db != nullptr; }
     bool InMemory() const { return _inMemory; }
+    // What the player should be told of the last Open, once: the first call after it returns it,
+    // later ones None. Damaged: the file was moved aside and progress starts again. NotKept: the
+    // store lives in memory though a file was asked for, so this run's progress is lost at exit.
+    enum class Notice { None, Damaged, NotKept };
+    Notice TakeNotice() { return std::exchange(_notice, Notice::None); }
     const std::string& Path() const { return _path; }  // as given to Open, even when in memory
 
     // Kinds do not convert: GetInt on a float key (and GetFloat on an int key) returns `def`.
@@ -86,6 +92,7 @@ private:
         StatementCount
     };
 
+    bool OpenPath(const std::string& path);  // Open for a file
     bool OpenFile(const std::string& file, bool blank, std::string& problem);
     bool OpenWritable(const std::string& file, bool blank, std::string& problem);
     bool Prepare(bool blank, std::string& problem);
@@ -104,6 +111,7 @@ private:
     sqlite3_stmt* _stmt[StatementCount] = {};
     std::string _path;
     bool _inMemory = false;
+    Notice _notice = Notice::None;
     mutable bool _failing = false;                       // a failing disk reports once, not on every call
     mutable std::set<std::string, std::less<>> _warned;  // keys whose stored value was out of bounds
     int _batchDepth = 0;

@@ -64,8 +64,8 @@ void SettingsPanel::initSettings() {
     const bool haptics = ShouldVibrate();
     if (soundToggle) soundToggle->SetIsOnWithoutNotify(!sound);
     if (hapticsToggle) hapticsToggle->SetIsOnWithoutNotify(!haptics);
-    platform::Log::Info(TrueFalse(sound));
-    platform::Log::Info(TrueFalse(haptics));
+    platform::Log::Detail(TrueFalse(sound));
+    platform::Log::Detail(TrueFalse(haptics));
     SetMasterOn(sound);
     const float volume = Volume();
     if (volumeSlider) volumeSlider->SetValueWithoutNotify(volume);

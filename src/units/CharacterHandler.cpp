@@ -480,7 +480,7 @@ void CharacterHandler::DisableCharacter() {
 }
 
 void CharacterHandler::InstantDisableCharacter() {
-    Log::Info("DisablingCharacter");
+    Log::Detail("DisablingCharacter");
     LeaveField();
 }
 

@@ -89,7 +89,7 @@ void WaveManager::StopCurrentWave() {
     if (!waveRoutine) return;
     StopRoutine(waveRoutine);
     waveRoutine = 0;
-    Log::Info("Wave stopped abruptly.");
+    Log::Detail("Wave stopped abruptly.");
 }
 
 float WaveManager::WaveProgress() const {

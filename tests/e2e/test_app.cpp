@@ -176,6 +176,8 @@ TEST_F(App, FirstLaunchStoresTheNewPlayersCounters) {
     RunResult r = Run("--headless --store '" + Store() + "' --seconds 1");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("scene: loading 1 behind a 0.3 s fade"), std::string::npos);
+    // The game's bookkeeping stays in its log: a bare "True" tells the one watching nothing.
+    EXPECT_EQ(countLines(r.err, "[info] True") + countLines(r.err, "[info] False"), 0) << r.err;
     RunResult dump = Run("--store '" + Store() + "' --dump-store");
     EXPECT_EQ(dump.exitCode, 0);
     EXPECT_EQ(dump.out, "{\"Level\":1,\"NewPlayer\":1}\n");

@@ -2,6 +2,7 @@
 // every control pressed through injected pointer input, restarts over the same settings file.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,20 @@ TEST_F(GameFlow, PanelsShowTheLevelsClearedNotTheSceneDrawnByTheLoop) {
     EXPECT_EQ(Text("HUD/WaveDisplay/LevelCaption"), "Level 6");
     EXPECT_EQ(Text("Screens/FailPanel/Card/Level"), "Level 6");
     EXPECT_EQ(Text("Screens/WinPanel/Card/Level"), "Level 6 cleared");
+}
+
+TEST_F(GameFlow, ASaveThatWasDamagedIsToldOnceOnTheStartPanel) {
+    ASSERT_TRUE(loaded);
+    Launch();
+    const std::string hint = Text("Canvas/StartUI/Card/Hint");
+    engine.ActiveScene().Clear();
+    store.Close();
+    std::ofstream(StorePath(), std::ios::binary) << "not a store any more";
+    Launch();
+    EXPECT_EQ(Text("Canvas/StartUI/Card/Hint"),
+              "Your saved progress was damaged. The old file is kept; progress starts again.");
+    Launch();
+    EXPECT_EQ(Text("Canvas/StartUI/Card/Hint"), hint) << "the next start has nothing to tell";
 }
 
 TEST_F(GameFlow, TheWaveDisplayFollowsTheLevelsWaves) {
