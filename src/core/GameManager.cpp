@@ -95,9 +95,20 @@ void GameManager::StartWave() {
     OnZombiesDied.Add<&GameManager::ZombiesCountTracker>(this);
 }
 
+bool GameManager::Decide(BattleEnd why) {
+    if (Decided() || why == BattleEnd::None) return false;
+    endedBy = why;
+    return true;
+}
+
 void GameManager::BattleOver(bool isPlayerCastleDestroyed) {
+    // A second end (the other castle falling within the first one's two seconds) would open a
+    // second panel over the first.
+    if (battleOutcome != 0) return;
+    Decide(isPlayerCastleDestroyed ? BattleEnd::PlayerCastle : BattleEnd::EnemyCastle);
+    isPlayerCastleDestroyed = endedBy != BattleEnd::EnemyCastle;
     gameStarted = false;
-    if (battleOutcome == 0) battleOutcome = isPlayerCastleDestroyed ? -1 : 1;
+    battleOutcome = isPlayerCastleDestroyed ? -1 : 1;
     if (waveManager) waveManager->StopCurrentWave();
     if (CanvasData* canvas = CanvasData::Instance()) {
         if (isPlayerCastleDestroyed) {
@@ -110,7 +121,8 @@ void GameManager::BattleOver(bool isPlayerCastleDestroyed) {
 }
 
 void GameManager::ZombiesCountTracker(CharacterHandler* /*k*/) {
-    ++netZombiesKilled;
+    // The result panel has shown its count: a later kill must not make the store disagree with it.
+    if (battleOutcome == 0) ++netZombiesKilled;
 }
 
 void GameManager::AddItemToActivePlayerList(IUnit* player) {

@@ -2,6 +2,7 @@
 // The level's battle controller: scene-wide references, the live-unit registries, the battle
 // lifecycle and the three persisted upgrade values. The components it reaches in higher folders are
 // held through their interfaces (core/Interfaces.h); the concrete class is named beside each.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,9 @@
 #include "platform/Event.h"
 
 namespace game {
+
+// What decided a battle: a castle fell, or a zombie got past the player's castle onto the line.
+enum class BattleEnd : std::int32_t { None, EnemyCastle, PlayerCastle, AreaLine };
 
 class GameManager : public Singleton<GameManager> {
     PLATFORM_COMPONENT(GameManager)
@@ -27,6 +31,8 @@ public:
     bool gameStarted = false;
     // How the last battle of this scene ended, for the run summary: 0 still going, 1 won, -1 lost.
     int battleOutcome = 0;
+    // The first castle to fall, or the line, decides; the result panel follows up to 2 s later.
+    BattleEnd endedBy = BattleEnd::None;
     int netZombiesKilled = 0;
     // Coins kills paid beyond their two under double coins: the result panels show them apart, since
     // the coins collected there are kills x 2.
@@ -62,6 +68,11 @@ public:
 
     void StartBattle();
     void StartWave();
+    // The battle is decided now (its panel may come later). False when it already was: the first
+    // says how it ended.
+    bool Decide(BattleEnd why);
+    bool Decided() const { return endedBy != BattleEnd::None; }
+    // Opens the panel the deciding event calls for; once per battle.
     void BattleOver(bool isPlayerCastleDestroyed);
     void ZombiesCountTracker(CharacterHandler* k);
 

@@ -140,10 +140,13 @@ public:
     virtual void StopCurrentWave() = 0;
     virtual int WavesCount() const = 0;
     virtual int CurrentWave() const = 0;
+    // The wave being played, counted from 1 from the moment it starts; 0 before the first.
+    virtual int WavesStarted() const = 0;
     virtual float WaveProgress() const = 0;
-    // Its OnWaveOver and OnWaveProgressed fields.
+    // Its OnWaveOver, OnWaveProgressed and OnWaveStarted fields.
     virtual platform::Event<>& GetOnWaveOver() = 0;
     virtual platform::Event<>& GetOnWaveProgressed() = 0;
+    virtual platform::Event<>& GetOnWaveStarted() = 0;
 };
 
 // A result panel (FailPanel, WinPanel), opened by BattleOver.

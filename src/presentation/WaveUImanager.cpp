@@ -1,5 +1,7 @@
 #include "presentation/WaveUImanager.h"
 
+#include <algorithm>
+
 #include "platform/Event.h"
 
 namespace game {
@@ -10,15 +12,19 @@ void WaveUImanager::InitializeUIs(IWaves* k) {
     if (!k) return;
     k->GetOnWaveOver().Add<&WaveUImanager::OnWavesOver>(this);
     k->GetOnWaveProgressed().Add<&WaveUImanager::OnWaveProgressed>(this);
+    k->GetOnWaveStarted().Add<&WaveUImanager::RefreshUIs>(this);
     RefreshUIs();
 }
 
 void WaveUImanager::RefreshUIs() {
     if (CustomImageSlider) CustomImageSlider->setfillamount(0);
     IWaves* waves = wavemanager.get();
-    if (WavesText && waves)
-        WavesText->text =
-            std::to_string(waves->CurrentWave() + 1) + "/" + std::to_string(waves->WavesCount());
+    // The wave being played, from the moment it starts coming (the first before the battle).
+    if (WavesText && waves) {
+        const int count = waves->WavesCount();
+        const int playing = std::clamp(waves->WavesStarted(), 1, std::max(count, 1));
+        WavesText->text = std::to_string(playing) + "/" + std::to_string(count);
+    }
 }
 
 void WaveUImanager::OnWavesOver() {
@@ -34,6 +40,7 @@ void WaveUImanager::Unbind() {
     if (IWaves* old = wavemanager.get()) {
         old->GetOnWaveOver().Remove<&WaveUImanager::OnWavesOver>(this);
         old->GetOnWaveProgressed().Remove<&WaveUImanager::OnWaveProgressed>(this);
+        old->GetOnWaveStarted().Remove<&WaveUImanager::RefreshUIs>(this);
     }
     wavemanager = nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The wave display of the HUD: the label k/N and the bar that fills as the current wave spawns.
+// The wave display of the HUD: the label k/N (the wave being played, from the moment it starts) and
+// the bar that fills as the current wave spawns.
 #include <string>
 
 #include "core/Interfaces.h"

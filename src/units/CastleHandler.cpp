@@ -126,6 +126,9 @@ void CastleHandler::ReduceHealth(float damageValue) {
 void CastleHandler::DestroyThis() {
     if (!_isalive) return;
     if (collider) collider->SetEnabled(false);
+    if (GameManager* gm = GameManager::Instance())
+        gm->Decide(castleTeam == CharacterTeam::PlayerTeam ? BattleEnd::PlayerCastle
+                                                           : BattleEnd::EnemyCastle);
     Invoke("DelayedInvoke", 2.f);
     _isalive = false;
     OnCastleDestroyed.Raise();

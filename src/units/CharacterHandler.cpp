@@ -442,18 +442,18 @@ void CharacterHandler::CharacterDied() {
     if (_isAttacking) StopAttacking();
     if (isCharacterMoveable && aiAgent) aiAgent->SetEnabled(false);
     _initialized = false;
-    if (platform::Transform* opponent = opponentTransform.get())
-        if (CharacterHandler* c = opponent->gameObject()->GetComponent<CharacterHandler>())
-            c->CHARACTER_DIED.Remove<&CharacterHandler::OnTargetEnemyDies>(this);
+    StopListeningToOpponent();
     if (animator) animator->SetTrigger("Death");
     if (characterCollider) characterCollider->SetEnabled(false);
     if (characterCanvas) characterCanvas->gameObject()->SetActive(false);
     if (detectionSensor) detectionSensor->gameObject()->SetActive(false);
     currentTargetTransform = nullptr;
     opponentTransform = nullptr;
-    if (characterTeam == CharacterTeam::EnemyTeam) {
+    GameManager* gm = GameManager::Instance();
+    // Once the result panel is up the battle's count and coins are closed: a zombie that falls
+    // then pays nothing, counts for nothing and opens no offer.
+    if (characterTeam == CharacterTeam::EnemyTeam && !(gm && gm->battleOutcome != 0)) {
         const Vector3 position = transform()->Position();
-        GameManager* gm = GameManager::Instance();
         if (gm) gm->OnZombiesDied.Raise(this);
         if (CanvasData* canvas = CanvasData::Instance()) canvas->PlayCoin(position);
         // The double-coin powerup pays double until its wave is cleared (the last kill of the wave
@@ -484,9 +484,26 @@ void CharacterHandler::InstantDisableCharacter() {
     LeaveField();
 }
 
+void CharacterHandler::StopListeningToOpponent() {
+    if (platform::Transform* opponent = opponentTransform.get())
+        if (CharacterHandler* c = opponent->gameObject()->GetComponent<CharacterHandler>())
+            c->CHARACTER_DIED.Remove<&CharacterHandler::OnTargetEnemyDies>(this);
+}
+
+void CharacterHandler::ForgetFoes() {
+    StopListeningToOpponent();
+    currentTargetTransform = nullptr;
+    opponentTransform = nullptr;
+    opponentsInSight.clear();
+    connectedCharacters.clear();
+    StopAttacking();
+}
+
 void CharacterHandler::LeaveField() {
     _initialized = false;
     _isCharacterAlive = false;
+    // Its next life must not walk to this one's foe, nor stop when that foe falls.
+    ForgetFoes();
     CHARACTER_DIED.Raise(this);
     gameObject()->SetActive(false);
     LeaveRegistry();
@@ -508,10 +525,8 @@ void CharacterHandler::OnTakenFromPool() {
     _handedBack = false;
     CancelInvoke("ReturnToPool");
     CancelInvoke("RetireIfIdle");
-    opponentsInSight.clear();
-    connectedCharacters.clear();
+    ForgetFoes();
     canMultiply = _designCanMultiply;
-    attackCooldownTimer = 0;
     // What its first run did for a unit that joins the battle by itself.
     GameManager* gm = GameManager::Instance();
     if (initOnStart && gm && gm->gameStarted) InitCharacter(0);

@@ -151,6 +151,10 @@ private:
     // Gone without a death: listeners let go of it, the registry forgets it, its object goes back to
     // the pool.
     void LeaveField();
+    // Off the death event of the opponent it adopted.
+    void StopListeningToOpponent();
+    // Target, opponent (and its death listener), sight and contacts of a life that is over.
+    void ForgetFoes();
 
     std::vector<platform::Ref<platform::Transform>> connectedCharacters;
     float _health = 0;

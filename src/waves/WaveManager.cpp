@@ -36,6 +36,7 @@ void WaveManager::StartNextWave() {
     ++_wavesStarted;
     _clearedThisWave = false;
     waveRoutine = StartRoutine(SpawnWave(lastWaveCached, row));
+    OnWaveStarted.Raise();
 }
 
 platform::Routine WaveManager::SpawnWave(Wave wave, int row) {
@@ -74,14 +75,18 @@ void WaveManager::CheckWaveStatus(CharacterHandler* /*killedZombie*/) {
 }
 
 void WaveManager::WaveCleared() {
-    if (GameManager* gm = GameManager::Instance()) {
-        gm->doubleCoinPowerup = false;
-        gm->doubleDamagePowerup = false;
+    if (GameManager* manager = GameManager::Instance()) {
+        manager->doubleCoinPowerup = false;
+        manager->doubleDamagePowerup = false;
     }
     if (_wavesStarted > 0 && !_clearedThisWave) {
         _clearedThisWave = true;
         ++_wavesCleared;
     }
+    // A decided battle offers nothing: the offer would stand behind (or stop the clock before) the
+    // result panel.
+    const GameManager* gm = GameManager::Instance();
+    if (gm && gm->Decided()) return;
     if (CanvasData* canvas = CanvasData::Instance()) canvas->InitializePowerupContainer();
 }
 

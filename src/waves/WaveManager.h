@@ -31,6 +31,7 @@ public:
     platform::RoutineId waveRoutine = 0;
     platform::Event<> OnWaveOver;        // a wave's spawning is over
     platform::Event<> OnWaveProgressed;  // a zombie spawns, before it is counted
+    platform::Event<> OnWaveStarted;     // a wave has started (its delay begins)
 
     void StartNextWave() override;
     // Counts one death of the battle's zombies; `killedZombie` is not looked at.
@@ -45,9 +46,10 @@ public:
     float WaveProgress() const override;
     platform::Event<>& GetOnWaveOver() override { return OnWaveOver; }
     platform::Event<>& GetOnWaveProgressed() override { return OnWaveProgressed; }
+    platform::Event<>& GetOnWaveStarted() override { return OnWaveStarted; }
 
-    // For the run summary: waves started, and waves whose deaths reached their size (once each).
-    int WavesStarted() const { return _wavesStarted; }
+    // Waves started (the one being played), and waves whose deaths reached their size (once each).
+    int WavesStarted() const override { return _wavesStarted; }
     int WavesCleared() const { return _wavesCleared; }
 
 protected:

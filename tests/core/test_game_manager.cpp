@@ -68,10 +68,12 @@ public:
     void StopCurrentWave() override { Note("waves.StopCurrentWave, gameStarted " + Flag(Gm().gameStarted)); }
     int WavesCount() const override { return 3; }
     int CurrentWave() const override { return 0; }
+    int WavesStarted() const override { return 0; }
     float WaveProgress() const override { return 0; }
     Event<>& GetOnWaveOver() override { return over; }
     Event<>& GetOnWaveProgressed() override { return progressed; }
-    Event<> over, progressed;
+    Event<>& GetOnWaveStarted() override { return started; }
+    Event<> over, progressed, started;
 };
 
 class FakePanel : public Component, public IResultPanel {
@@ -268,9 +270,14 @@ TEST_F(GameManagerTest, BattleOverStopsTheWaveThenOpensThePanelThenRaisesGameOve
                                                    panel + ".Initialize(7)", "OnGameOver"}));
         EXPECT_EQ(gm->battleOutcome, playerCastleDestroyed ? -1 : 1);
 
-        // Kills after the end still count; the panel has already taken its value.
+        // The panel has taken its count: kills after the end are not counted, and a second end
+        // (the other castle falling) opens no second panel.
         gm->OnZombiesDied.Raise(nullptr);
-        EXPECT_EQ(gm->netZombiesKilled, 8);
+        EXPECT_EQ(gm->netZombiesKilled, 7);
+        calls.clear();
+        gm->BattleOver(!playerCastleDestroyed);
+        EXPECT_TRUE(calls.empty());
+        EXPECT_EQ(gm->battleOutcome, playerCastleDestroyed ? -1 : 1);
     }
 }
 

@@ -21,21 +21,26 @@ namespace {
 using namespace platform;
 using namespace game;
 
-// Raises its callbacks in the wave manager's order: progress before the new zombie is counted,
-// wave over before the index moves on.
+// Raises its callbacks in the wave manager's order: started once the wave is set up, progress before
+// the new zombie is counted, wave over before the index moves on.
 class FakeWaves : public Component, public IWaves {
     PLATFORM_COMPONENT(FakeWaves)
 public:
-    int waves = 3, size = 4, current = 0, spawned = 0;
-    Event<> OnWaveOver, OnWaveProgressed;
+    int waves = 3, size = 4, current = 0, spawned = 0, started = 0;
+    Event<> OnWaveOver, OnWaveProgressed, OnWaveStarted;
 
-    void StartNextWave() override {}
+    void StartNextWave() override {
+        ++started;
+        OnWaveStarted.Raise();
+    }
     void StopCurrentWave() override {}
     int WavesCount() const override { return waves; }
     int CurrentWave() const override { return current; }
+    int WavesStarted() const override { return started; }
     float WaveProgress() const override { return float(spawned) / float(size); }
     Event<>& GetOnWaveOver() override { return OnWaveOver; }
     Event<>& GetOnWaveProgressed() override { return OnWaveProgressed; }
+    Event<>& GetOnWaveStarted() override { return OnWaveStarted; }
 
     void Spawn() {
         OnWaveProgressed.Raise();
@@ -76,16 +81,20 @@ protected:
     CustomImageSlider* slider = nullptr;
 };
 
-TEST_F(Hud, TheBarFollowsEachWaveAndTheLabelChangesWhenAWaveHasSpawned) {
+// The label says the wave being played, from the moment it starts coming; the bar fills as its
+// zombies spawn and empties when they all have.
+TEST_F(Hud, TheBarFollowsEachWaveAndTheLabelShowsTheWaveBeingPlayed) {
     GameObject* obj = Make("Waves");
     auto* waves = obj->AddComponent<FakeWaves>();
     auto* display = obj->AddComponent<WaveUImanager>();
     display->CustomImageSlider = slider;
     display->WavesText = Make("Label")->AddComponent<Text>();
     display->InitializeUIs(waves);
-    EXPECT_EQ(display->WavesText->text, "1/3");
+    EXPECT_EQ(display->WavesText->text, "1/3") << "the first wave is the one to come";
     EXPECT_FLOAT_EQ(Settled(), 300) << "empty at level start";
 
+    waves->StartNextWave();
+    EXPECT_EQ(display->WavesText->text, "1/3");
     waves->Spawn();
     EXPECT_FLOAT_EQ(Settled(), 300) << "the first zombie leaves the bar at 0";
     for (int i = 0; i < 3; ++i) waves->Spawn();
@@ -94,18 +103,25 @@ TEST_F(Hud, TheBarFollowsEachWaveAndTheLabelChangesWhenAWaveHasSpawned) {
 
     waves->EndWave();
     EXPECT_FLOAT_EQ(Settled(), 300) << "back to empty when the wave has spawned";
-    EXPECT_EQ(display->WavesText->text, "1/3") << "the label keeps the wave that just spawned";
+    EXPECT_EQ(display->WavesText->text, "1/3") << "its zombies are still being fought";
 
+    waves->StartNextWave();
+    EXPECT_EQ(display->WavesText->text, "2/3") << "from the moment the second wave starts";
     for (int i = 0; i < 4; ++i) waves->Spawn();
     waves->EndWave();
     EXPECT_EQ(display->WavesText->text, "2/3");
+    waves->StartNextWave();
+    waves->StartNextWave();  // past the last: the label stays on it
+    EXPECT_EQ(display->WavesText->text, "3/3");
 
     // Bound again: the first manager no longer calls in.
     auto* other = Make("Other")->AddComponent<FakeWaves>();
     other->waves = 5;
     display->InitializeUIs(other);
     EXPECT_EQ(display->WavesText->text, "1/5");
-    EXPECT_EQ(waves->OnWaveOver.ListenerCount() + waves->OnWaveProgressed.ListenerCount(), 0);
+    EXPECT_EQ(waves->OnWaveOver.ListenerCount() + waves->OnWaveProgressed.ListenerCount() +
+                  waves->OnWaveStarted.ListenerCount(),
+              0);
 }
 
 TEST_F(Hud, FillValuesOutsideZeroToOneAreClamped) {

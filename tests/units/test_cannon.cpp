@@ -111,6 +111,42 @@ TEST_F(Cannon, AFallenTroopGoesBackToItsPoolAndTheNextThrowGivesItAFreshLife) {
     EXPECT_EQ(pool.inActiveObjects.front().get(), other->gameObject());
 }
 
+// A troop that leaves the field alive (absorbed by a merge, or retired) while it has a foe: the same
+// object handed out again walks to the enemy castle and does not stop when that old foe falls.
+TEST_F(Cannon, ATroopHandedOutAgainAfterAMergeOrARetirementKeepsNothingOfItsLastFoe) {
+    Castle("EnemyCastle", CharacterTeam::EnemyTeam, {0, 12});
+    StartBattle();
+    PoolData& pool = ObjectPoolHandler::Instance()->poolData[0];
+    for (const bool merged : {true, false}) {
+        SCOPED_TRACE(merged ? "merge" : "retirement");
+        cannon->ThrowCharacter();
+        auto* troop = pool.activeObjects.back()->GetComponent<CharacterHandler>();
+        auto* zombie = Unit("z", CharacterTeam::EnemyTeam, {4, 4}, Data({3}));
+        zombie->InitCharacter(0);
+        troop->TakeDamage(1, zombie);  // adopts the zombie as its foe
+        ASSERT_EQ(troop->currentTargetTransform.get(), static_cast<IDamagable*>(zombie));
+        if (merged) {
+            cannon->ThrowCharacter();
+            pool.activeObjects.back()->GetComponent<CharacterHandler>()->UpgradeCharacter(troop);
+        } else {
+            troop->RetireIfIdle();
+        }
+        ASSERT_FALSE(troop->gameObject()->activeSelf());
+
+        // The pool hands out its longest idle first.
+        while (pool.inActiveObjects.front().get() != troop->gameObject()) cannon->ThrowCharacter();
+        cannon->ThrowCharacter();
+        ASSERT_EQ(pool.activeObjects.back().get(), troop->gameObject()) << "the same object, again";
+        EXPECT_EQ(troop->currentTargetTransform.get(), static_cast<IDamagable*>(gm->enemyCastle.get()));
+        EXPECT_EQ(troop->opponentTransform.get(), nullptr);
+        EXPECT_EQ(troop->aiAgent->destination(), Vector2(0, 12));
+        zombie->TakeDamage(10, nullptr);
+        EXPECT_GT(troop->aiAgent->speed, 0) << "its old foe's fall does not stop it";
+        const auto onField = pool.activeObjects;
+        for (const auto& o : onField) o->GetComponent<CharacterHandler>()->RetireIfIdle();
+    }
+}
+
 TEST_F(Cannon, WithoutAShooterPoolNothingIsThrown) {
     ObjectPoolHandler::Instance()->poolData[0].objectPoolType = ObjectPoolTypes::Zombie;
     cannon->ThrowCharacter();

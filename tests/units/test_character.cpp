@@ -237,6 +237,23 @@ TEST_F(Units, AZombieDeathPaysTwoCoinsOrFourWithDoubleCoinsAndCountsOnce) {
     EXPECT_EQ(gm->bonusCoins, 2) << "what double coins paid on top, for the result panels";
 }
 
+// Once the result panel has shown the coins collected, a zombie that still falls (a shot in flight)
+// pays nothing and is not counted: the store and the panel agree.
+TEST_F(Units, AZombieThatFallsAfterTheBattleIsOverPaysAndCountsNothing) {
+    StartBattle();
+    auto* zombie = Unit("zombie", CharacterTeam::EnemyTeam, {0, 0}, Data({1}));
+    zombie->InitCharacter(0);
+    int raised = 0;
+    gm->OnZombiesDied.AddListener([&](CharacterHandler*) { ++raised; });
+    gm->BattleOver(false);
+    const float before = coins->coins();
+    zombie->TakeDamage(1, nullptr);
+    EXPECT_FALSE(zombie->IsCharacterAlive());
+    EXPECT_FLOAT_EQ(coins->coins(), before);
+    EXPECT_EQ(gm->netZombiesKilled, 0);
+    EXPECT_EQ(raised, 0) << "no wave counts it, so no offer opens";
+}
+
 TEST_F(Units, ATroopDeathPaysNothingAndItsOpponentsGoIdle) {
     StartBattle();
     auto* troop = Unit("troop", CharacterTeam::PlayerTeam, {0, 0}, Data({1}));

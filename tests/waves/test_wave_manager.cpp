@@ -275,6 +275,22 @@ TEST_F(Waves, AClearAfterTheBattleHasEndedStartsNothing) {
     EXPECT_EQ(waves->WavesStarted(), 1);
 }
 
+// From the moment a castle falls the battle is decided: the clear of its wave opens no offer, which
+// would stand behind the result panel that follows.
+TEST_F(Waves, AWaveClearedAfterACastleFellOpensNoOffer) {
+    Canvas(true);
+    waves->waves = {Row(1, 0.1f, 0), Row(1, 0.1f, 0)};
+    Step();
+    gm->StartWave();
+    StepSeconds(0.5f);
+    ASSERT_TRUE(gm->Decide(BattleEnd::EnemyCastle));
+    EXPECT_FALSE(gm->Decide(BattleEnd::AreaLine)) << "the first end decides";
+    gm->OnZombiesDied.Raise(nullptr);
+    EXPECT_EQ(offer->inits, 0);
+    EXPECT_FALSE(offer->gameObject()->activeSelf());
+    EXPECT_EQ(gm->netZombiesKilled, 1) << "kills until the panel opens still count";
+}
+
 TEST_F(Waves, InitWaveSetsOnlyTheSpacingWithinATenthAndTheBaseRate) {
     struct Case {
         int waveNumber;
