@@ -14,6 +14,7 @@
 
 #include "DemoScene.h"
 #include "GameHooks.h"
+#include "content/ContentCheck.h"
 #include "content/GameContent.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
@@ -47,6 +48,26 @@ std::string findContent(const Options& o, const char* argv0Dir) {
     if (fs::is_directory(installed, ec)) return installed.string();
     if (fs::is_directory(CD_SOURCE_CONTENT, ec)) return CD_SOURCE_CONTENT;
     return "content";
+}
+
+std::string ContentFolder(const Options& o) {
+    char* base = SDL_GetBasePath();
+    const std::string exeDir = base ? base : ".";
+    SDL_free(base);
+    return findContent(o, exeDir.c_str());
+}
+
+// What the folder holds, one line each, then every problem found; 1 when the game would refuse it.
+int CheckContent(const Options& o) {
+    const std::string content = ContentFolder(o);
+    Log::SetEcho(false);
+    const game::ContentCheck check = game::CheckContent(content);
+    Log::SetEcho(true);
+    std::printf("content: %s\n", content.c_str());
+    for (const std::string& line : check.holds) std::printf("%s\n", line.c_str());
+    for (const std::string& line : check.problems) std::printf("%s\n", line.c_str());
+    std::printf("%d errors, %zu warnings\n", check.errors, check.problems.size() - std::size_t(check.errors));
+    return check.errors > 0 ? 1 : 0;
 }
 
 // Everything a running game holds. In a browser it outlives Run: the page calls Step every frame.
@@ -140,10 +161,7 @@ int Session::Start() {
         Services::SetEventsPath(events.string());
     }
 
-    char* base = SDL_GetBasePath();
-    std::string exeDir = base ? base : ".";
-    SDL_free(base);
-    const std::string content = findContent(o, exeDir.c_str());
+    const std::string content = ContentFolder(o);
     std::error_code ec;
     if (!fs::is_directory(content, ec)) {
         Log::Error("content folder not found: " + content);
@@ -264,6 +282,7 @@ int Session::Finish() {
 }  // namespace
 
 int Run(const Options& o) {
+    if (o.checkContent) return CheckContent(o);
     auto session = std::make_unique<Session>(o);
     if (int code = session->Start(); code >= 0) return code;
 #ifdef __EMSCRIPTEN__

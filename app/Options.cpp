@@ -27,7 +27,8 @@ const char* Usage() {
     return "usage: castle-defence [--headless] [--seconds S | --frames N] [--screenshot FILE.png]\n"
            "                      [--screenshot-width W] [--seed N] [--store FILE] [--dump-store]\n"
            "                      [--content DIR] [--level N] [--hold | --autoplay | --idle]\n"
-           "                      [--battles N] [--battle-seconds S] [--until offer|end] [--demo] [--help]\n";
+           "                      [--battles N] [--battle-seconds S] [--until offer|end] [--demo] [--help]\n"
+           "       castle-defence --check-content [--content DIR]\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -52,6 +53,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.idle = true;
         } else if (a == "--demo") {
             o.demo = true;
+        } else if (a == "--check-content") {
+            o.checkContent = true;
         } else if (a == "--dump-store") {
             o.dumpStore = true;
         } else if (a == "--help" || a == "-h") {
@@ -111,6 +114,16 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         } else {
             error = "unknown option " + std::string(a);
             return false;
+        }
+    }
+    if (o.checkContent) {
+        // Anything else would be ignored: a run that plays nothing.
+        for (int i = 1; i < argc; ++i) {
+            const std::string_view a = argv[i];
+            if (a == "--content")
+                ++i;
+            else if (a != "--check-content")
+                return error = "--check-content takes only --content, not " + std::string(a), false;
         }
     }
     if (o.seconds && o.frames) return error = "--seconds and --frames cannot be used together", false;

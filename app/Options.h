@@ -28,6 +28,7 @@ struct Options {
     // after the battle ends (its panel shows). Empty: run out the budget.
     std::string until;
     bool demo = false;
+    bool checkContent = false;  // read and check the content, print what it holds, start no game
     bool help = false;
 };
 

@@ -205,7 +205,7 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
     const std::string zombieName = zombieNode.RequiredString();
     auto zombieDef = definitions.find(zombieName);
     if (file->Ok() && (zombieDef == definitions.end() || !zombieDef->second.templ))
-        zombieNode.Error("expected a listed unit with a template, got \"" + zombieName + "\"");
+        zombieNode.Error("expected a unit of units/ with a template, got \"" + zombieName + "\"");
 
     ContentNode chapters = root["chapters"];
     for (const std::string& name : Names(chapters)) {
@@ -336,6 +336,7 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
     managerObj->SetActive(false);
     assets->poolManager = managerObj;
 
+    assets->kinds = definitions;
     Loaded() = std::move(assets);
     Log::Info("battle content: " + std::to_string(definitions.size()) + " units, " +
               std::to_string(Loaded()->chapters.size()) + " chapters, " + std::to_string(projectiles.size()) +

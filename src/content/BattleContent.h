@@ -67,6 +67,7 @@ struct BattleAssets {
     std::string fieldSprite;
     platform::Vector2 fieldSize{14, 26};
     UnitDataTable units;
+    std::map<std::string, UnitDefinition, std::less<>> kinds;  // every unit file, by name
     std::vector<LevelSkinRef> chapters;
     std::vector<ChapterScenery> scenery;  // one per chapter, in the same order
     AudioSettings audio;

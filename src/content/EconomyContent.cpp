@@ -257,17 +257,21 @@ bool ReadEconomyScreens(const ContentFile& file, EconomyContent& out) {
     return file.Ok();
 }
 
-std::shared_ptr<const EconomyContent> LoadEconomyContent(const std::string& contentDir) {
+std::shared_ptr<const EconomyContent> LoadEconomyContent(const std::string& contentDir, bool everyFile) {
     auto content = std::make_shared<EconomyContent>();
+    bool ok = true;
     using Reader = bool (*)(const ContentFile&, EconomyContent&);
     for (auto [name, read] : {std::pair<const char*, Reader>{"upgrades.json", &ReadUpgrades},
                               {"powerups.json", &ReadPowerups},
                               {"economy_screens.json", &ReadEconomyScreens}}) {
         auto file = ContentFile::Load((std::filesystem::path(contentDir) / name).string(),
                                       std::string("content/") + name);
-        if (!file || !read(*file, *content)) return nullptr;
+        if (!file || !read(*file, *content)) {
+            if (!everyFile) return nullptr;
+            ok = false;
+        }
     }
-    return content;
+    return ok ? content : nullptr;
 }
 
 }  // namespace game

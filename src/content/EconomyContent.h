@@ -89,7 +89,8 @@ struct EconomyContent {
 bool ReadUpgrades(const platform::ContentFile& file, EconomyContent& out);
 bool ReadPowerups(const platform::ContentFile& file, EconomyContent& out);
 bool ReadEconomyScreens(const platform::ContentFile& file, EconomyContent& out);
-// All three from CONTENT/; null after one error line.
-std::shared_ptr<const EconomyContent> LoadEconomyContent(const std::string& contentDir);
+// All three from CONTENT/; null after one error line, or with `everyFile` after reading all three.
+std::shared_ptr<const EconomyContent> LoadEconomyContent(const std::string& contentDir,
+                                                         bool everyFile = false);
 
 }  // namespace game

@@ -76,14 +76,42 @@ std::shared_ptr<GameData> ReadGameData(const std::string& contentDir) {
 
 }  // namespace
 
-bool LoadGameContent(platform::Engine& engine, const std::string& contentDir) {
+namespace {
+
+// One level of the check's report: where it is and what it plays.
+std::string LevelLine(int number, const std::string& name, const std::string& file, const LevelContent& level,
+                      const LevelBattleContent& battle, const LevelWaveContent& waves) {
+    int zombies = 0;
+    for (const Wave& w : waves.waves) zombies += w.numberOfZombies;
+    std::string line = "level " + std::to_string(number) + " " + platform::Quoted(name) + " (" + file +
+                       "): chapter " + std::to_string(battle.chapter) + ", " +
+                       std::to_string(waves.waves.size()) + " waves of " + std::to_string(zombies) +
+                       " zombies";
+    for (std::size_t i = 0; i < waves.enemyKinds.size(); ++i)
+        line +=
+            (i == 0 ? " (" : ", ") + waves.enemyKinds[i].unit + (i + 1 == waves.enemyKinds.size() ? ")" : "");
+    line += ", " + std::to_string(waves.gates.size()) + " gates, " + std::to_string(battle.zombies.size()) +
+            " guards, enemy castle " +
+            (level.enemyCastleHealth > 0 ? std::to_string(level.enemyCastleHealth)
+                                         : std::string("as the player's"));
+    return line;
+}
+
+bool Load(platform::Engine& engine, const std::string& contentDir, GameContentReport* report) {
+    bool ok = true;
+    // Loading stops at the first refused file; a check reads on.
+    auto refused = [&] {
+        ok = false;
+        return !report;
+    };
     std::shared_ptr<GameData> gameData = ReadGameData(contentDir);
-    if (!gameData) return false;
-    std::shared_ptr<const EconomyContent> economy = LoadEconomyContent(contentDir);
-    if (!economy) return false;
+    if (!gameData && refused()) return false;
+    std::shared_ptr<const EconomyContent> economy = LoadEconomyContent(contentDir, report != nullptr);
+    if (!economy && refused()) return false;
+    if (report) report->economy = economy;
 
     std::optional<HudContent> hud = ReadHudContent(contentDir);
-    if (!hud) return false;
+    if (!hud && refused()) return false;
 
     auto list = Open(contentDir, "scenes.json");
     if (!list) return false;
@@ -93,9 +121,13 @@ bool LoadGameContent(platform::Engine& engine, const std::string& contentDir) {
         scenes.Error("expected the start-up scene and at least one level");
         return false;
     }
+    // A check without the battle content would only repeat, level by level, what it lacks.
+    const bool levels = !report || LoadedBattle();
 
     std::vector<platform::SceneEntry> entries;
+    int index = -1;
     for (ContentNode s : scenes.Elements()) {
+        ++index;
         const std::string name = s["name"].RequiredString();
         ContentNode fileNode = s["file"];
         const std::string fileName = fileNode.RequiredString();
@@ -108,44 +140,66 @@ bool LoadGameContent(platform::Engine& engine, const std::string& contentDir) {
             fileNode.Error("expected a .json file inside the content folder, got \"" + fileName + "\"");
             return false;
         }
+        const bool startupScene = index == 0;
+        if (!startupScene && !levels) break;
         auto file = Open(contentDir, fileName);
-        if (!file) return false;
-        if (entries.empty()) {
-            auto startup = ReadStartupContent(*file);
-            if (!startup) return false;
-            entries.push_back(
-                {name, [c = *startup](platform::Scene& scene) { BuildStartupScene(scene, c); }});
-        } else {
-            auto level = ReadLevelContent(*file);
-            if (!level) return false;
-            // The shared battle (castles, units, camera) joins every level once it has been loaded.
-            std::optional<LevelBattleContent> battle;
-            std::optional<LevelWaveContent> waves;
-            if (LoadedBattle()) {
-                battle = ReadLevelBattleContent(file->Root()["battle"]);
-                if (!battle || !file->Ok()) return false;
-                battle->playerCastle = level->playerCastle;
-                battle->enemyCastle = level->enemyCastle;
-                battle->enemyCastleHealth = level->enemyCastleHealth;
-                waves = ReadLevelWaveContent(file->Root(), battle->chapter);
-                if (!waves || !file->Ok()) return false;
-            }
-            auto shared = std::make_shared<const LevelContent>(std::move(*level));
-            entries.push_back({name, [shared, battle, waves, economy, hud](platform::Scene& scene) {
-                                   BuildLevelScene(scene, *shared);
-                                   if (battle && BuildBattle(scene, *battle) && BuildWaves(scene, *waves)) {
-                                       BuildLevelInterface(scene, scene.buildIndex());
-                                       BuildDeployment(scene);
-                                       BuildEconomyScreens(scene, *economy);
-                                       BuildHudScreens(scene, *hud);
-                                   }
-                               }});
+        if (!file) {
+            if (refused()) return false;
+            continue;
         }
+        if (startupScene) {
+            auto startup = ReadStartupContent(*file);
+            if (!startup && refused()) return false;
+            if (startup)
+                entries.push_back(
+                    {name, [c = *startup](platform::Scene& scene) { BuildStartupScene(scene, c); }});
+            continue;
+        }
+        auto level = ReadLevelContent(*file);
+        // The shared battle (castles, units, camera) joins every level once it has been loaded. A
+        // check reads the level's waves even when its settings were refused.
+        std::optional<LevelBattleContent> battle;
+        std::optional<LevelWaveContent> waves;
+        if (LoadedBattle() && (level || report)) {
+            battle = ReadLevelBattleContent(file->Root()["battle"]);
+            if (battle && (file->Ok() || report)) waves = ReadLevelWaveContent(file->Root(), battle->chapter);
+        }
+        if (!level || (LoadedBattle() && !waves) || !file->Ok()) {
+            if (refused()) return false;
+            continue;
+        }
+        if (battle) {
+            battle->playerCastle = level->playerCastle;
+            battle->enemyCastle = level->enemyCastle;
+            battle->enemyCastleHealth = level->enemyCastleHealth;
+            if (report) report->levels.push_back(LevelLine(index, name, fileName, *level, *battle, *waves));
+        }
+        auto shared = std::make_shared<const LevelContent>(std::move(*level));
+        entries.push_back({name, [shared, battle, waves, economy, hud](platform::Scene& scene) {
+                               BuildLevelScene(scene, *shared);
+                               if (battle && BuildBattle(scene, *battle) && BuildWaves(scene, *waves)) {
+                                   BuildLevelInterface(scene, scene.buildIndex());
+                                   BuildDeployment(scene);
+                                   BuildEconomyScreens(scene, *economy);
+                                   BuildHudScreens(scene, *hud);
+                               }
+                           }});
     }
+    if (!ok) return false;
 
     platform::Resources::Register<GameData>("GameData", std::move(gameData));
     engine.SetSceneList(std::move(entries));
     return true;
+}
+
+}  // namespace
+
+bool LoadGameContent(platform::Engine& engine, const std::string& contentDir) {
+    return Load(engine, contentDir, nullptr);
+}
+
+bool LoadGameContent(platform::Engine& engine, const std::string& contentDir, GameContentReport& report) {
+    return Load(engine, contentDir, &report);
 }
 
 bool SetLevelOverride(int level) {

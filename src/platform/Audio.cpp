@@ -310,6 +310,20 @@ float Audio::MusicLevel() const {
     return (_muted ? 0.0f : _masterVolume) * _musicVolume * _duck * _musicPlayVolume;
 }
 
+std::vector<std::string> Audio::ClipNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, clip] : _clips) names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> Audio::ThemeNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, theme] : _themes) names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 bool Audio::HasClip(std::string_view clip) const {
     return Find(clip) != nullptr;
 }

@@ -58,6 +58,9 @@ public:
     // cannot be read or parsed, or whose top level is wrong, changes nothing.
     bool LoadClips(const std::string& soundsJsonPath);
     bool HasClip(std::string_view clip) const;
+    // The loaded clips' and themes' names, in name order.
+    std::vector<std::string> ClipNames() const;
+    std::vector<std::string> ThemeNames() const;
     // Mono PCM of a synthesised clip at SampleRate() (empty for file clips and unknown names).
     std::span<const std::int16_t> ClipSamples(std::string_view clip) const;
     int SampleRate() const { return _sampleRate; }

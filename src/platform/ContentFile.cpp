@@ -17,6 +17,8 @@ namespace platform {
 using JsonValue = nlohmann::ordered_json;
 
 namespace detail {
+bool g_everyProblem = false;
+
 struct ContentDoc {
     std::string name;
     JsonValue root;
@@ -25,11 +27,12 @@ struct ContentDoc {
 
     void Report(const std::string& path, std::string_view problem) {
         ++errorCount;
-        if (errorCount > 1) return;
-        firstError = name + ": ";
-        if (!path.empty()) firstError += path + ": ";
-        firstError += problem;
-        Log::Error(firstError);
+        if (errorCount > 1 && !g_everyProblem) return;
+        std::string line = name + ": ";
+        if (!path.empty()) line += path + ": ";
+        line += problem;
+        Log::Error(line);
+        if (errorCount == 1) firstError = std::move(line);
     }
 };
 }  // namespace detail
@@ -580,6 +583,10 @@ const std::string& ContentFile::FirstError() const {
 }
 int ContentFile::ErrorCount() const {
     return _doc->errorCount;
+}
+
+void ContentFile::LogEveryProblem(bool on) {
+    detail::g_everyProblem = on;
 }
 
 }  // namespace platform

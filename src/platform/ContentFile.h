@@ -211,6 +211,10 @@ public:
     const std::string& FirstError() const;  // the logged line, "" while Ok
     int ErrorCount() const;
 
+    // While on, every problem of every file is logged, not only each file's first: a content check
+    // shows a designer all it found at once. Loading refuses the same files either way.
+    static void LogEveryProblem(bool on);
+
 private:
     explicit ContentFile(std::shared_ptr<detail::ContentDoc> doc) : _doc(std::move(doc)) {}
     std::shared_ptr<detail::ContentDoc> _doc;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/ScratchDir.h"
+#include "support/TestWorld.h"
 
 namespace fs = std::filesystem;
 
@@ -103,6 +104,7 @@ TEST_F(App, RunsThatCannotDoWhatTheyAreAskedExitNonZeroWithOneLine) {
         {"--headless --frames 2 --store /dev/null", "--store: \"/dev/null\" is not a regular file"},
         {"--store :memory: --dump-store --level 11",
          "--dump-store plays nothing: it cannot be used with --level"},
+        {"--check-content --hold", "--check-content takes only --content, not --hold"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -135,6 +137,40 @@ TEST_F(App, RunsThatCannotDoWhatTheyAreAskedExitNonZeroWithOneLine) {
     EXPECT_EQ(countLines(full.err, "[error]"), 1) << full.err;
     EXPECT_EQ(countLines(full.err, "[error] screenshot: cannot write '/dev/full': No space left on device"),
               1);
+}
+
+// A designer's check: what the folder holds, one line each, or every error with its file and path.
+TEST_F(App, TheContentCheckListsWhatTheFolderHoldsOrEveryErrorItFinds) {
+    const fs::path content = dir / "content";
+    fs::copy(testing_support::ContentDir(), content, fs::copy_options::recursive);
+    fs::copy(fs::path(testing_support::ContentDir()).parent_path() / "tests/e2e/fixtures/extra_kinds",
+             content, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    RunResult r = Run("--check-content --content '" + content.string() + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    for (const char* line :
+         {"level 10 \"Level 10\" (levels/level10.json): chapter 1, 8 waves",
+          "troop gunner \"Gunner\": ShooterHandler, shoots Pistol, pool Shooter",
+          "troop spearman \"Spearman\": MeleeHandler, melee, pool Spearmen",
+          "zombie zombie_runner \"Runner\": MeleeHandler, melee, pool Runners",
+          "zombie zombie_brute \"Brute\": no template of its own", "powerup \"Stone walls\": CastleMaxHealth",
+          "upgrade 0 \"Castle\": CastleHealth", "sound pick", "0 errors, 0 warnings"})
+        EXPECT_EQ(countLines(r.out, line), 1) << line;
+
+    auto edit = [&](const char* file, const std::string& from, const std::string& to) {
+        std::string text = slurp(content / file);
+        ASSERT_NE(text.find(from), std::string::npos) << from;
+        std::ofstream(content / file) << text.replace(text.find(from), from.size(), to);
+    };
+    edit("levels/level02.json", "\"zombieLevel\": 3", "\"zombieLevel\": 30");
+    edit("levels/level02.json", "\"enemyCastleHealth\": 220", "\"enemyCastleHP\": 220");
+    edit("upgrades.json", "\"DefaultPrice\": 50", "\"DefaultPrice\": -50");
+    r = Run("--check-content --content '" + content.string() + "'");
+    EXPECT_EQ(r.exitCode, 1);
+    for (const char* line :
+         {"error: content/levels/level02.json: castles.enemyCastleHP: not a setting here",
+          "error: content/levels/level02.json: waves[0].zombieLevel: expected a level",
+          "error: content/upgrades.json: upgrades[0].DefaultPrice: expected an integer from 0", "3 errors"})
+        EXPECT_EQ(countLines(r.out, line), 1) << line << "\n" << r.out;
 }
 
 TEST_F(App, AScreenshotFolderTheGameMayNotWriteIsRefused) {
