@@ -283,7 +283,8 @@ SettingsPanel* BuildSettingsScreen(Scene& s, Transform* screens, const HudLook& 
     Label(s, "Title", card, "SETTINGS", l.title);
     settings->soundToggle = SwitchRow(s, card, l, "Sound", "Sound", l.sound);
     settings->hapticsToggle = SwitchRow(s, card, l, "Vibration", "Vibration", l.vibration);
-    settings->volumeSlider = SliderRow(s, card, l, "Volume", "Volume", l.volume);
+    settings->volumeSlider = SliderRow(s, card, l, "Volume", "Effects", l.volume);
+    settings->musicVolumeSlider = SliderRow(s, card, l, "MusicVolume", "Music", l.music);
     settings->largeInterfaceToggle =
         SwitchRow(s, card, l, "LargeInterface", "Large interface", l.largeInterface, true);
 
@@ -323,6 +324,12 @@ SettingsPanel* BuildSettingsScreen(Scene& s, Transform* screens, const HudLook& 
                 lastTick = now;
                 Audio::Current().PlayOneShot("button");
             }
+        },
+        holder);
+    // The music itself is what a player hears change: no tick.
+    settings->musicVolumeSlider->onValueChanged.AddListener(
+        [panel](float v) {
+            if (panel) panel->updateMusicVolume(v);
         },
         holder);
     settings->largeInterfaceToggle->onValueChanged.AddListener(
@@ -519,6 +526,7 @@ void ReadLook(const ContentNode& root, HudLook& l) {
         t.sound = box(settings["sound"], NeedsFont);
         t.vibration = box(settings["vibration"], NeedsFont);
         t.volume = box(settings["volume"], NeedsFont);
+        t.music = box(settings["music"], NeedsFont);
         t.largeInterface = box(settings["largeInterface"], NeedsFont);
         t.controlX = settings["controlX"].RequiredRange(-1000, 1000);
         t.toggle = box(settings["switch"]);

@@ -27,8 +27,8 @@ struct HudLook {
         std::string speed, speedOn, pause;
     } topRight;
     struct Settings {
-        ui::Box card, title, sound, vibration, volume, largeInterface, toggle, slider, track, fill, handle,
-            face, privacy, terms, done, gear;
+        ui::Box card, title, sound, vibration, volume, music, largeInterface, toggle, slider, track, fill,
+            handle, face, privacy, terms, done, gear;
         float controlX = 0, gearMargin = 0;
         std::string switchOn, switchOff;
     } settings;

@@ -397,7 +397,7 @@ void Audio::PlayMusic(std::string_view clip, bool loop, float volume) {
     }
     Clip* c = Find(clip);
     if (!c) {
-        WarnUnknown(clip);
+        WarnUnknown(clip, true);
         return;
     }
     const bool same = _musicClip == clip;
@@ -476,10 +476,11 @@ const Audio::Clip* Audio::Find(std::string_view clip) const {
     return it == _clips.end() ? nullptr : &it->second;
 }
 
-void Audio::WarnUnknown(std::string_view clip) {
+void Audio::WarnUnknown(std::string_view clip, bool music) {
     if (_warned.find(clip) != _warned.end()) return;
     _warned.emplace(clip);
-    Log::Warning("Audio: unknown clip \"" + std::string(clip) + "\"");
+    Log::Warning(std::string(music ? "Audio: no music theme or clip \"" : "Audio: unknown clip \"") +
+                 std::string(clip) + "\"");
 }
 
 bool Audio::BuildChunk(const std::string& name, Clip& clip) {

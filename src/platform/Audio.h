@@ -158,7 +158,7 @@ private:
 
     Clip* Find(std::string_view clip);
     const Clip* Find(std::string_view clip) const;
-    void WarnUnknown(std::string_view clip);
+    void WarnUnknown(std::string_view clip, bool music = false);
     // A play request: the clip, counted, or nullptr after the unknown-clip warning.
     Clip* Request(std::string_view clip);
     bool BuildChunk(const std::string& name, Clip& clip);

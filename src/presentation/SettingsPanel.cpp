@@ -43,6 +43,12 @@ float SettingsPanel::Volume() {
 void SettingsPanel::SetVolume(float v01) {
     SettingsStore::Current().SetFloat(VolumeKey, std::clamp(v01, 0.f, 1.f));
 }
+float SettingsPanel::MusicVolume() {
+    return SettingsStore::Current().GetFloat(MusicVolumeKey, 1, 0, 1);
+}
+void SettingsPanel::SetMusicVolume(float v01) {
+    SettingsStore::Current().SetFloat(MusicVolumeKey, std::clamp(v01, 0.f, 1.f));
+}
 bool SettingsPanel::LargeInterface() {
     return SettingsStore::Current().GetInt(LargeInterfaceKey, 0) != 0;
 }
@@ -71,6 +77,9 @@ void SettingsPanel::initSettings() {
     if (volumeSlider) volumeSlider->SetValueWithoutNotify(volume);
     if (largeInterfaceToggle) largeInterfaceToggle->SetIsOnWithoutNotify(LargeInterface());
     platform::Audio::Current().SetPlayerVolume(volume);
+    const float music = MusicVolume();
+    if (musicVolumeSlider) musicVolumeSlider->SetValueWithoutNotify(music);
+    platform::Audio::Current().SetMusicVolume(music);
 }
 
 void SettingsPanel::updateSound() {
@@ -91,6 +100,11 @@ void SettingsPanel::TurnOffHapticsCustom(bool k) {
 void SettingsPanel::updateVolume(float v01) {
     SetVolume(v01);
     platform::Audio::Current().SetPlayerVolume(Volume());
+}
+
+void SettingsPanel::updateMusicVolume(float v01) {
+    SetMusicVolume(v01);
+    platform::Audio::Current().SetMusicVolume(MusicVolume());
 }
 
 void SettingsPanel::UpdateLargeInterface() {

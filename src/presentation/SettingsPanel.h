@@ -3,9 +3,10 @@
 // policy and terms of use in the system browser. Both preferences live in the settings store and
 // are read on every access. A switch that is on means its feature is off.
 //
-// Beside them, the player's volume (a slider, 0..1, heard under the sound switch's 0 or 1) and the
-// large interface (a switch that is on when it is: the interface grows 1.25 times where it fits),
-// stored under keys of their own.
+// Beside them, the player's volume of the sound effects and of the music (sliders, 0..1, each heard
+// under the sound switch's 0 or 1: switched off, the music is silent too) and the large interface (a
+// switch that is on when it is: the interface grows 1.25 times where it fits), stored under keys of
+// their own.
 //
 // The component sits on an object that stays active for the whole level, so the stored sound
 // preference reaches the volume at the level's first frame; `screen` is the modal it opens.
@@ -27,6 +28,7 @@ public:
     static constexpr std::string_view SoundKey = "SoundSettings";
     static constexpr std::string_view HapticsKey = "VibrationsHaptics";
     static constexpr std::string_view VolumeKey = "Volume";
+    static constexpr std::string_view MusicVolumeKey = "MusicVolume";
     static constexpr std::string_view LargeInterfaceKey = "LargeInterface";
 
     struct Rumble {
@@ -39,6 +41,7 @@ public:
     platform::Ref<platform::Toggle> soundToggle;
     platform::Ref<platform::Toggle> hapticsToggle;
     platform::Ref<platform::Slider> volumeSlider;
+    platform::Ref<platform::Slider> musicVolumeSlider;
     platform::Ref<platform::Toggle> largeInterfaceToggle;
     platform::Ref<platform::Button> PrivacySettingsbutton;
     platform::Ref<platform::GameObject> Otherbuttonset;
@@ -55,6 +58,8 @@ public:
     // 1 when nothing (or something unreadable) is stored.
     static float Volume();
     static void SetVolume(float v01);
+    static float MusicVolume();
+    static void SetMusicVolume(float v01);
     static bool LargeInterface();
     static void SetLargeInterface(bool on);
     // A rumble, only while haptics are on.
@@ -64,8 +69,9 @@ public:
     void updateSound();
     void UpdateHaptics();
     void TurnOffHapticsCustom(bool k);
-    void updateVolume(float v01);  // bound to the slider
-    void UpdateLargeInterface();   // bound to the large interface switch
+    void updateVolume(float v01);       // bound to the slider
+    void updateMusicVolume(float v01);  // bound to the music slider
+    void UpdateLargeInterface();        // bound to the large interface switch
     void PrivacyPolicyButton();
     void TermsOfUsageButton();
 

@@ -72,6 +72,7 @@ protected:
         physics.LoadLayers(content + "/physics.json");
         animators.LoadAnimations(content + "/animations.json");
         audio.LoadClips(content + "/sounds.json");
+        audio.LoadMusic(content + "/music.json");
         Audio::SetCurrent(&audio);
         Resources::Register<GameData>("GameData", std::make_shared<GameData>(GameData{0, 6}));
         loaded = LoadBattleContent(engine, content);

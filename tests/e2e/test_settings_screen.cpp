@@ -31,9 +31,9 @@ protected:
     static bool Overlap(const ScreenRect& a, const ScreenRect& b) {
         return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
     }
-    // A press at `from` of the slider's track (0 its left end, 1 its right), dragged to `to`.
-    void Slide(float from, float to) {
-        const ScreenRect track = Rect(std::string(Card) + "/Volume/Slider/HandleArea");
+    // A press at `from` of the row's slider track (0 its left end, 1 its right), dragged to `to`.
+    void Slide(float from, float to, const char* row = "Volume") {
+        const ScreenRect track = Rect(std::string(Card) + "/" + row + "/Slider/HandleArea");
         auto at = [track](float f) { return Vector2(track.min.x + f * track.Size().x, track.Centre().y); };
         const Vector2 a = at(from), b = at(to);
         fingers.push_back([a](Input& in) { in.InjectPointerDown(a); });
@@ -81,6 +81,26 @@ TEST_F(SettingsScreen, TheVolumeSliderSetsThePlayersLevelUnderTheSoundSwitchAndI
     StartBattle();
     Hold(5);
     EXPECT_EQ(audio.AudibleCount(), heard);
+}
+
+TEST_F(SettingsScreen, TheMusicSliderSetsTheMusicsOwnLevelUnderTheSoundSwitchAndIsKept) {
+    ASSERT_TRUE(loaded);
+    Launch();
+    Tap("Canvas/StartUI/SettingsButton");
+    Slide(0.5f, 0.4f, "MusicVolume");
+    EXPECT_NEAR(store.GetFloat("MusicVolume", -1), 0.4f, 0.01f);
+    EXPECT_NEAR(audio.MusicVolume(), 0.4f, 0.01f);
+    EXPECT_FLOAT_EQ(audio.PlayerVolume(), 1) << "the effects keep their level";
+    EXPECT_NEAR(audio.MusicLevel(), 0.4f, 0.01f);
+    Tap(std::string(Card) + "/Sound/Switch");
+    EXPECT_FLOAT_EQ(audio.MusicLevel(), 0) << "sound off silences the music too";
+    Tap(std::string(Card) + "/Sound/Switch");
+    EXPECT_NEAR(audio.MusicLevel(), 0.4f, 0.01f);
+
+    audio.SetMusicVolume(1);  // as a new process starts
+    Launch();
+    EXPECT_NEAR(audio.MusicVolume(), 0.4f, 0.01f) << "from the level's first frame";
+    EXPECT_EQ(audio.MusicClip(), "graveyard") << "level 1 plays its chapter's theme from the start panel";
 }
 
 // The top bar's three groups, every modal card of a level and the settings screen itself, drawn at
