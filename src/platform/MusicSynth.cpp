@@ -6,8 +6,10 @@
 namespace platform {
 namespace {
 
-constexpr std::size_t Chunk = 16384;  // samples a finishing pass takes at a time
-constexpr float QuietEcho = 0.01f;    // echoes below this are not worth their time
+// A sample of the passes over the whole loop (clearing, finding the peak, converting) costs about a
+// quarter of a synthesised one.
+constexpr std::size_t PassSpeed = 4;
+constexpr float QuietEcho = 0.01f;  // echoes below this are not worth their time
 
 std::size_t ToSamples(float seconds, int rate) {
     return seconds > 0 ? static_cast<std::size_t>(std::lround(static_cast<double>(seconds) * rate)) : 0;
@@ -20,21 +22,8 @@ MusicSynth::MusicSynth(std::shared_ptr<const MusicTheme> theme) : _theme(std::mo
         _phase = Phase::Done;
         return;
     }
-    _mix.assign(_theme->loopSamples, 0.0f);
-}
-
-float MusicSynth::Progress() const {
-    if (_phase == Phase::Done) return 1.0f;
-    const float notes = _theme->notes.empty() ? 1.0f : static_cast<float>(_note) / _theme->notes.size();
-    const float finishing = static_cast<float>(_at) / _theme->loopSamples;
-    switch (_phase) {
-        case Phase::Notes:
-            return 0.8f * notes;
-        case Phase::Peak:
-            return 0.8f + 0.1f * finishing;
-        default:
-            return 0.9f + 0.1f * finishing;
-    }
+    // Only room here: the mix is zeroed a stretch a step, so no frame clears megabytes.
+    _mix.reserve(_theme->loopSamples);
 }
 
 void MusicSynth::AddWrapped(const float* src, std::size_t n, std::size_t at, float gain) {
@@ -92,46 +81,55 @@ void MusicSynth::NextLayer() {
 }
 
 bool MusicSynth::Step(std::size_t work) {
+    const std::size_t loop = _theme ? _theme->loopSamples : 0;
     std::size_t done = 0;
     while (_phase != Phase::Done && done < work) {
-        if (_phase == Phase::Notes) {
-            if (_voice) {
-                done += _voice->Add(_scratch.data() + _voice->Position(), work - done);
-                if (_voice->Done()) {
-                    done += EndLayer();
-                    NextLayer();
+        // How far a pass over the loop may go with the work left.
+        const std::size_t passEnd = std::min(loop, _at + std::max<std::size_t>(work - done, 1) * PassSpeed);
+        switch (_phase) {
+            case Phase::Clear:
+                _mix.resize(passEnd, 0.0f);
+                break;
+            case Phase::Notes:
+                if (_voice) {
+                    done += _voice->Add(_scratch.data() + _voice->Position(), work - done);
+                    if (_voice->Done()) {
+                        done += EndLayer();
+                        NextLayer();
+                    }
+                } else if (_note < _theme->notes.size()) {
+                    if (!BeginLayer()) NextLayer();
+                    ++done;
+                } else {
+                    _scratch = {};
+                    _out.reserve(loop);
+                    _phase = Phase::Peak;
                 }
                 continue;
+            case Phase::Peak:
+                for (std::size_t i = _at; i < passEnd; ++i) _peak = std::max(_peak, std::abs(_mix[i]));
+                break;
+            case Phase::Convert: {
+                const float scale = _peak > 0 ? _theme->volume / _peak : 0.0f;
+                for (std::size_t i = _at; i < passEnd; ++i)
+                    _out.push_back(static_cast<std::int16_t>(
+                        std::lround(std::clamp(_mix[i] * scale, -1.0f, 1.0f) * 32767.0f)));
+                break;
             }
-            if (_note < _theme->notes.size()) {
-                if (!BeginLayer()) NextLayer();
-                ++done;
-                continue;
-            }
-            _scratch = {};
-            _phase = Phase::Peak;
-            _at = 0;
+            case Phase::Done:
+                break;
         }
-        const std::size_t end = std::min(_at + Chunk, _mix.size());
-        if (_phase == Phase::Peak) {
-            for (std::size_t i = _at; i < end; ++i) _peak = std::max(_peak, std::abs(_mix[i]));
+        done += (passEnd - _at) / PassSpeed + 1;
+        _at = passEnd;
+        if (_at < loop) continue;
+        _at = 0;
+        if (_phase == Phase::Clear) {
+            _phase = Phase::Notes;
+        } else if (_phase == Phase::Peak) {
+            _phase = Phase::Convert;
         } else {
-            if (_at == 0) _out.assign(_mix.size(), 0);
-            const float scale = _peak > 0 ? _theme->volume / _peak : 0.0f;
-            for (std::size_t i = _at; i < end; ++i)
-                _out[i] = static_cast<std::int16_t>(
-                    std::lround(std::clamp(_mix[i] * scale, -1.0f, 1.0f) * 32767.0f));
-        }
-        done += (end - _at) / 4;
-        _at = end;
-        if (_at == _mix.size()) {
-            _at = 0;
-            if (_phase == Phase::Peak) {
-                _phase = Phase::Convert;
-            } else {
-                _phase = Phase::Done;
-                _mix = {};
-            }
+            _phase = Phase::Done;
+            _mix = {};
         }
     }
     return _phase == Phase::Done;

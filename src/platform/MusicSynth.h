@@ -20,8 +20,6 @@ public:
     // True once the loop is finished.
     bool Step(std::size_t work);
     bool Done() const { return _phase == Phase::Done; }
-    // Share of the work done, 0..1.
-    float Progress() const;
     // The finished loop at the theme's sample rate (empty before Done); moves it out.
     std::vector<std::int16_t> TakeSamples();
 
@@ -29,7 +27,7 @@ public:
     static std::vector<std::int16_t> Render(const MusicTheme& theme);
 
 private:
-    enum class Phase { Notes, Peak, Convert, Done };
+    enum class Phase { Clear, Notes, Peak, Convert, Done };
     // Starts the current layer of the current note; false when that layer is silent.
     bool BeginLayer();
     // The finished layer into the mix, with its echoes; the work that took.
@@ -41,7 +39,7 @@ private:
     std::vector<float> _mix;
     std::vector<float> _scratch;
     std::vector<std::int16_t> _out;
-    Phase _phase = Phase::Notes;
+    Phase _phase = Phase::Clear;
     std::size_t _note = 0;
     std::size_t _layer = 0;
     std::optional<LayerVoice> _voice;  // the layer being rendered into _scratch
