@@ -268,6 +268,7 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
         assets->texts.fontSize = texts["fontSize"].Range(0.05f, 10, assets->texts.fontSize);
         assets->texts.color = texts["color"].ColorValue(assets->texts.color);
         assets->texts.outlineColor = texts["outlineColor"].ColorValue(assets->texts.outlineColor);
+        assets->texts.screenTop = texts["screenTop"].Range(0, 1920, assets->texts.screenTop);
     }
     ReadSharedWaveContent(*file, half);
     const DeploymentSpec deployment = ReadDeploymentContent(root, definitions);
@@ -446,6 +447,7 @@ bool BuildBattle(platform::Scene& level, const LevelBattleContent& content) {
 
     GameObject* textsObj = level.CreateObject("FloatingTexts");
     auto* texts = textsObj->AddComponent<FloatingTextManager>();
+    texts->screenTop = assets->texts.screenTop;
     for (int i = 0; i < assets->texts.count; ++i) {
         GameObject* t = level.CreateObject("FloatingText", textsObj->transform());
         auto* label = t->AddComponent<platform::TextLabel>();

@@ -42,6 +42,7 @@ struct FloatingTextSettings {
     float fontSize = 0.7f;
     platform::Color color = platform::Color::White();
     platform::Color outlineColor = platform::Color::Black();
+    float screenTop = 0;  // canvas height the texts stay under (the HUD's top bar); 0: anywhere
 };
 
 struct AudioSettings {

@@ -25,6 +25,7 @@
 #include "platform/Toggle.h"
 #include "presentation/BattleClock.h"
 #include "presentation/FailPanel.h"
+#include "presentation/InterfaceScale.h"
 #include "presentation/KeyCodeCommands.h"
 #include "presentation/MoneyCountPanel.h"
 #include "presentation/PauseMenu.h"
@@ -78,6 +79,7 @@ WaveUImanager* BuildWaveDisplay(Scene& s, Transform* hud, const HudLook::WaveDis
     fillRect->sizeDelta.x = -slider->startvalue;
     display->CustomImageSlider = slider;
     ui::ScaleWithInterface(root, l.box.anchor);
+    root->GetComponent<InterfaceScale>()->zone = {{l.growBetween.x, 0}, {l.growBetween.y, 1920}};
     return display;
 }
 
@@ -506,6 +508,7 @@ void ReadLook(const ContentNode& root, HudLook& l) {
         w.count = box(wave["count"], NeedsFont);
         w.bar = box(wave["bar"], NeedsRadius | NeedsColour);
         w.fill = box(wave["fill"], NeedsRadius | NeedsColour);
+        w.growBetween = wave["growBetween"].Vec2In({0, 0}, {1080, 1080}, w.growBetween);
     }
     ContentNode top = root["topRight"];
     if (top.RequireObject()) {

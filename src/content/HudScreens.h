@@ -21,6 +21,7 @@ namespace game {
 struct HudLook {
     struct WaveDisplay {
         ui::Box box, plate, level, wave, count, bar, fill;  // fill: inset in the bar by its size
+        platform::Vector2 growBetween{0, 1080};  // the canvas x range the large interface grows it within
     } waveDisplay;
     struct TopRight {
         float y = 0, margin = 0, gap = 0, size = 0;

@@ -14,10 +14,10 @@ void Text::Draw(Graphics& g, const UIDrawState& state) {
     float size = fontSize * state.scale;
     const float wrapWidth = wrap ? box.x : 0;
     if (bestFit && box.x > 0 && box.y > 0) {
-        Vector2 m = g.MeasureText(text, size, wrapWidth);
-        if (m.x > box.x || m.y > box.y)
-            size *= std::min(box.x / std::max(m.x, 1.f), box.y / std::max(m.y, 1.f));
-        size = std::max(size, 1.f);
+        if (_fit.text != text || _fit.size != size || _fit.box != box) {
+            _fit = {text, size, box, FittedSize(g, text, size, box, wrap)};
+        }
+        size = _fit.fitted;
     }
 
     Vector2 anchor = r.Centre();
@@ -33,6 +33,26 @@ void Text::Draw(Graphics& g, const UIDrawState& state) {
     Color oc = outlineColor;
     oc.a *= state.alpha;
     g.DrawText(text, anchor, size, c, alignment, outline * state.scale, oc, wrapWidth);
+}
+
+float Text::FittedSize(Graphics& g, std::string_view text, float size, Vector2 box, bool wrap) {
+    const float wrapWidth = wrap ? box.x : 0;
+    auto fits = [&](float s) {
+        const Vector2 m = g.MeasureText(text, s, wrapWidth);
+        return m.x <= box.x + 0.5f && m.y <= box.y + 0.5f;
+    };
+    if (fits(size)) return size;
+    // Scaled by the overflow: small enough, or nearly; then grown back as far as it still fits.
+    const Vector2 m = g.MeasureText(text, size, wrapWidth);
+    float lo = size * std::min(box.x / std::max(m.x, 1.f), box.y / std::max(m.y, 1.f));
+    while (lo > 1 && !fits(lo)) lo *= 0.9f;
+    lo = std::max(lo, 1.f);
+    float hi = size;
+    for (int i = 0; i < 8 && hi - lo > 0.5f; ++i) {
+        const float mid = (lo + hi) / 2;
+        (fits(mid) ? lo : hi) = mid;
+    }
+    return lo;
 }
 
 }  // namespace platform

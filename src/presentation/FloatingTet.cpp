@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Camera.h"
 #include "platform/GameObject.h"
 #include "platform/Random.h"
 #include "platform/Transform.h"
@@ -24,7 +25,18 @@ platform::Vector3 OnUnitSphere() {
 
 void FloatingTet::SpawnText(const platform::Vector3& position, const std::string& textContent) {
     CancelInvoke("Deactivate");
-    transform()->SetPosition(position + 3.f * OnUnitSphere());
+    platform::Vector3 at = position + 3.f * OnUnitSphere();
+    // A hit on the enemy castle would scatter its numbers up into the HUD's top bar.
+    const float top = textManager ? textManager->screenTop : 0;
+    if (platform::Camera* cam = platform::Camera::main(); cam && top > 0) {
+        platform::Vector3 s = cam->WorldToScreenPoint(at);
+        if (s.y > top) {
+            s.y = top;
+            const platform::Vector3 w = cam->ScreenToWorldPoint(s);
+            at = {w.x, w.y, at.z};
+        }
+    }
+    transform()->SetPosition(at);
     if (text) text->text = textContent;
     gameObject()->SetActive(true);
     Invoke("Deactivate", 1.f);

@@ -20,6 +20,8 @@ public:
     std::vector<platform::Ref<FloatingTet>> floatingtextsDefined;
     RingQueue<platform::Ref<FloatingTet>> floatingTets;
     CharacterEvent OnZombiesKilled;
+    // Texts stand under this height of the screen canvas, clear of the HUD's top bar; 0: anywhere.
+    float screenTop = 0;
 
     void SpawnText(const platform::Vector3& pos, const std::string& text);
 

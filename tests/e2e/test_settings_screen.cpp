@@ -28,8 +28,10 @@ protected:
         return r.min.x >= zone.min.x - 0.01f && r.min.y >= zone.min.y - 0.01f &&
                r.max.x <= zone.max.x + 0.01f && r.max.y <= zone.max.y + 0.01f;
     }
-    static bool Overlap(const ScreenRect& a, const ScreenRect& b) {
-        return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+    // At least `gap` canvas units of screen between them, across or up and down.
+    static bool Apart(const ScreenRect& a, const ScreenRect& b, float gap) {
+        return a.max.x + gap <= b.min.x || b.max.x + gap <= a.min.x || a.max.y + gap <= b.min.y ||
+               b.max.y + gap <= a.min.y;
     }
     // A press at `from` of the row's slider track (0 its left end, 1 its right), dragged to `to`.
     void Slide(float from, float to, const char* row = "Volume") {
@@ -105,7 +107,8 @@ TEST_F(SettingsScreen, TheMusicSliderSetsTheMusicsOwnLevelUnderTheSoundSwitchAnd
 
 // The top bar's three groups, every modal card of a level and the settings screen itself, drawn at
 // the normal and the large size: each stays on the screen (a modal inside the zone under the top
-// bar) and the top bar's groups never meet. With the switch on the top bar is 1.25 times as large.
+// bar) and the top bar's groups keep a finger's gap between them (about 10 px on a phone). With the switch on
+// the top bar is 1.25 times as large.
 TEST_F(SettingsScreen, TheLargeInterfaceGrowsWhatFitsAndRunsNothingOffTheScreen) {
     ASSERT_TRUE(loaded);
     TutorialManager::SetTutorialIndex(1);
@@ -141,7 +144,7 @@ TEST_F(SettingsScreen, TheLargeInterfaceGrowsWhatFitsAndRunsNothingOffTheScreen)
         }
         for (std::size_t i = 0; i < bar.size(); ++i)
             for (std::size_t j = i + 1; j < bar.size(); ++j)
-                EXPECT_FALSE(Overlap(bar[i], bar[j])) << size << " " << topBar[i] << " and " << topBar[j];
+                EXPECT_TRUE(Apart(bar[i], bar[j], 30)) << size << " " << topBar[i] << " and " << topBar[j];
         drawing.Shot(std::string(size) + "-battle");
         Tap("HUD/TopRight/PauseButton");
         modal("Screens/PauseMenu/PauseScreen/Card");
@@ -167,8 +170,10 @@ TEST_F(SettingsScreen, TheLargeInterfaceGrowsWhatFitsAndRunsNothingOffTheScreen)
         << "the screen the switch is on grows at once";
 
     measure(largeBar, largeModals, "large");  // a new launch: the choice was kept
-    for (std::size_t i = 0; i < topBar.size(); ++i)
-        EXPECT_NEAR(largeBar[i].Size().x, normalBar[i].Size().x * 1.25f, 0.01f) << topBar[i];
+    // The corners grow the whole way; the wave display between them as far as leaves the gaps.
+    EXPECT_NEAR(largeBar[0].Size().x, normalBar[0].Size().x * 1.25f, 0.01f) << topBar[0];
+    EXPECT_GE(largeBar[1].Size().x, normalBar[1].Size().x * 1.1f) << topBar[1];
+    EXPECT_NEAR(largeBar[2].Size().x, normalBar[2].Size().x * 1.25f, 0.01f) << topBar[2];
     for (std::size_t i = 0; i < largeModals.size(); ++i)
         EXPECT_GE(largeModals[i].Size().x, normalModals[i].Size().x) << modals[i];
     EXPECT_NEAR(largeModals[1].Size().x, normalModals[1].Size().x * 1.25f, 0.01f)

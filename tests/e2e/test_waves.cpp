@@ -5,11 +5,15 @@
 #include "content/GameContent.h"
 #include "core/CanvasData.h"
 #include "core/Data.h"
+#include "deployment/GridData.h"
 #include "e2e/BattleKit.h"
+#include "platform/Camera.h"
 #include "platform/RectTransform.h"
 #include "platform/Services.h"
+#include "platform/SpriteRenderer.h"
 #include "platform/TweenSystem.h"
 #include "platform/UI.h"
+#include "presentation/FloatingTextManager.h"
 #include "units/CastleHandler.h"
 #include "waves/GateMultiplier.h"
 #include "waves/WaveManager.h"
@@ -72,6 +76,60 @@ TEST_F(Levels, APlayerWhoPressesStartAndThenDoesNothingLosesTheFirstAndTheLastLe
         StepSeconds(3);
         EXPECT_EQ(gameOvers, 1) << "lost once";
     }
+}
+
+// A gate standing on the grid's top row hides the troops put there and reads as a gate they stand in.
+// Every cell counts, also those only the grid upgrade switches on.
+TEST_F(Levels, NoLevelStandsAGateOnTheGrid) {
+    ASSERT_TRUE(ok);
+    constexpr float Gap = 0.15f;  // world units of ground between a gate's art and any cell
+    for (int level = 1; level < engine.SceneCount(); ++level) {
+        SCOPED_TRACE(level);
+        Open(level);
+        std::vector<GridData*> cells;
+        scene().FindObjectsOfType(cells, true);
+        std::vector<GateMultiplier*> gates;
+        scene().FindObjectsOfType(gates, true);
+        ASSERT_FALSE(cells.empty());
+        ASSERT_FALSE(gates.empty());
+        for (GateMultiplier* gate : gates) {
+            const SpriteRenderer* art = gate->gameObject()->GetComponentInChildren<SpriteRenderer>(true);
+            ASSERT_NE(art, nullptr);
+            const Bounds b = art->Bounds();
+            for (GridData* cell : cells) {
+                const Bounds c = cell->spriteRenderer->Bounds();
+                const Vector2 grow{Gap, Gap};
+                EXPECT_FALSE(b.Overlaps2D(Vector2(c.Min()) - grow, Vector2(c.Max()) + grow))
+                    << gate->gameObject()->name << " at " << b.center.x << "," << b.center.y
+                    << " and cell at " << c.center.x << "," << c.center.y;
+            }
+        }
+    }
+}
+
+// The enemy castle stands right under the top bar: its damage numbers scatter about it, but never up
+// behind the wave display.
+TEST_F(Levels, TheEnemyCastlesDamageNumbersStayUnderTheTopBar) {
+    ASSERT_TRUE(ok);
+    Open(1);
+    gm->StartBattle();
+    Step();
+    auto* enemy = dynamic_cast<CastleHandler*>(gm->enemyCastle.get());
+    ASSERT_NE(enemy, nullptr);
+    FloatingTextManager* texts = FloatingTextManager::Instance();
+    ASSERT_NE(texts, nullptr);
+    ASSERT_GT(texts->screenTop, 0);
+    Camera* cam = Camera::main();
+    float highest = 0;
+    for (int i = 0; i < 60; ++i) {
+        enemy->TakeDamage(0.01f, nullptr);
+        for (const auto& t : texts->floatingtextsDefined)
+            if (t && t->gameObject()->activeSelf())
+                highest = std::max(highest, cam->WorldToScreenPoint(t->transform()->Position()).y);
+        Step();
+    }
+    EXPECT_GT(highest, texts->screenTop - 100) << "some went up as far as they may";
+    EXPECT_LE(highest, texts->screenTop + 0.5f);
 }
 
 TEST_F(Levels, AHeldFirstLevelClearsAWaveAndItsGatesMultiplyTheThrownTroops) {

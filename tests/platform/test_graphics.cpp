@@ -14,6 +14,7 @@
 
 #include "platform/Graphics.h"
 #include "platform/Log.h"
+#include "platform/Text.h"
 #include "support/TestWorld.h"
 
 // Counts C++ allocations so a steady-state frame can be shown to make none. GCC cannot see that these
@@ -399,6 +400,23 @@ TEST_F(GraphicsTest, TextMeasureGrowsWithLengthAndSize) {
     Vector2 wrapped = g.MeasureText("one two three four five", 40, 200);
     EXPECT_LE(wrapped.x, 200);
     EXPECT_GT(wrapped.y, short40.y * 1.8f);
+}
+
+// A one-line label a little too wide for its box would wrap onto two lines, twice as tall: the fit
+// loses the few percent it needs, not half its size.
+TEST_F(GraphicsTest, ALabelTooWideByAFewPercentShrinksByAFewPercent) {
+    Start();
+    const std::string line = "1/s > 1.25/s";
+    const Vector2 full = g.MeasureText(line, 48);
+    const Vector2 box{full.x * 0.92f, full.y * 1.3f};
+    const float fitted = Text::FittedSize(g, line, 48, box, true);
+    EXPECT_GT(fitted, 48 * 0.85f);
+    EXPECT_LT(fitted, 48.f);
+    const Vector2 m = g.MeasureText(line, fitted, box.x);
+    EXPECT_LE(m.x, box.x + 0.5f);
+    EXPECT_LE(m.y, box.y + 0.5f);
+    EXPECT_EQ(Text::FittedSize(g, line, 30, box, true), 30) << "what fits keeps its size";
+    EXPECT_GE(Text::FittedSize(g, line, 48, {4, 4}, true), 1) << "nothing fits: the smallest size";
 }
 
 TEST_F(GraphicsTest, TextAlignPutsTheBoxOnTheCorrectSideOfTheAnchor) {
