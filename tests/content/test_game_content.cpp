@@ -145,7 +145,7 @@ TEST_F(GameContentTest, TheScreensAreLaidOutByTheirFiles) {
         const char *file, *from, *to, *error;
     };
     const Case cases[] = {
-        {"hud.json", R"("size": [146, 80], "font": 60 })", R"("size": [146, 80] })",
+        {"hud.json", R"("size": [138, 80], "font": 60 })", R"("size": [138, 80] })",
          "content/hud.json: waveDisplay.count.font: missing"},
         {"economy_screens.json", R"("font": 48, "color": "green")", R"("font": 48, "color": "greeen")",
          "content/economy_screens.json: upgradeButton.perk.color: expected a name of \"colors\" or a colour, "
