@@ -13,6 +13,7 @@
 #include "core/GameManager.h"
 #include "core/PoolTypes.h"
 #include "economy/CoinsManager.h"
+#include "platform/Audio.h"
 #include "platform/Camera.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
@@ -215,6 +216,12 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
         if (!chapter) return false;
         ChapterScenery look = ReadScenery(skinFile->Root()["scenery"]);
         look.music = skinFile->Root()["music"].String("");
+        // A misspelt theme only leaves the chapter silent: a warning, once there is music to look in.
+        const platform::Audio& audio = platform::Audio::Current();
+        if (!look.music.empty() && !audio.ThemeNames().empty() && !audio.HasTheme(look.music) &&
+            !audio.HasClip(look.music))
+            Log::Warning(skinFile->Name() + ": music: no theme or clip named " +
+                         platform::Quoted(look.music));
         if (!skinFile->Ok()) return false;
         assets->chapters.push_back(std::move(chapter));
         assets->scenery.push_back(std::move(look));

@@ -78,7 +78,9 @@ ContentCheck CheckContent(const std::string& contentDir) {
         animators.LoadAnimations((dir / "animations.json").string());
         audio.LoadClips((dir / "sounds.json").string());
         audio.LoadMusic((dir / "music.json").string());
+        platform::Audio::SetCurrent(&audio);  // the chapters' themes are looked up in it
         const bool battle = LoadBattleContent(engine, contentDir);
+        platform::Audio::SetCurrent(nullptr);
         GameContentReport report;
         LoadGameContent(engine, contentDir, report);
 

@@ -164,12 +164,14 @@ TEST_F(App, TheContentCheckListsWhatTheFolderHoldsOrEveryErrorItFinds) {
     edit("levels/level02.json", "\"zombieLevel\": 3", "\"zombieLevel\": 30");
     edit("levels/level02.json", "\"enemyCastleHealth\": 220", "\"enemyCastleHP\": 220");
     edit("upgrades.json", "\"DefaultPrice\": 50", "\"DefaultPrice\": -50");
+    edit("skins/chapter2.json", "\"music\": \"crypt\"", "\"music\": \"cript\"");
     r = Run("--check-content --content '" + content.string() + "'");
     EXPECT_EQ(r.exitCode, 1);
     for (const char* line :
          {"error: content/levels/level02.json: castles.enemyCastleHP: not a setting here",
           "error: content/levels/level02.json: waves[0].zombieLevel: expected a level",
-          "error: content/upgrades.json: upgrades[0].DefaultPrice: expected an integer from 0", "3 errors"})
+          "error: content/upgrades.json: upgrades[0].DefaultPrice: expected an integer from 0",
+          "warning: content/skins/chapter2.json: music: no theme or clip named \"cript\"", "3 errors"})
         EXPECT_EQ(countLines(r.out, line), 1) << line << "\n" << r.out;
 }
 
