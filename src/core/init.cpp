@@ -112,6 +112,19 @@ void init::nextlevel() {
 
 void init::retrylevel() {
     platform::Time::SetTimeScale(1);
+    // The stored level has moved on when this one was won: a replay is of the level played.
+    platform::Engine* e = platform::Engine::Current();
+    const int playing = e ? e->ActiveSceneIndex() : 0;
+    const int target = _levelOverride == 0 && playing >= 1 ? playing : LevelToLoad();
+    platform::SceneTransition::LoadWithFade(target, FadeSeconds, fadecolor);
+}
+
+void init::StoreWin(int wonLevel) {
+    if (_levelOverride == 0 && wonLevel == level()) updatelevel();
+}
+
+void init::ContinueToStoredLevel() {
+    platform::Time::SetTimeScale(1);
     platform::SceneTransition::LoadWithFade(LevelToLoad(), FadeSeconds, fadecolor);
 }
 

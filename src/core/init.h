@@ -33,7 +33,14 @@ public:
     void updatelevel();
     int getrandomlevel(int currentlevel, int fakelevel = 0);
     void nextlevel();
+    // The level being played again behind the fade (the stored one from outside a level).
     void retrylevel();
+    // A won level's progress, stored as the win panel opens so that closing the game there keeps
+    // it: the stored level moves on when the level won is the stored one (not a replay of an
+    // earlier level, nor a --level run).
+    void StoreWin(int wonLevel);
+    // The stored level behind the fade: where "Next level" goes once the win is stored.
+    void ContinueToStoredLevel();
 
     // A level played in place of the stored one (the app's --level); 0 for none. Nothing is
     // stored for it, and retrylevel and nextlevel reload it too.

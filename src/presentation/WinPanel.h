@@ -1,6 +1,7 @@
 #pragma once
 // The result panel of a won battle: the coins collected, a control that replays the level and one
-// that advances to the next (the stored level moves on, then the new level loads behind the fade).
+// that goes on to the next. The stored level moves on as the panel opens; "Next level" loads it
+// behind the fade.
 #include <string_view>
 
 #include "presentation/ResultPanel.h"
@@ -12,6 +13,7 @@ class WinPanel : public ResultPanel {
 public:
     platform::Ref<platform::Button> NextLevelButton;
 
+    void Initialize(int zombiesCount) override;
     void NextLevel();
 
     bool CallMethod(std::string_view name) override;

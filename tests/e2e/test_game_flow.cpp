@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/init.h"
 #include "e2e/GameKit.h"
 #include "economy/PowerUpContainer.h"
 #include "economy/PowerupCard.h"
@@ -72,6 +73,19 @@ TEST_F(GameFlow, HapticsSwitchedOffStayOffAfterARestartAndNothingShakes) {
     EXPECT_EQ(Haptics::RumbleCount(), 2);
 }
 
+// A win is stored as its panel opens: closed there, the game starts on the next level.
+TEST_F(GameFlow, AWinIsKeptWhenTheGameIsClosedOnTheVictoryPanel) {
+    ASSERT_TRUE(loaded);
+    Launch();
+    ASSERT_EQ(engine.ActiveSceneIndex(), 1);
+    gm->BattleOver(false);
+    Step();
+    ASSERT_TRUE(Find("Screens/WinPanel")->activeSelf());
+    EXPECT_EQ(store.GetInt("Level", -1), 2);
+    Launch();
+    EXPECT_EQ(engine.ActiveSceneIndex(), 2);
+}
+
 TEST_F(GameFlow, NextLevelAdvancesBehindTheFadeAndReloadReplaysTheLevelJustPlayed) {
     ASSERT_TRUE(loaded);
     Launch();
@@ -80,6 +94,7 @@ TEST_F(GameFlow, NextLevelAdvancesBehindTheFadeAndReloadReplaysTheLevelJustPlaye
     gm->BattleOver(false);
     Step();
     EXPECT_EQ(Text("Screens/WinPanel/Card/Coins"), "0");
+    EXPECT_EQ(Text("Screens/WinPanel/Card/Level"), "Level 1 cleared");
     Tap("Screens/WinPanel/Card/NextLevelButton");
     EXPECT_EQ(store.GetInt("Level", -1), 2);
     EXPECT_EQ(store.GetInt("Leveltoshow", -1), 2);
@@ -106,13 +121,24 @@ TEST_F(GameFlow, NextLevelAdvancesBehindTheFadeAndReloadReplaysTheLevelJustPlaye
     EXPECT_EQ(GameManager::Instance()->battleOutcome, 0);
     EXPECT_EQ(store.GetInt("Level", -1), 2);
 
-    // Won and replayed: the same level again, the stored level unchanged.
+    // Won and replayed: the level just won again, while the stored level has moved on; winning
+    // the replay moves it no further, and a restart from the pause screen stays on the replay.
     GameManager::Instance()->BattleOver(false);
     Step();
+    EXPECT_EQ(store.GetInt("Level", -1), 3);
     Tap("Screens/WinPanel/Card/ReplayButton");
     StepSeconds(0.8f);
     EXPECT_EQ(engine.ActiveSceneIndex(), 2);
-    EXPECT_EQ(store.GetInt("Level", -1), 2);
+    EXPECT_EQ(store.GetInt("Level", -1), 3);
+    init::instance()->retrylevel();
+    StepSeconds(0.8f);
+    EXPECT_EQ(engine.ActiveSceneIndex(), 2);
+    GameManager::Instance()->BattleOver(false);
+    Step();
+    EXPECT_EQ(store.GetInt("Level", -1), 3);
+    Tap("Screens/WinPanel/Card/NextLevelButton");
+    StepSeconds(0.8f);
+    EXPECT_EQ(engine.ActiveSceneIndex(), 3);
 }
 
 TEST_F(GameFlow, PanelsShowTheLevelsClearedNotTheSceneDrawnByTheLoop) {
