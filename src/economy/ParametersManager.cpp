@@ -76,10 +76,12 @@ int ParametersManager::ShuffleChanceBasedPowerup(UpgradeType type) {
     return p->currentValue > static_cast<float>(r) ? Truncated(p->currentValue) : 0;
 }
 
-void ParametersManager::HandleCastleMaxHealth(float currentval, float /*lastval*/) {
+void ParametersManager::HandleCastleMaxHealth(float currentval, float lastval) {
     platform::Log::Detail("Increase: " + platform::FormatFloat(currentval));
+    // What this purchase added, on the castle as it stands: the value itself began at the stored
+    // castle health, which start-screen upgrades bought after it was taken have outgrown.
     if (GameManager* gm = GameManager::Instance(); gm && gm->baseCastle)
-        gm->baseCastle->IncreaseMaxHealthByValue(currentval);
+        gm->baseCastle->IncreaseMaxHealthByValue(gm->baseCastle->GetMaxHealth() + (currentval - lastval));
 }
 
 void ParametersManager::HandleCastleHeal(float currentval, float /*lastval*/) {

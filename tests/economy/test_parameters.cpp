@@ -33,6 +33,7 @@ public:
     }
     void IncreaseMaxHealthByValue(float v) override {
         Note("castle.IncreaseMaxHealthByValue(" + FormatFloat(v) + ")");
+        max = v;
     }
     float GetMaxHealth() const override { return max; }
 };
@@ -103,11 +104,11 @@ TEST_F(Parameters, EachKindAppliesItsAccumulatedValue) {
         std::vector<std::string> first, second;
     };
     const std::vector<Case> cases = {
-        // The castle's maximum becomes the value: the persisted 150, raised.
+        // The castle's maximum as it stands (500), raised by each purchase's 50.
         {UpgradeType::CastleMaxHealth,
          50,
-         {"castle.IncreaseMaxHealthByValue(200)"},
-         {"castle.IncreaseMaxHealthByValue(250)"}},
+         {"castle.IncreaseMaxHealthByValue(550)"},
+         {"castle.IncreaseMaxHealthByValue(600)"}},
         // A percentage of the maximum (500): 20 %, then 40 %.
         {UpgradeType::CastleHeal,
          20,
@@ -124,6 +125,7 @@ TEST_F(Parameters, EachKindAppliesItsAccumulatedValue) {
         EXPECT_EQ(Take(), c.first);
         params->IncrementParameter(c.kind, c.increase);
         EXPECT_EQ(Take(), c.second);
+        castle->max = 500;
     }
 
     auto* a = Make("a")->AddComponent<FakeUnit>();
@@ -174,15 +176,19 @@ TEST_F(Parameters, PercentagesScaleTheDefaultOrStandAloneOnZero) {
     EXPECT_EQ(Log::Count(LogLevel::Info, "IncrementingValueBy 2.5"), 1);
 }
 
-TEST_F(Parameters, TheMaxHealthParameterKeepsTheHealthItStartedWith) {
+// The parameter takes the stored castle health at the level's start; castle upgrades bought on the
+// start screen afterwards grow the castle past it, and a purchase still adds its 50 to the castle as
+// it stands (never less, never nothing, never a lower castle).
+TEST_F(Parameters, AMaxHealthPurchaseAddsItsIncreaseToTheCastleAsItStands) {
     store.SetInt("CastleHealth", 175);
     params->InitializeParameters();  // as at the level's start
     EXPECT_FLOAT_EQ(Param(UpgradeType::CastleMaxHealth).defaultValue, 175);
     EXPECT_FLOAT_EQ(Param(UpgradeType::CastleMaxHealth).maxValue, 1750);
     gm->UpgradeCastle(100);  // bought on the start screen afterwards: 275 stored
+    castle->max = 275;
     Take();
     params->IncrementParameter(UpgradeType::CastleMaxHealth, 50);
-    EXPECT_EQ(Take(), std::vector<std::string>{"castle.IncreaseMaxHealthByValue(225)"});
+    EXPECT_EQ(Take(), std::vector<std::string>{"castle.IncreaseMaxHealthByValue(325)"});
 }
 
 TEST_F(Parameters, ATemproaryPurchaseRaisesTwiceAndHealsTwice) {
