@@ -27,9 +27,10 @@ void TroopCardInteractable::OnCreate() {
 
 void TroopCardInteractable::InitializeThis(game::TroopLoader* loader, const TroopData& a_troopData) {
     troopLoader = loader;
-    // The cost the card held before its record: 0 on a card left at the default, so it starts usable.
-    SetIntractable(Cost <= 0);
     SetCardData(a_troopData);
+    // Lit or dimmed by the meat there is from the first frame: a card dealt lit before the first
+    // change of meat could be dropped without the meat to pay for it.
+    SetIntractable(loader ? loader->MeatCount >= Cost : Cost <= 0);
     if (loader) loader->OnMeatModified.Add<&TroopCardInteractable::CheckIntractablity>(this);
 }
 
@@ -121,6 +122,9 @@ void TroopCardInteractable::FadeTo(float alpha, float duration, bool restart) {
 }
 
 void TroopCardInteractable::SpawnTroopAtPointer(Vector2 pointerPosition) {
+    // A drop the meat cannot pay for places nothing (the card may have been taken up just before a
+    // spend elsewhere dimmed it).
+    if (troopLoader && troopLoader->MeatCount < Cost) return;
     ObjectPoolHandler* pools = ObjectPoolHandler::Instance();
     platform::GameObject* troop = pools ? pools->GetObject(troopData.troopPoolType, true) : nullptr;
     // No pool for the kind: the registry has said so, and nothing is placed or paid.

@@ -47,15 +47,20 @@ void TroopLoader::OnUpdate() {
     UpdateProgressBar();
 }
 
-void TroopLoader::ConsumeMeat(int amount) {
+bool TroopLoader::ConsumeMeat(int amount) {
+    // Meat never goes below zero: a spend that cannot be paid takes nothing.
+    if (amount < 0 || amount > MeatCount) return false;
     MeatCount -= amount;
     UpdateMeatText();
     OnMeatModified.Raise(MeatCount);
+    return true;
 }
 
 void TroopLoader::IncreaseMeat(int a_increasedValue) {
     MeatCount += a_increasedValue;
     UpdateMeatText();
+    // A crate that makes a card affordable lights it at once, not at the next unit of meat.
+    OnMeatModified.Raise(MeatCount);
 }
 
 void TroopLoader::RefreshMeatRate(bool /*upgraded*/) {

@@ -29,16 +29,15 @@ public:
     platform::Ref<platform::Image> MeatProgressBar;  // may be absent
     float elapsedTime = 0;                           // progress towards the next unit, 0..1
     static constexpr std::string_view MeatRateKey = "MeatRate";
-    // The new count, after a gain by accrual and after a spend; every card listens.
+    // The new count, after every gain and spend; every card listens.
     platform::Event<int> OnMeatModified;
     std::vector<platform::Ref<TroopCardInteractable>> troopsCards;  // the card bar, in display order
     platform::Ref<TroopsDataHandler> troopsDataHandler;
     int currentTroopIndex = 0;
     std::vector<int> activeTroopsIndex;
 
-    // Does not check the count: cards only let a spend start when it is affordable.
-    void ConsumeMeat(int amount);
-    // Raises no OnMeatModified: cards look again at the next gain or spend.
+    // False, taking nothing, when the count cannot pay it: meat never goes below zero.
+    bool ConsumeMeat(int amount);
     void IncreaseMeat(int a_increasedValue) override;
     // Takes the game manager's meat rate; the flag does not change the effect.
     void RefreshMeatRate(bool upgraded) override;

@@ -57,15 +57,13 @@ TEST_F(Meat, GrowsAtMostOneUnitAFrameAtTheMeatRate) {
     }
 }
 
-TEST_F(Meat, ACardIsUsableAtExactlyItsCostAndIncreaseMeatLeavesTheCardsAlone) {
+// A card shows whether the meat pays for it from the first frame (10 meat to start) and after every
+// change of meat, a crate's included; a spend the meat cannot pay takes nothing.
+TEST_F(Meat, ACardIsUsableAtExactlyItsCostFromTheFirstFrameAndAfterEveryChange) {
     TroopLoader* loader = Loader({Record("knight", 10), Record("archer", 11)}, 2);
     Step();
     TroopCardInteractable* atCost = loader->troopsCards[0];
     TroopCardInteractable* above = loader->troopsCards[1];
-    // Until the first change the cards keep what dealing gave them: cards left at cost 0 start usable.
-    EXPECT_EQ(above->ThisImage->color, Usable);
-
-    loader->ConsumeMeat(0);  // a spend of nothing still has every card look again
     EXPECT_EQ(atCost->ThisImage->color, Usable);
     EXPECT_TRUE(atCost->ThisImage->raycastTarget);
     EXPECT_EQ(above->ThisImage->color, Dimmed);
@@ -80,10 +78,13 @@ TEST_F(Meat, ACardIsUsableAtExactlyItsCostAndIncreaseMeatLeavesTheCardsAlone) {
     loader->IncreaseMeat(5);
     EXPECT_EQ(loader->MeatCount, 15);
     EXPECT_EQ(loader->MeatText->text, "15");
-    EXPECT_EQ(above->ThisImage->color, Dimmed) << "IncreaseMeat raises nothing";
-    gm->gameStarted = true;
-    ASSERT_TRUE(RunUntilMeat(*loader, 16));
-    EXPECT_EQ(above->ThisImage->color, Usable) << "the next gain has the cards look again";
+    EXPECT_EQ(above->ThisImage->color, Usable) << "meat from a crate lights the card at once";
+
+    EXPECT_FALSE(loader->ConsumeMeat(16));
+    EXPECT_EQ(loader->MeatCount, 15) << "never below zero";
+    EXPECT_TRUE(loader->ConsumeMeat(15));
+    EXPECT_EQ(loader->MeatCount, 0);
+    EXPECT_EQ(atCost->ThisImage->color, Dimmed);
 }
 
 TEST_F(Meat, ThreeCardsAndTwoRecordsAreDealtZeroOneZero) {
@@ -191,6 +192,18 @@ TEST_F(Cards, ACardLetGoOverTheGroundPutsItsTroopThereAndPays) {
     StepSeconds(0.5f);  // the card is back in the bar
     Drag(ScreenOf({0, -3}), ScreenOf({2, -3}));
     EXPECT_NE(player->transform()->Position().x, castleX);
+}
+
+// A card taken up while the meat paid for it, let go once a spend elsewhere took that meat: nothing
+// is placed and nothing paid.
+TEST_F(Cards, ADropTheMeatCannotPayForPlacesNothing) {
+    Press(CardHome(0));
+    ASSERT_TRUE(card->isDragging);
+    ASSERT_TRUE(loader->ConsumeMeat(8));  // 2 left, the card costs 4
+    MoveTo({700, 1000});
+    Release({700, 1000});
+    EXPECT_EQ(Troops(), 0);
+    EXPECT_EQ(loader->MeatCount, 2);
 }
 
 TEST_F(Cards, TheFreeSpawnerPlacesTwoOnThePressAndOneEachIntervalHeld) {
