@@ -154,6 +154,21 @@ void GameManager::UpgradeGrids() {
     if (GridContainer) GridContainer->RefreshGrids(false);
 }
 
+bool GameManager::UpgradeMaxed(UpgradeType type) const {
+    switch (type) {
+        case UpgradeType::CastleHealth:
+            return CastleHealth() >= MaxCastleHealth;
+        case UpgradeType::MeatRate:
+            return MeatRate() >= MaxMeatRate;
+        case UpgradeType::Grid: {
+            const IGrid* grid = GridContainer.get();
+            return GridIndex() >= (grid ? std::min(grid->CellCount(), MaxGridIndex) : MaxGridIndex);
+        }
+        default:
+            return false;
+    }
+}
+
 void GameManager::ChacheSettingsValues() {
     if (TroopsLoader) TroopsLoader->RefreshMeatRate(false);
     if (castleHandler) castleHandler->RefreshHealth(false);

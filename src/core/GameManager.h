@@ -84,6 +84,9 @@ public:
     void UpgradeCastle(int health);
     void UpgradeMeatRate(float upgradeValue);
     void UpgradeGrids();
+    // True when another upgrade of that kind would change nothing: every grid cell is active, or a
+    // value is at its ceiling.
+    bool UpgradeMaxed(UpgradeType type) const;
     void ChacheSettingsValues();
     void UpdateMoneyPerSecText() {}
 

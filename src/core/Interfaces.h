@@ -106,6 +106,8 @@ class IGrid {
 public:
     virtual ~IGrid() = default;
     virtual void RefreshGrids(bool upgraded) = 0;
+    // Cells the grid has: more active cells than that help nothing.
+    virtual int CellCount() const = 0;
 };
 
 // The meat loader and card bar (TroopLoader): the game manager's upgrades and the meat powerup.

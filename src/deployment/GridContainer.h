@@ -25,6 +25,7 @@ public:
 
     // Takes the persisted cell count; the flag does not change the effect.
     void RefreshGrids(bool upgraded) override;
+    int CellCount() const override { return static_cast<int>(grids.size()); }
 
     // While `item` is held: the cells under its probes say whether it would fit (FilledColor), would
     // merge (AllFilledColor) or would not fit (NotRightFitColor); every other cell is IdleColor.

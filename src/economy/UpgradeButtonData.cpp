@@ -45,26 +45,36 @@ void UpgradeButtonData::SetLevelCurrent(int value) {
     SettingsStore::Current().SetInt(LevelKey(index), value);
 }
 
+bool UpgradeButtonData::Maxed() const {
+    const GameManager* gm = GameManager::Instance();
+    return gm && gm->UpgradeMaxed(UpgradeType);
+}
+
 void UpgradeButtonData::initializeButton() {
-    if (Pricetxt) Pricetxt->text = ExtensionClass::ToKMB(priceCurrent());
+    // An upgrade that can no longer help shows where it stands and no price.
+    const bool maxed = Maxed();
+    if (Pricetxt) Pricetxt->text = maxed ? std::string(MaxedText) : ExtensionClass::ToKMB(priceCurrent());
     GameManager* gm = GameManager::Instance();
     if (!PerkText || !gm) return;
+    const auto line = [&](const std::string& now, const std::string& next) {
+        return maxed ? now + " " + std::string(AtMaxText) : now + " > " + next;
+    };
     switch (UpgradeType) {
         case game::UpgradeType::MeatRate: {
             const float rate = gm->MeatRate();
-            PerkText->text = FormatFloat(rate) + "/s > " + FormatFloat(rate + upgradeFactor) + "/s";
+            PerkText->text = line(FormatFloat(rate) + "/s", FormatFloat(rate + upgradeFactor) + "/s");
             break;
         }
         case game::UpgradeType::Grid: {
             const int cells = gm->GridIndex();
             PerkText->text =
-                std::to_string(cells) + " > " + FormatFloat(static_cast<float>(cells) + upgradeFactor);
+                line(std::to_string(cells), FormatFloat(static_cast<float>(cells) + upgradeFactor));
             break;
         }
         case game::UpgradeType::CastleHealth: {
             const int health = gm->CastleHealth();
             PerkText->text =
-                std::to_string(health) + " > " + FormatFloat(static_cast<float>(health) + upgradeFactor);
+                line(std::to_string(health), FormatFloat(static_cast<float>(health) + upgradeFactor));
             break;
         }
         default:
@@ -91,6 +101,7 @@ void UpgradeButtonData::HandleClick() {
 }
 
 void UpgradeButtonData::OnClick() {
+    if (Maxed()) return;  // it would charge for nothing
     // The effect, the coins, the price and the level land together or not at all: a game killed
     // between them would keep a free upgrade or a price out of step with its level.
     SettingsStore::Batch purchase(SettingsStore::Current());

@@ -3,6 +3,7 @@
 // and what a purchase does. The price and level live only in the settings store, under keys made
 // from `index`, so they survive levels and runs.
 #include <string>
+#include <string_view>
 
 #include "core/Enums.h"
 #include "platform/Component.h"
@@ -23,6 +24,10 @@ public:
     float upgradeFactor = 0;    // health points, meat per second, or the grid line's step
     int priceBase = 40;         // the price step at level 1
 
+    // The price label and the end of the value line of an upgrade that can no longer help.
+    static constexpr std::string_view MaxedText = "MAX";
+    static constexpr std::string_view AtMaxText = "(max)";
+
     // "priceCurrent" + index + "1" and "LevelCurrent" + index.
     static std::string PriceKey(int index);
     static std::string LevelKey(int index);
@@ -32,6 +37,8 @@ public:
     int LevelCurrent() const;
     void SetLevelCurrent(int value);
 
+    // Another purchase would change nothing (every grid cell is active): it is not sold.
+    bool Maxed() const;
     virtual void initializeButton();
     void HandleClick();
     // The whole purchase: apply, charge, raise the price and the level, refresh the labels.

@@ -20,7 +20,8 @@ void UpgradesButton::OnDestroy() {
 
 void UpgradesButton::checkIntractiblity() {
     const CoinsManager* coins = CoinsManager::Instance();
-    isintractable = coins && upgradeButton && coins->coins() >= upgradeButton->priceCurrent();
+    isintractable =
+        coins && upgradeButton && !upgradeButton->Maxed() && coins->coins() >= upgradeButton->priceCurrent();
     if (button) button->interactable = isintractable;
     if (CanvasGroup) CanvasGroup->alpha = isintractable ? 1.f : 0.5f;
     if (buttonSprite) buttonSprite->sprite = isintractable ? ActiveSprite : UnactiveSprite;

@@ -1,6 +1,6 @@
 #pragma once
 // The start screen's button for one permanent upgrade: enabled, opaque and on its active face only
-// while the coin balance covers the price; a press buys the upgrade.
+// while the coin balance covers the price and the upgrade can still help; a press buys it.
 #include <string>
 
 #include "economy/UpgradeButtonData.h"

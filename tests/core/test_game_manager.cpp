@@ -56,6 +56,7 @@ public:
 class FakeGrid : public Component, public IGrid {
     PLATFORM_COMPONENT(FakeGrid)
 public:
+    int CellCount() const override { return 10; }
     void RefreshGrids(bool upgraded) override {
         Note("grid.RefreshGrids(" + Flag(upgraded) + ") at " + std::to_string(Gm().GridIndex()));
     }

@@ -27,6 +27,15 @@ public:
     void IncreaseMeat(int) override {}
 };
 
+// A grid of a fixed number of cells.
+class FakeGrid : public Component, public IGrid {
+    PLATFORM_COMPONENT(FakeGrid)
+public:
+    int cells = 6;
+    void RefreshGrids(bool) override {}
+    int CellCount() const override { return cells; }
+};
+
 class Upgrades : public economy_tests::EconomyWorld {
 protected:
     // A start-screen button of one upgrade, with its labels, face and group.
@@ -152,6 +161,33 @@ TEST_F(Upgrades, CastleHealthAddsTheWholePartOfTheFactor) {
     b->OnButtonClicked();
     EXPECT_EQ(store.GetInt("CastleHealth"), 200);
     EXPECT_EQ(Data(b).PerkText->text, "200 > 250.9");
+}
+
+// Once every cell of the grid is active another grid upgrade would help nothing: the button says
+// so, cannot be pressed, and a purchase forced through it charges nothing.
+TEST_F(Upgrades, TheGridUpgradeStopsAtTheGridsLastCell) {
+    gm->GridContainer = Make("Grid")->AddComponent<FakeGrid>();
+    coins->SetCoins(1000);
+    UpgradesButton* grid = MakeButton(2, UpgradeType::Grid, 100, 1);
+    Step();
+    grid->OnButtonClicked();  // 5 of 6
+    EXPECT_TRUE(grid->button->interactable);
+    EXPECT_EQ(Data(grid).PerkText->text, "5 > 6");
+    grid->OnButtonClicked();  // 6 of 6
+    EXPECT_EQ(store.GetInt("GridIndex"), 6);
+    EXPECT_EQ(Data(grid).PerkText->text, "6 (max)");
+    EXPECT_EQ(Data(grid).Pricetxt->text, "MAX");
+    EXPECT_FALSE(grid->button->interactable);
+    EXPECT_FLOAT_EQ(grid->CanvasGroup->alpha, 0.5f);
+
+    const float coinsAtMax = coins->coins();
+    const float priceAtMax = Data(grid).priceCurrent();
+    grid->OnButtonClicked();
+    EXPECT_EQ(store.GetInt("GridIndex"), 6);
+    EXPECT_FLOAT_EQ(coins->coins(), coinsAtMax);
+    EXPECT_FLOAT_EQ(Data(grid).priceCurrent(), priceAtMax);
+    coins->addCoins(1, {}, false);
+    EXPECT_FALSE(grid->button->interactable) << "more coins do not light it again";
 }
 
 TEST_F(Upgrades, TheLinesShowTheStoredValues) {
