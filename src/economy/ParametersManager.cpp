@@ -22,6 +22,12 @@ float ParametersManager::PersistedCastleHealth() {
     return gm ? static_cast<float>(gm->CastleHealth()) : 0.f;
 }
 
+bool ParametersManager::AppliesTotal(UpgradeType type) {
+    for (const PowerupKind& k : PowerupKinds)
+        if (k.type == type) return k.appliesTotal;
+    return false;
+}
+
 void ParametersManager::InitializeParameters() {
     for (const PowerupKind& k : PowerupKinds) {
         PowerupParameter* p = GetParameterByType(k.type);

@@ -23,6 +23,9 @@ public:
         UpgradeType type;
         float (*defaultValue)();  // the battle's starting value
         Effect effect;            // what every raise runs
+        // The effect applies the running value itself (a second Meat crate gives the meat of both
+        // raises): what a purchase gives is the value after it, not its increase.
+        bool appliesTotal;
     };
 
     void InitializeParameters() override;
@@ -50,18 +53,21 @@ public:
 
     // The castle health the player has bought, at the moment of asking.
     static float PersistedCastleHealth();
+    // Its row's appliesTotal; false for a kind without a row.
+    static bool AppliesTotal(UpgradeType type);
 };
 
 // One row per powerup kind. A new powerup is its UpgradeType value and name (Enums.h), a row
 // here and its entries in powerups.json.
 inline constexpr ParametersManager::PowerupKind PowerupKinds[] = {
     {UpgradeType::CastleMaxHealth, &ParametersManager::PersistedCastleHealth,
-     &ParametersManager::HandleCastleMaxHealth},
-    {UpgradeType::CastleHeal, [] { return 0.f; }, &ParametersManager::HandleCastleHeal},
-    {UpgradeType::HealPlayers, [] { return 0.f; }, &ParametersManager::HealPlayers},
-    {UpgradeType::StartWithMoreMeat, [] { return 5.f; }, &ParametersManager::StartWithMoreMeat},
-    {UpgradeType::DoubleDamageNextWave, [] { return 0.f; }, &ParametersManager::HandleDoubleDamageHealth},
-    {UpgradeType::DoubleCoinForNextWave, [] { return 0.f; }, &ParametersManager::HandleDoubleCoin},
+     &ParametersManager::HandleCastleMaxHealth, false},
+    {UpgradeType::CastleHeal, [] { return 0.f; }, &ParametersManager::HandleCastleHeal, true},
+    {UpgradeType::HealPlayers, [] { return 0.f; }, &ParametersManager::HealPlayers, true},
+    {UpgradeType::StartWithMoreMeat, [] { return 5.f; }, &ParametersManager::StartWithMoreMeat, true},
+    {UpgradeType::DoubleDamageNextWave, [] { return 0.f; }, &ParametersManager::HandleDoubleDamageHealth,
+     false},
+    {UpgradeType::DoubleCoinForNextWave, [] { return 0.f; }, &ParametersManager::HandleDoubleCoin, false},
 };
 
 }  // namespace game

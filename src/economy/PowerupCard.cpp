@@ -6,6 +6,7 @@
 #include "economy/CoinsManager.h"
 #include "economy/ParametersManager.h"
 #include "economy/PowerUpContainer.h"
+#include "platform/Format.h"
 #include "platform/RectTransform.h"
 
 namespace game {
@@ -28,26 +29,25 @@ void PowerupCard::InitializeThis(PowerupsManager& a_catalogue, int a_upgradeData
     const PowerupUpDefinations* d = Definition();
     if (!d) return;
     if (TitleText) TitleText->text = d->name;
-    if (IconImage) {
-        GameManager* gm = GameManager::Instance();
-        auto* params = gm ? dynamic_cast<ParametersManager*>(gm->playerParams.get()) : nullptr;
-        if (const PowerupParameter* p = params ? params->GetParameterByType(d->upgradeType) : nullptr)
-            IconImage->sprite = p->icon;
-    }
+    GameManager* gm = GameManager::Instance();
+    auto* params = gm ? dynamic_cast<ParametersManager*>(gm->playerParams.get()) : nullptr;
+    const PowerupParameter* param = params ? params->GetParameterByType(d->upgradeType) : nullptr;
+    if (IconImage && param) IconImage->sprite = param->icon;
 
     // A powerup that raises nothing countable (the one-wave flags) says what it does in its title.
+    // The number is what buying it gives now (a second Meat crate's 15, not its +5).
     bool showIncrease = true;
     switch (d->powertype) {
         case PowerupType::PercentIncrement:
-            percentIncrease = d->percentIncrease;
-            if (PercentIncreaseText) PercentIncreaseText->text = "+" + std::to_string(percentIncrease) + "%";
-            showIncrease = percentIncrease != 0;
+        case PowerupType::ValueIncrement: {
+            const bool percent = d->powertype == PowerupType::PercentIncrement;
+            const float gives = param ? d->Gives(*param)
+                                      : static_cast<float>(percent ? d->percentIncrease : d->valueIncrease);
+            percentIncrease = static_cast<int>(gives);
+            if (PercentIncreaseText) PercentIncreaseText->text = IncreaseText(gives, percent);
+            showIncrease = gives != 0;
             break;
-        case PowerupType::ValueIncrement:
-            percentIncrease = d->valueIncrease;
-            if (PercentIncreaseText) PercentIncreaseText->text = "+" + std::to_string(percentIncrease);
-            showIncrease = percentIncrease != 0;
-            break;
+        }
         case PowerupType::Temproary:
             // Both increases apply, one after the other.
             percentIncrease = d->valueIncrease;
@@ -83,6 +83,10 @@ void PowerupCard::InitializeThis(PowerupsManager& a_catalogue, int a_upgradeData
         Show(PercentIncreaseText, showIncrease);
         if (StarsData) StarsData->SetActive(false);
     }
+}
+
+std::string PowerupCard::IncreaseText(float gives, bool percent) {
+    return "+" + platform::FormatFloat(gives) + (percent ? "%" : "");
 }
 
 void PowerupCard::OnPowerupSelected() {

@@ -1,6 +1,7 @@
 #pragma once
 // One card of the between-wave offer: a definition's title, icon, increase or level stars, and
 // price; its buy control applies the powerup, closes the offer and starts the next wave.
+#include <string>
 #include <vector>
 
 #include "core/Enums.h"
@@ -40,6 +41,8 @@ public:
     platform::Ref<platform::GameObject> PriceIcon;    // the coin beside a price; hidden when free
 
     void InitializeThis(PowerupsManager& a_catalogue, int a_upgradeData);
+    // The increase line: what buying the card gives ("+10", "+40%"). Its wording lives here only.
+    static std::string IncreaseText(float gives, bool percent);
     PowerupUpDefinations* Definition() const {
         return catalogue ? catalogue->Definition(upgradeData) : nullptr;
     }

@@ -21,12 +21,13 @@ void PowerupParameter::IncrementValue(float value) {
     onClaimAction.Raise(currentValue, currentValue - value);
 }
 
+float PowerupParameter::PercentStep(float percent) const {
+    return defaultValue != 0 ? percent / 100.f * defaultValue : percent;
+}
+
 void PowerupParameter::IncreaseByPercent(float percent) {
-    float increase = percent;
-    if (defaultValue != 0) {
-        increase = percent / 100.f * defaultValue;
-        platform::Log::Detail(platform::FormatFloat(increase));
-    }
+    const float increase = PercentStep(percent);
+    if (defaultValue != 0) platform::Log::Detail(platform::FormatFloat(increase));
     IncrementValue(increase);
 }
 

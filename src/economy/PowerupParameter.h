@@ -28,6 +28,8 @@ struct PowerupParameter {
     void IncrementValue(float value);
     // `percent` of the default value, or `percent` itself while the default is 0.
     void IncreaseByPercent(float percent);
+    // What IncreaseByPercent(percent) adds.
+    float PercentStep(float percent) const;
     void Use(int count);
     // The current value as a percentage chance.
     bool Shuffler() const;

@@ -30,6 +30,22 @@ void PowerupsManager::PowerupUpDefinations::Claim() {
     IncrementPrice();
 }
 
+float PowerupsManager::PowerupUpDefinations::Gives(const PowerupParameter& p) const {
+    float increase = 0;
+    switch (powertype) {
+        case PowerupType::PercentIncrement:
+            increase = p.PercentStep(static_cast<float>(percentIncrease));
+            break;
+        case PowerupType::ValueIncrement:
+            increase = static_cast<float>(valueIncrease);
+            break;
+        case PowerupType::Temproary:
+            increase = static_cast<float>(valueIncrease) + p.PercentStep(static_cast<float>(percentIncrease));
+            break;
+    }
+    return ParametersManager::AppliesTotal(upgradeType) ? p.currentValue + increase : increase;
+}
+
 PowerupUpDefinations* PowerupsManager::Definition(int position) {
     if (position < 0 || position >= static_cast<int>(powerupDataArray.size())) return nullptr;
     return &powerupDataArray[static_cast<std::size_t>(position)];

@@ -35,6 +35,10 @@ public:
 
         // One purchase: raises the kind's parameter (running its effect), then level and price.
         void Claim();
+        // What a purchase now would give, as its card says it: where the kind's effect applies the
+        // running value (meat, heals) the value after the purchase (a second +5 Meat crate gives
+        // 15), else the purchase's own increase.
+        float Gives(const PowerupParameter& p) const;
         void IncrementPrice() { price += priceIncrement; }
         bool isHealthIncrement() const { return upgradeType == UpgradeType::CastleHeal; }
     };

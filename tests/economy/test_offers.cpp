@@ -29,6 +29,15 @@ PowerupUpDefinations Def(std::string name, UpgradeType kind, int price, int maxL
     return d;
 }
 
+// The meat loader, counting the meat it is given.
+class MeatCounter : public Component, public ITroopLoader {
+    PLATFORM_COMPONENT(MeatCounter)
+public:
+    std::vector<int> given;
+    void RefreshMeatRate(bool) override {}
+    void IncreaseMeat(int meat) override { given.push_back(meat); }
+};
+
 class Offers : public economy_tests::EconomyWorld {
 protected:
     Offers() {
@@ -282,6 +291,25 @@ TEST_F(Offers, BuyingACardChargesItsPriceAndRaisesItsParameter) {
     EXPECT_EQ(catalogue->Definition(0)->price, 30);
     EXPECT_EQ(Names(catalogue->lowCostPowerups), (std::vector<std::string>{"Meat"})) << "re-tiered";
     EXPECT_EQ(PowerupCard::TotalBought() - before, 1);
+}
+
+// The meat powerup applies its running value (default 5): a "+5" crate gives 10, then 15. The card
+// says what it gives, and gives what it says.
+TEST_F(Offers, AMeatCrateCardSaysTheMeatItGives) {
+    auto* loader = Make("Loader")->AddComponent<MeatCounter>();
+    gm->TroopsLoader = loader;
+    PowerupUpDefinations crate = Def("Meat crate", UpgradeType::StartWithMoreMeat, 0);
+    crate.valueIncrease = 5;
+    Catalogue({crate});
+    params->InitializeParameters();
+    MakePanel(1);
+    for (const int meat : {10, 15}) {
+        Open();
+        EXPECT_EQ(Card(0)->PercentIncreaseText->text, "+" + std::to_string(meat));
+        Card(0)->buyButton->onClick.Raise();
+        ASSERT_FALSE(loader->given.empty());
+        EXPECT_EQ(loader->given.back(), meat);
+    }
 }
 
 }  // namespace
