@@ -72,6 +72,17 @@ protected:
         return LoadBattleContent(e, testing_support::ContentDir()) && LoadGameContent(e, dir);
     }
 
+    // Loading `dir` is refused with one error line holding `error`, and starts nothing.
+    static void ExpectRefused(const std::string& dir, const std::string& error) {
+        Log::Clear();
+        Engine fresh;
+        PhysicsSystem freshPhysics;
+        EXPECT_FALSE(LoadAll(fresh, freshPhysics, dir));
+        EXPECT_EQ(Log::Count(LogLevel::Error), 1);
+        EXPECT_EQ(Log::Count(LogLevel::Error, error), 1) << Log::Lines().back().text;
+        EXPECT_EQ(fresh.SceneCount(), 0);
+    }
+
     void Write(const std::string& relative, const std::string& text) {
         std::ofstream(_copy / relative) << text;
     }
@@ -154,13 +165,7 @@ TEST_F(GameContentTest, TheScreensAreLaidOutByTheirFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
-        const std::string dir = edited(c.file, c.from, c.to);
-        Log::Clear();
-        Engine fresh;
-        PhysicsSystem freshPhysics;
-        EXPECT_FALSE(LoadAll(fresh, freshPhysics, dir));
-        EXPECT_EQ(Log::Count(LogLevel::Error), 1);
-        EXPECT_EQ(Log::Count(LogLevel::Error, c.error), 1) << Log::Lines().back().text;
+        ExpectRefused(edited(c.file, c.from, c.to), c.error);
     }
 }
 
@@ -250,13 +255,7 @@ TEST_F(GameContentTest, BrokenContentIsRefusedWithOneLine) {
         SCOPED_TRACE(c.error);
         const std::string dir = CopyContent();
         Write(c.file, c.text);
-        Log::Clear();
-        Engine fresh;
-        PhysicsSystem freshPhysics;
-        EXPECT_FALSE(LoadAll(fresh, freshPhysics, dir));
-        EXPECT_EQ(Log::Count(LogLevel::Error), 1);
-        EXPECT_EQ(Log::Count(LogLevel::Error, c.error), 1) << Log::Lines().back().text;
-        EXPECT_EQ(fresh.SceneCount(), 0);
+        ExpectRefused(dir, c.error);
         EXPECT_EQ(Resources::Load<GameData>("GameData"), nullptr);
     }
 }
