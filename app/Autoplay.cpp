@@ -360,8 +360,7 @@ bool PlanFieldGesture(game::GameManager& gm) {
         if (!free && !surplus && !PartnerOnGrid(*card, troops)) continue;
         const float wish = CardWish(*card, troops);
         if (wish > wantedWish) wantedWish = wish, wanted = card;
-        const bool lit = card->ThisImage && card->ThisImage->raycastTarget;  // dimmed cards take no press
-        if (lit && card->Cost <= loader->MeatCount && wish > affordableWish)
+        if (card->IsAffordable() && card->Cost <= loader->MeatCount && wish > affordableWish)
             affordableWish = wish, affordable = card;
     }
     if (!affordable) return false;

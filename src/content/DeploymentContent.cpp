@@ -14,6 +14,7 @@
 #include "deployment/RaycastPointers.h"
 #include "deployment/TroopCardInteractable.h"
 #include "deployment/TroopLoader.h"
+#include "platform/Animator.h"
 #include "platform/Collider2D.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
@@ -282,6 +283,9 @@ TroopLoader* BuildCardBar(platform::Scene& level, const CardBarSpec& c, TroopsDa
     meatBack->color = Color(1, 1, 1, 0.1f);
     meatBack->cornerRadius = 28;
     meatBack->raycastTarget = false;
+    auto* meatShudder = meat->AddComponent<platform::Animator>();
+    meatShudder->controllerName = "ui_pop";
+    loader->MeatAnimator = meatShudder;
     const float h = c.height - 2 * pad;
     Picture(level, meat, "Icon", c.meatIcon, {-52, h * 0.12f}, {110, 110});
     loader->MeatText = Caption(level, meat, "Count", {50, h * 0.12f}, {120, 100}, 84);
@@ -317,6 +321,9 @@ TroopLoader* BuildCardBar(platform::Scene& level, const CardBarSpec& c, TroopsDa
         card->canvasGroup = group;
         card->ThisImage = face;
         card->groundArea = groundArea;
+        auto* shudder = cardObj->AddComponent<platform::Animator>();
+        shudder->controllerName = "ui_pop";
+        card->CardAnimator = shudder;
         card->Icon =
             Picture(level, cardObj, "Icon", "", {0, height * 0.16f}, {height * 0.55f, height * 0.55f});
         card->NameText = Caption(level, cardObj, "Name", {0, -height * 0.18f}, {width - 24, 38}, 34);

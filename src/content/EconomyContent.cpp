@@ -99,6 +99,8 @@ bool ReadPowerups(const ContentFile& file, EconomyContent& out) {
         if (n.RequireObject()) {
             p.name = n["name"].String("");
             p.icon = NonEmpty(n["icon"]);
+            p.effect = n["effect"].String("");
+            p.when = n["when"].String("");
             p.isConsumable = n["isConsumable"].Bool(false);
         }
         out.parameters.push_back(std::move(p));
@@ -143,6 +145,8 @@ bool ReadEconomyScreens(const ContentFile& file, EconomyContent& out) {
         s.veil = colors["veil"].RequiredColor();
         s.panel = colors["panel"].RequiredColor();
         s.gold = colors["gold"].RequiredColor();
+        s.off = colors["off"].ColorValue(s.off);
+        s.shortOfCoins = colors["short"].ColorValue(s.shortOfCoins);
     }
     s.cardRadius = root["cardRadius"].RequiredRange(0, 500);
     auto box = [&](const ContentNode& n, unsigned needs = 0) { return ui::ReadBox(n, palette, needs); };
@@ -152,6 +156,7 @@ bool ReadEconomyScreens(const ContentFile& file, EconomyContent& out) {
         s.coinSprite = NonEmpty(art["coin"]);
         s.buttonSprite = NonEmpty(art["button"]);
         s.shuffleSprite = NonEmpty(art["shuffleButton"]);
+        s.shuffleOffSprite = art["shuffleButtonOff"].String("");
         s.upgradeActive = NonEmpty(art["upgradeActive"]);
         s.upgradeInactive = NonEmpty(art["upgradeInactive"]);
         s.cardSprite = NonEmpty(art["card"]);
@@ -248,7 +253,10 @@ bool ReadEconomyScreens(const ContentFile& file, EconomyContent& out) {
         o.title = box(card["title"], NeedsFont);
         o.icon = box(card["icon"]);
         o.increase = box(card["increase"], NeedsFont | ui::NeedsColour);
+        o.when = box(card["when"], NeedsFont | ui::NeedsColour);
         o.stars = box(card["stars"]);
+        o.starsCaption = box(card["starsCaption"], NeedsFont | ui::NeedsColour);
+        s.starsCaption = NonEmpty(card["starsCaptionText"]);
         o.star = box(card["star"]);
         o.starSpacing = card["starSpacing"].RequiredRange(0, 500);
         o.buy = box(card["buy"], NeedsFont);

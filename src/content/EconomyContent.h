@@ -35,9 +35,11 @@ struct CanvasBox {
 
 struct EconomyScreensContent {
     platform::Color ink, veil, panel, gold;
+    // A control the coins do not cover: its face's tint, and its price's colour.
+    platform::Color off{0.55f, 0.55f, 0.6f, 1}, shortOfCoins{1, 0.42f, 0.36f, 1};
     float cardRadius = 48;
     std::string coinSprite, buttonSprite, shuffleSprite, upgradeActive, upgradeInactive, cardSprite, starOn,
-        starOff, handSprite;
+        starOff, handSprite, shuffleOffSprite;
     int balanceSortingOrder = 30;
     CanvasBox balance;
     float balanceFontSize = 64;
@@ -53,6 +55,7 @@ struct EconomyScreensContent {
     std::string tutorialTitle, tutorialBody, tutorialButton;
     CanvasBox offerPanel;
     std::string offerTitle, shuffleButton;
+    std::string starsCaption;  // under a card's stars: "{0}" purchases so far of "{1}"
 
     // Where the panels' parts sit and how they look (UIBuilder.h's boxes).
     struct StartLayout {
@@ -72,7 +75,7 @@ struct EconomyScreensContent {
     } offerLayout;
     struct CardLayout {
         platform::Vector2 size{0, 0};
-        ui::Box title, icon, increase, stars, star, buy, buyCoin;
+        ui::Box title, icon, increase, when, stars, starsCaption, star, buy, buyCoin;
         float starSpacing = 0;
     } cardLayout;
 };

@@ -254,6 +254,9 @@ PowerupCard* BuildCard(Scene& s, Transform* slot, const EconomyContent& content,
     card->TitleText = Label(s, "Title", o->transform(), "", l.title);
     card->IconImage = Picture(s, "Icon", o->transform(), With(l.icon, ""));
     card->PercentIncreaseText = Label(s, "Increase", o->transform(), "", l.increase, 0);
+    card->WhenText = Label(s, "When", o->transform(), "", l.when, 0);
+    card->StarsCaption = Label(s, "StarsCaption", o->transform(), "", l.starsCaption, 0);
+    card->starsCaptionText = look.starsCaption;
 
     GameObject* stars = s.CreateObject("Stars", o->transform());
     ui::Place(stars, l.stars);
@@ -305,6 +308,13 @@ void BuildOffer(Scene& s, Transform* canvas, const EconomyContent& content, Canv
     Picture(s, "Coin", shuffle->transform(), With(l.shuffleCoin, look.coinSprite));
     container->ShufflePriceText = Label(s, "Price", shuffle->transform(), "", l.shufflePrice);
     container->ShufflePriceText->alignment.h = HAlign::Left;
+    container->shufflePriceColor = container->ShufflePriceText->color;
+    container->shuffleShortColor = look.shortOfCoins;
+    // Greyed, not faded: a half-clear button over the dark panel read as the usable one.
+    shuffle->colors.disabled = look.off;
+    container->shuffleSprite = shuffle->GetComponent<Image>()->sprite;
+    container->shuffleOffSprite = look.shuffleOffSprite;
+    shuffle->gameObject()->AddComponent<Animator>()->controllerName = "ui_pop";
     container->ShuffleButton = shuffle;
     PlayOnClick(shuffle, "button");
     root->SetActive(false);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/SayNo.h"
 #include "deployment/TroopLoader.h"
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
@@ -47,15 +48,26 @@ void TroopCardInteractable::CheckIntractablity(int meatCount) {
 }
 
 void TroopCardInteractable::SetIntractable(bool interactable) {
+    _affordable = interactable;
     const Color tint = interactable ? Color(1, 1, 1, 1) : Color(0.6f, 0.6f, 0.6f, 0.5f);
     // The troop on it dims with the face, so an unaffordable card reads as one at a glance.
     if (Icon) Icon->color = tint;
     if (!ThisImage) return;
-    ThisImage->raycastTarget = interactable;
+    // A dimmed card still takes its press: a tap on it is answered, and is no press on the field.
+    ThisImage->raycastTarget = true;
     ThisImage->color = tint;
 }
 
+void TroopCardInteractable::Refuse(bool shortOfMeat) {
+    platform::Animator* meat = shortOfMeat && troopLoader ? troopLoader->MeatAnimator.get() : nullptr;
+    SayNo(CardAnimator.get(), meat);
+}
+
 void TroopCardInteractable::OnPointerDown(const platform::PointerEventData& e) {
+    if (!_affordable) {
+        _refusedPress = true;
+        return;
+    }
     if (!rectTransform) return;
     // Caught again on its way home: the finger has it now.
     platform::Tweens::Current().Kill(_flightHome);
@@ -78,10 +90,20 @@ void TroopCardInteractable::OnDrag(const platform::PointerEventData& e) {
 }
 
 void TroopCardInteractable::OnPointerUp(const platform::PointerEventData& e) {
+    if (_refusedPress) {
+        _refusedPress = false;
+        Refuse(true);
+        return;
+    }
     if (!isDragging) return;  // a pause took the card from the finger already
-    const bool deploy = !BattleClock::Paused() && groundArea && groundArea->Contains(e.position);
+    const bool paused = BattleClock::Paused();
+    const bool deploy = !paused && groundArea && groundArea->Contains(e.position);
     FlyHome();
-    if (deploy) SpawnTroopAtPointer(e.position);
+    if (deploy) {
+        SpawnTroopAtPointer(e.position);
+    } else if (!paused) {
+        Refuse(false);  // let go where no troop can stand: it says so on its way home
+    }
 }
 
 void TroopCardInteractable::OnUpdate() {

@@ -1,8 +1,11 @@
 #pragma once
 // One card of the troop card bar: its troop record, its cost, whether the meat covers it, and the
 // gesture that deploys it. Drag the card over the ground and let go: a troop of its kind stands
-// there and the cost is paid. Cards the meat does not cover are dimmed and let presses through.
+// there and the cost is paid. Cards the meat does not cover are dimmed; they still take the press
+// (so it is not the field's), start no drag and say no, as a card let go off the ground does before
+// it flies home.
 #include "core/Data.h"
+#include "platform/Animator.h"
 #include "platform/CanvasGroup.h"
 #include "platform/Component.h"
 #include "platform/Image.h"
@@ -40,12 +43,15 @@ public:
     int Cost = 0;
     TroopData troopData;
     platform::Ref<platform::RectTransform> groundArea;  // a release over it deploys
+    platform::Ref<platform::Animator> CardAnimator;     // "Error" when it says no; may be absent
 
     void InitializeThis(game::TroopLoader* loader, const TroopData& a_troopData);
     void SetCardData(const TroopData& a_troopData);
     // A card whose cost equals the meat is affordable.
     void CheckIntractablity(int meatCount);
     void SetIntractable(bool interactable);
+    // What the last SetIntractable said: the meat covers the card.
+    bool IsAffordable() const { return _affordable; }
 
     void OnPointerDown(const platform::PointerEventData& e) override;
     void OnDrag(const platform::PointerEventData& e) override;
@@ -62,7 +68,13 @@ private:
     // `restart`: even when a fade to the same opacity is under way.
     void FadeTo(float alpha, float duration, bool restart = false);
 
+    // A tap or a drop the card cannot answer with a troop: the card shudders, the meat too when it
+    // is what is missing, and the "no" sound plays.
+    void Refuse(bool shortOfMeat);
+
     static constexpr float ReturnDuration = 0.5f;
+    bool _affordable = true;
+    bool _refusedPress = false;  // pressed while dimmed: the release says no
     platform::TweenId _flightHome = platform::NoTween;
     platform::TweenId _fade = platform::NoTween;
     float _fadeTarget = 1;

@@ -6,6 +6,7 @@
 
 #include "core/Interfaces.h"
 #include "core/TroopsDataHandler.h"
+#include "platform/Animator.h"
 #include "platform/Component.h"
 #include "platform/Event.h"
 #include "platform/Image.h"
@@ -27,7 +28,9 @@ public:
     float meatrate = 1;  // meat per second
     platform::Ref<platform::Text> MeatText;
     platform::Ref<platform::Image> MeatProgressBar;  // may be absent
-    float elapsedTime = 0;                           // progress towards the next unit, 0..1
+    platform::Ref<platform::Animator>
+        MeatAnimator;       // shudders when a card's cost is not there; may be absent
+    float elapsedTime = 0;  // progress towards the next unit, 0..1
     static constexpr std::string_view MeatRateKey = "MeatRate";
     // The new count, after every gain and spend; every card listens.
     platform::Event<int> OnMeatModified;

@@ -1,6 +1,8 @@
 #include "economy/PowerUpContainer.h"
 
+#include "core/SayNo.h"
 #include "economy/CoinsManager.h"
+#include "platform/Animator.h"
 #include "platform/GameObject.h"
 #include "platform/RectTransform.h"
 #include "platform/Tweens.h"
@@ -8,7 +10,10 @@
 namespace game {
 
 void PowerUpContainer::OnStart() {
-    if (ShuffleButton) ShuffleButton->onClick.Add<&PowerUpContainer::OnShuffleButtonPressed>(this);
+    if (ShuffleButton) {
+        ShuffleButton->onClick.Add<&PowerUpContainer::OnShuffleButtonPressed>(this);
+        ShuffleButton->onRefused.Add<&PowerUpContainer::OnShuffleRefused>(this);
+    }
 }
 
 bool PowerUpContainer::IsOpen() const {
@@ -64,9 +69,22 @@ void PowerUpContainer::PlayEntrance() {
 
 void PowerUpContainer::RefreshShuffleButton() {
     const CoinsManager* coins = CoinsManager::Instance();
-    if (ShuffleButton)
-        ShuffleButton->interactable = coins && coins->coins() >= static_cast<float>(initialPrice);
-    if (ShufflePriceText) ShufflePriceText->text = std::to_string(initialPrice);
+    const bool covered = coins && coins->coins() >= static_cast<float>(initialPrice);
+    if (ShuffleButton) {
+        ShuffleButton->interactable = covered;
+        platform::Image* face = ShuffleButton->GetComponent<platform::Image>();
+        if (face && !shuffleOffSprite.empty()) face->sprite = covered ? shuffleSprite : shuffleOffSprite;
+    }
+    if (ShufflePriceText) {
+        ShufflePriceText->text = std::to_string(initialPrice);
+        ShufflePriceText->color = covered ? shufflePriceColor : shuffleShortColor;
+    }
+}
+
+void PowerUpContainer::OnShuffleRefused() {
+    CoinsManager* coins = CoinsManager::Instance();
+    SayNo(ShuffleButton ? ShuffleButton->GetComponent<platform::Animator>() : nullptr,
+          coins ? coins->ErrorCoins.get() : nullptr);
 }
 
 void PowerUpContainer::OnShuffleButtonPressed() {

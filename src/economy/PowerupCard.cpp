@@ -1,6 +1,9 @@
 #include "economy/PowerupCard.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "core/GameManager.h"
 #include "economy/CoinsManager.h"
@@ -15,6 +18,14 @@ namespace {
 
 void Show(const platform::Ref<platform::Text>& t, bool shown) {
     if (t) t->gameObject()->SetActive(shown);
+}
+
+std::string Filled(std::string pattern, std::string_view a, std::string_view b = {}) {
+    for (auto [key, value] : {std::pair<std::string_view, std::string_view>{"{0}", a}, {"{1}", b}})
+        for (std::size_t at = pattern.find(key); at != std::string::npos;
+             at = pattern.find(key, at + value.size()))
+            pattern.replace(at, key.size(), value);
+    return pattern;
 }
 
 }  // namespace
@@ -34,9 +45,10 @@ void PowerupCard::InitializeThis(PowerupsManager& a_catalogue, int a_upgradeData
     const PowerupParameter* param = params ? params->GetParameterByType(d->upgradeType) : nullptr;
     if (IconImage && param) IconImage->sprite = param->icon;
 
-    // A powerup that raises nothing countable (the one-wave flags) says what it does in its title.
-    // The number is what buying it gives now (a second Meat crate's 15, not its +5).
-    bool showIncrease = true;
+    // The amount buying it gives now (a second Meat crate's 15, not its +5), and the bare label a
+    // kind without words shows.
+    std::string amount, bare;
+    bool counts = true;
     switch (d->powertype) {
         case PowerupType::PercentIncrement:
         case PowerupType::ValueIncrement: {
@@ -44,19 +56,27 @@ void PowerupCard::InitializeThis(PowerupsManager& a_catalogue, int a_upgradeData
             const float gives = param ? d->Gives(*param)
                                       : static_cast<float>(percent ? d->percentIncrease : d->valueIncrease);
             percentIncrease = static_cast<int>(gives);
-            if (PercentIncreaseText) PercentIncreaseText->text = IncreaseText(gives, percent);
-            showIncrease = gives != 0;
+            bare = IncreaseText(gives, percent);
+            amount = bare.substr(1);
+            counts = gives != 0;
             break;
         }
         case PowerupType::Temproary:
             // Both increases apply, one after the other.
             percentIncrease = d->valueIncrease;
-            if (PercentIncreaseText)
-                PercentIncreaseText->text =
-                    "+" + std::to_string(d->valueIncrease) + " +" + std::to_string(d->percentIncrease) + "%";
-            showIncrease = d->valueIncrease != 0 || d->percentIncrease != 0;
+            amount = std::to_string(d->valueIncrease) + " + " + std::to_string(d->percentIncrease) + "%";
+            bare = "+" + std::to_string(d->valueIncrease) + " +" + std::to_string(d->percentIncrease) + "%";
+            counts = d->valueIncrease != 0 || d->percentIncrease != 0;
             break;
     }
+    // "+5" says nothing of what: the kind's words say it, and an effect without an amount (the
+    // one-wave flags) is shown too.
+    const std::string effect = param ? param->effect : std::string();
+    const bool worded = !effect.empty() && (counts || effect.find("{0}") == std::string::npos);
+    if (PercentIncreaseText) PercentIncreaseText->text = worded ? Filled(effect, amount) : bare;
+    const bool showIncrease = worded || (effect.empty() && counts);
+    if (WhenText) WhenText->text = param ? param->when : std::string();
+    Show(WhenText, param && !param->when.empty());
 
     price = d->price;
     if (PriceText) PriceText->text = price == 0 ? "Free" : std::to_string(price);
@@ -64,10 +84,15 @@ void PowerupCard::InitializeThis(PowerupsManager& a_catalogue, int a_upgradeData
     const CoinsManager* coins = CoinsManager::Instance();
     if (buyButton) buyButton->interactable = coins ? coins->coins() >= static_cast<float>(price) : price <= 0;
 
-    // Level stars take the increase's place.
+    // Level stars count the purchases of a definition that can be taken only so often; they show
+    // beside what it gives, and the caption says what they count.
+    Show(PercentIncreaseText, showIncrease);
     if (d->maxLevel >= 2) {
-        Show(PercentIncreaseText, false);
         if (StarsData) StarsData->SetActive(true);
+        if (StarsCaption)
+            StarsCaption->text = Filled(starsCaptionText, std::to_string(std::min(d->level, d->maxLevel)),
+                                        std::to_string(d->maxLevel));
+        Show(StarsCaption, true);
         const int used = std::min(d->maxLevel, static_cast<int>(inactiveStars.size()));
         for (int i = 0; i < static_cast<int>(inactiveStars.size()); ++i) {
             platform::Toggle* star = inactiveStars[static_cast<std::size_t>(i)].get();
@@ -80,8 +105,8 @@ void PowerupCard::InitializeThis(PowerupsManager& a_catalogue, int a_upgradeData
                     (static_cast<float>(i) - static_cast<float>(used - 1) * 0.5f) * starSpacing;
         }
     } else {
-        Show(PercentIncreaseText, showIncrease);
         if (StarsData) StarsData->SetActive(false);
+        Show(StarsCaption, false);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// One card of the between-wave offer: a definition's title, icon, increase or level stars, and
-// price; its buy control applies the powerup, closes the offer and starts the next wave.
+// One card of the between-wave offer: a definition's title, icon, what it gives and for how long,
+// its level stars with what they count, and its price; its buy control applies the powerup, closes
+// the offer and starts the next wave.
 #include <string>
 #include <vector>
 
@@ -23,7 +24,11 @@ class PowerupCard : public platform::Component {
     PLATFORM_COMPONENT(PowerupCard)
 public:
     platform::Ref<platform::Text> TitleText;
-    platform::Ref<platform::Text> PercentIncreaseText;
+    platform::Ref<platform::Text> PercentIncreaseText;  // what it gives: its kind's effect and amount
+    platform::Ref<platform::Text> WhenText;             // for how long; may be absent
+    platform::Ref<platform::Text> StarsCaption;         // what the stars count; may be absent
+    // "{0}" the purchases so far, "{1}" the most there can be.
+    std::string starsCaptionText = "{0} of {1} taken";
     platform::Ref<platform::Text> PriceText;  // the price, or "Free"
     platform::Ref<platform::Image> IconImage;
     CardRarity rarity = CardRarity::Normal;  // nothing reads it

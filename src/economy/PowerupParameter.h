@@ -12,7 +12,10 @@ namespace game {
 struct PowerupParameter {
     std::string name;  // designer label; not shown
     UpgradeType type = UpgradeType::CastleMaxHealth;
-    std::string icon;        // art shown on this kind's powerup cards
+    std::string icon;  // art shown on this kind's powerup cards
+    // What a card of this kind gives, in a player's words ("{0}" stands for its amount: "5", "20%"),
+    // and for how long ("now", "next wave"); a card without them shows its amount alone.
+    std::string effect, when;
     float defaultValue = 0;  // the battle's starting value and the base of percentage increases
     float currentValue = 0;
     float maxValue = 0;  // ten times the default; nothing reads it

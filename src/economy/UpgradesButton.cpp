@@ -1,6 +1,7 @@
 #include "economy/UpgradesButton.h"
 
 #include "core/GameManager.h"
+#include "core/SayNo.h"
 #include "economy/CoinsManager.h"
 
 namespace game {
@@ -8,7 +9,10 @@ namespace game {
 void UpgradesButton::OnStart() {
     if (CoinsManager* coins = CoinsManager::Instance())
         coins->OnmoneyValueChanged.Add<&UpgradesButton::checkIntractiblity>(this);
-    if (button) button->onClick.Add<&UpgradesButton::OnButtonClicked>(this);
+    if (button) {
+        button->onClick.Add<&UpgradesButton::OnButtonClicked>(this);
+        button->onRefused.Add<&UpgradesButton::OnRefused>(this);
+    }
     if (upgradeButton) upgradeButton->initializeButton();
     checkIntractiblity();
 }
@@ -25,6 +29,13 @@ void UpgradesButton::checkIntractiblity() {
     if (button) button->interactable = isintractable;
     if (CanvasGroup) CanvasGroup->alpha = isintractable ? 1.f : 0.5f;
     if (buttonSprite) buttonSprite->sprite = isintractable ? ActiveSprite : UnactiveSprite;
+}
+
+void UpgradesButton::OnRefused() {
+    const CoinsManager* coins = CoinsManager::Instance();
+    // The balance shudders only when it is what is missing.
+    const bool short_ = coins && upgradeButton && coins->coins() < upgradeButton->priceCurrent();
+    SayNo(anim.get(), short_ ? coins->ErrorCoins.get() : nullptr);
 }
 
 void UpgradesButton::OnButtonClicked() {

@@ -1,6 +1,7 @@
 #pragma once
 // The start screen's button for one permanent upgrade: enabled, opaque and on its active face only
-// while the coin balance covers the price and the upgrade can still help; a press buys it.
+// while the coin balance covers the price and the upgrade can still help; a press buys it, and a tap
+// while it cannot be bought says no (the card shudders, and the coin balance when coins are short).
 #include <string>
 
 #include "economy/UpgradeButtonData.h"
@@ -25,6 +26,7 @@ public:
 
     void checkIntractiblity();
     void OnButtonClicked();
+    void OnRefused();
     bool IsIntractable() const { return isintractable; }
 
     // Purchases made through any upgrade button since the program started, for the run summary.

@@ -9,7 +9,10 @@ void Button::OnPointerDown(const PointerEventData&) {
 }
 
 void Button::OnPointerClick(const PointerEventData&) {
-    if (IsInteractable()) onClick.Raise();
+    if (IsInteractable())
+        onClick.Raise();
+    else
+        onRefused.Raise();
 }
 
 }  // namespace platform

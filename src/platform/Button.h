@@ -1,6 +1,7 @@
 #pragma once
 // A pressable control. A click is a press and a release over the same button; press feedback and
-// interactability come from Selectable (a button that is not interactable raises nothing).
+// interactability come from Selectable. A click on a button that is not interactable raises
+// onRefused instead, so a control that cannot be used now can still answer the tap.
 #include "platform/Event.h"
 #include "platform/Selectable.h"
 
@@ -13,6 +14,7 @@ public:
 
     Event<> onClick;
     Event<> onPointerDown;
+    Event<> onRefused;
 
     void OnPointerDown(const PointerEventData& e) override;
     void OnPointerClick(const PointerEventData& e) override;

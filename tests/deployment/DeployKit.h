@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/SayNo.h"
 #include "core/TroopsDataHandler.h"
 #include "deployment/DragManager.h"
 #include "deployment/DraggableItem.h"
@@ -13,6 +14,7 @@
 #include "deployment/RaycastPointers.h"
 #include "deployment/TroopCardInteractable.h"
 #include "deployment/TroopLoader.h"
+#include "platform/Audio.h"
 #include "platform/Camera.h"
 #include "platform/InputSystem.h"
 #include "platform/TweenSystem.h"
@@ -29,6 +31,8 @@ using namespace game;
 class DeployWorld : public unit_tests::UnitWorld {
 protected:
     DeployWorld() : input(false) {
+        audio.LoadClips(testing_support::ContentDir() + "/sounds.json");  // heard by count
+        Audio::SetCurrent(&audio);
         engine.AddSystem(&input);
         engine.AddSystem(&tweens);
         engine.AddSystem(&ui);
@@ -183,6 +187,7 @@ protected:
     static constexpr Color NotRight{1, 0, 0, 1};
     static constexpr Color AllFilled{1, 1, 0, 1};
 
+    Audio audio;
     InputSystem input;
     TweenSystem tweens;
     UISystem ui;

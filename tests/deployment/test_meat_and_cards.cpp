@@ -68,12 +68,15 @@ TEST_F(Meat, ACardIsUsableAtExactlyItsCostFromTheFirstFrameAndAfterEveryChange) 
     EXPECT_TRUE(atCost->ThisImage->raycastTarget);
     EXPECT_EQ(above->ThisImage->color, Dimmed);
     EXPECT_EQ(above->Icon->color, Dimmed);
-    EXPECT_FALSE(above->ThisImage->raycastTarget);
+    EXPECT_FALSE(above->IsAffordable());
 
-    // A dimmed card lets the press through: no drag starts.
+    // A dimmed card takes the press, so it is no press on the field, but no drag starts: the tap
+    // is answered with a no.
     Press(CardHome(1));
     EXPECT_FALSE(above->isDragging);
     Release(CardHome(1));
+    EXPECT_EQ(audio.PlayCount(NoSound), 1);
+    EXPECT_EQ(loader->MeatCount, 10) << "nothing paid";
 
     loader->IncreaseMeat(5);
     EXPECT_EQ(loader->MeatCount, 15);
@@ -157,12 +160,14 @@ TEST_F(Cards, ACardFollowsTheFingerFadesOverTheGroundAndFliesHome) {
     MoveTo(home + Vector2(9, 60));
     EXPECT_EQ(card->canvasGroup->alpha, 1);
 
-    // Let go over the bar: nothing placed or paid, and the card flies home.
+    // Let go over the bar: nothing placed or paid, the card says no and flies home.
+    EXPECT_EQ(audio.PlayCount(NoSound), 0);
     Release(home + Vector2(20, 60));
     EXPECT_FALSE(card->isDragging);
     EXPECT_TRUE(card->canvasGroup->blocksRaycasts);
     EXPECT_EQ(Troops(), 0);
     EXPECT_EQ(loader->MeatCount, 10);
+    EXPECT_EQ(audio.PlayCount(NoSound), 1) << "a drop off the ground is refused out loud";
     StepSeconds(0.25f);
     EXPECT_NE(card->rectTransform->anchoredPosition, card->originalPosition) << "on its way";
     StepSeconds(0.3f);
@@ -184,6 +189,7 @@ TEST_F(Cards, ACardLetGoOverTheGroundPutsItsTroopThereAndPays) {
     EXPECT_EQ(loader->MeatCount, 6);
     EXPECT_EQ(loader->MeatText->text, "6");
     EXPECT_EQ(Log::Count(LogLevel::Info, "Spawned troop at pointer."), 1);
+    EXPECT_EQ(audio.PlayCount(NoSound), 0) << "a drop that places says no no";
     EXPECT_EQ(player->transform()->Position().x, castleX) << "a card's drag never moves the castle";
     Step();
     EXPECT_TRUE(troop->GetComponent<CharacterHandler>()->IsCharacterAlive()) << "it joins the battle";

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "core/SayNo.h"
 #include "e2e/GameKit.h"
 #include "economy/CoinsManager.h"
 #include "economy/ParametersManager.h"
@@ -132,6 +133,33 @@ TEST_F(Game, DoubleDamageBoughtBetweenWavesLastsUntilTheNextWaveIsCleared) {
     EXPECT_FALSE(gm->doubleDamagePowerup) << "gone once wave 2 is cleared";
 }
 
+// A shuffle the coins do not cover looks so, greyed with its price in red, and a tap on it is
+// answered with a no: nothing is drawn again and nothing paid.
+TEST_F(Game, AShuffleTheCoinsDoNotCoverLooksSoAndSaysNo) {
+    ASSERT_TRUE(loaded);
+    store.SetInt("TutorialIndex", 1);
+    LoadLevel(1);
+    PowerUpContainer* offer = Offer(canvas);
+    ASSERT_NE(offer, nullptr);
+    ASSERT_TRUE(Tap(canvas->StartButton.get()));
+    ASSERT_TRUE(HoldUntil(90, [&] { return offer->IsOpen(); }));
+    StepSeconds(1);
+    const float coins = CoinsManager::Instance()->coins();
+    ASSERT_LT(coins, static_cast<float>(offer->initialPrice));
+    Button* shuffle = offer->ShuffleButton.get();
+    EXPECT_FALSE(shuffle->interactable);
+    EXPECT_EQ(shuffle->GetComponent<Image>()->StateTint(), shuffle->colors.disabled);
+    EXPECT_EQ(shuffle->colors.disabled.a, 1) << "greyed, not faded";
+    EXPECT_EQ(offer->ShufflePriceText->color, offer->shuffleShortColor);
+    const std::vector<int> drawn = offer->selectedIndices;
+    const int heard = audio.PlayCount(NoSound);
+    ASSERT_TRUE(Tap(shuffle));
+    EXPECT_EQ(audio.PlayCount(NoSound), heard + 1);
+    EXPECT_EQ(offer->selectedIndices, drawn);
+    EXPECT_FLOAT_EQ(CoinsManager::Instance()->coins(), coins);
+    EXPECT_EQ(shuffle->GetComponent<Animator>()->CurrentStateName(), "Error");
+}
+
 TEST_F(Game, CoinsFromABattleBuyAnUpgradeThatOutlivesARestart) {
     ASSERT_TRUE(loaded);
     store.SetInt("TutorialIndex", 1);
@@ -143,6 +171,9 @@ TEST_F(Game, CoinsFromABattleBuyAnUpgradeThatOutlivesARestart) {
     EXPECT_EQ(castle->upgradeButton->Pricetxt->text, "50");
     EXPECT_TRUE(Tap(castle->button.get()));
     EXPECT_FALSE(store.HasKey("LevelCurrent0")) << "too dear to buy";
+    EXPECT_EQ(audio.PlayCount(NoSound), 1) << "the tap is answered";
+    EXPECT_EQ(castle->anim->CurrentStateName(), "Error");
+    EXPECT_EQ(CoinsManager::Instance()->ErrorCoins->CurrentStateName(), "Error") << "the coins are short";
 
     ASSERT_TRUE(Tap(canvas->StartButton.get()));
     ASSERT_TRUE(gm->gameStarted);

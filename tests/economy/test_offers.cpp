@@ -85,6 +85,8 @@ protected:
             card->canvasdata = c->AddComponent<CanvasGroup>();
             card->TitleText = Make("Title", c->transform())->AddComponent<Text>();
             card->PercentIncreaseText = Make("Increase", c->transform())->AddComponent<Text>();
+            card->WhenText = Make("When", c->transform())->AddComponent<Text>();
+            card->StarsCaption = Make("StarsCaption", c->transform())->AddComponent<Text>();
             card->PriceText = Make("Price", c->transform())->AddComponent<Text>();
             card->IconImage = Make("Icon", c->transform())->AddComponent<Image>();
             card->buyButton = Make("Buy", c->transform())->AddComponent<Button>();
@@ -178,7 +180,18 @@ TEST_F(Offers, TheOfferIsSortedByPrice) {
     }
 }
 
-TEST_F(Offers, CardsShowTheDefinitionTheirIncreaseOrTheirStars) {
+// A card says what it gives in its kind's words, with the amount where the words have a place for
+// it, and for how long; a kind without words shows the bare amount. Stars show beside it, with what
+// they count.
+TEST_F(Offers, CardsShowTheDefinitionWhatItGivesForHowLongAndTheirStars) {
+    PowerupParameter& meatKind =
+        params->powerupParameters[static_cast<std::size_t>(UpgradeType::StartWithMoreMeat)];
+    meatKind.effect = "+{0} meat";
+    meatKind.when = "now";
+    PowerupParameter& damageKind =
+        params->powerupParameters[static_cast<std::size_t>(UpgradeType::DoubleDamageNextWave)];
+    damageKind.effect = "Hits twice as hard";
+    damageKind.when = "next wave";
     PowerupUpDefinations walls = Def("Walls", UpgradeType::CastleMaxHealth, 0, 3, 1);
     PowerupUpDefinations heal = Def("Repair", UpgradeType::CastleHeal, 0);
     heal.powertype = PowerupType::PercentIncrement;
@@ -195,12 +208,16 @@ TEST_F(Offers, CardsShowTheDefinitionTheirIncreaseOrTheirStars) {
     struct Case {
         int definition;
         const char* increase;  // nullptr: hidden
+        const char* when;      // nullptr: hidden
         const char* price;
-        bool stars, buyable;
+        const char* stars;  // their caption; nullptr: no stars
+        bool buyable;
     };
-    for (Case c : {Case{0, nullptr, "Free", true, true}, Case{1, "+20%", "Free", false, true},
-                   Case{2, "+10", "120", false, false}, Case{3, "+10 +5%", "Free", false, true},
-                   Case{4, nullptr, "Free", false, true}}) {
+    for (Case c :
+         {Case{0, "+10", nullptr, "Free", "1 of 3 taken", true},
+          Case{1, "+20%", nullptr, "Free", nullptr, true}, Case{2, "+10 meat", "now", "120", nullptr, false},
+          Case{3, "+10 +5%", nullptr, "Free", nullptr, true},
+          Case{4, "Hits twice as hard", "next wave", "Free", nullptr, true}}) {
         SCOPED_TRACE(c.definition);
         PowerupCard* card = Card(0);
         card->InitializeThis(*catalogue, c.definition);
@@ -212,8 +229,16 @@ TEST_F(Offers, CardsShowTheDefinitionTheirIncreaseOrTheirStars) {
         if (c.increase) {
             EXPECT_EQ(card->PercentIncreaseText->text, c.increase);
         }
+        EXPECT_EQ(card->WhenText->gameObject()->activeSelf(), c.when != nullptr);
+        if (c.when) {
+            EXPECT_EQ(card->WhenText->text, c.when);
+        }
         EXPECT_EQ(card->PriceText->text, c.price);
-        EXPECT_EQ(card->StarsData->activeSelf(), c.stars);
+        EXPECT_EQ(card->StarsData->activeSelf(), c.stars != nullptr);
+        EXPECT_EQ(card->StarsCaption->gameObject()->activeSelf(), c.stars != nullptr);
+        if (c.stars) {
+            EXPECT_EQ(card->StarsCaption->text, c.stars);
+        }
         EXPECT_EQ(card->buyButton->interactable, c.buyable);
     }
 

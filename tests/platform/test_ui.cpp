@@ -380,21 +380,27 @@ TEST_F(UITest, ClickNeedsPressAndReleaseOnTheSameButton) {
     }
 }
 
+// A disabled button never clicks, but its tap is refused out loud, so the control can answer it.
 TEST_F(UITest, DisabledButtonsCatchPressesButNeverClick) {
     GameObject* canvas = MakeCanvas("canvas");
     GameObject* backObj = Panel(canvas, "back", {0, 0}, {1080, 1920});
     auto* back = backObj->AddComponent<Button>();
     GameObject* frontObj = Panel(backObj, "front", {100, 100}, {500, 300});
     auto* front = frontObj->AddComponent<Button>();
-    int backClicks = 0, frontClicks = 0, frontDowns = 0;
+    int backClicks = 0, frontClicks = 0, frontDowns = 0, frontRefusals = 0;
     back->onClick.AddListener([&] { ++backClicks; });
     front->onClick.AddListener([&] { ++frontClicks; });
     front->onPointerDown.AddListener([&] { ++frontDowns; });
+    front->onRefused.AddListener([&] { ++frontRefusals; });
 
     front->interactable = false;
     Tap({300, 200});
     EXPECT_EQ(frontClicks + frontDowns, 0);
+    EXPECT_EQ(frontRefusals, 1);
     EXPECT_EQ(backClicks, 0) << "the disabled button still covers the one behind it";
+    Down({300, 200});
+    Up({800, 1000});
+    EXPECT_EQ(frontRefusals, 1) << "a press that slides off is no tap, refused or not";
 
     front->interactable = true;
     backObj->AddComponent<CanvasGroup>()->interactable = false;
@@ -406,6 +412,7 @@ TEST_F(UITest, DisabledButtonsCatchPressesButNeverClick) {
     backObj->GetComponent<CanvasGroup>()->interactable = true;
     Tap({300, 200});
     EXPECT_EQ(frontClicks, 1);
+    EXPECT_EQ(frontRefusals, 2) << "the group's refusal too";
     EXPECT_EQ(backClicks, 0);
 }
 
