@@ -134,7 +134,7 @@ bool DisplayFound() {
 }
 
 int Session::Start() {
-    if (!o.headless && !DisplayFound()) {
+    if (!o.headless && !o.dumpStore && !DisplayFound()) {
         std::fprintf(
             stderr,
             "castle-defence: no display found; run it with --headless, e.g. --headless --store :memory: "
@@ -167,6 +167,12 @@ int Session::Start() {
         Log::Error("content folder not found: " + content);
         return 1;
     }
+    // Everything is read from it: a folder without the build's scene list is not the game's content,
+    // said in one line rather than one for each file it lacks.
+    if (!fs::is_regular_file(fs::path(content) / "scenes.json", ec)) {
+        Log::Error("content: " + content + " has no scenes.json; it is not the game's content folder");
+        return 1;
+    }
     Random::Seed(o.seedGiven ? o.seed
                              : static_cast<std::uint64_t>(
                                    std::chrono::steady_clock::now().time_since_epoch().count()));
@@ -195,8 +201,11 @@ int Session::Start() {
     for (System* s : std::initializer_list<System*>{&y.input, &y.tweens, &y.nav, &y.physics, &y.animators,
                                                     &y.render, &y.ui, &y.transition})
         engine.AddSystem(s);
-    y.physics.LoadLayers((fs::path(content) / "physics.json").string());
-    y.animators.LoadAnimations((fs::path(content) / "animations.json").string());
+    // Every unit needs its layers and its animations: without them the level would be half built, and
+    // each thing that looked for one would add a line to the one that said why.
+    if (!y.physics.LoadLayers((fs::path(content) / "physics.json").string()) ||
+        !y.animators.LoadAnimations((fs::path(content) / "animations.json").string()))
+        return 1;
 
     audioPart = std::make_unique<Audio>();
     Audio& audio = *audioPart;

@@ -218,13 +218,13 @@ std::string SummaryLine(Engine& engine, double seconds, const SummaryCounts& sin
     auto castle = [](game::ICastle* held) {
         auto* c = dynamic_cast<game::CastleHandler*>(held);
         if (!c) return std::string("[0,0]");
-        return "[" + FormatFloat(c->Health) + "," + FormatFloat(c->MaxHealth) + "]";
+        return Joined({"[", FormatFloat(c->Health), ",", FormatFloat(c->MaxHealth), "]"});
     };
     // The wave being played (1-based, 0 before the first) of how many.
     const game::WaveManager* waves = engine.ActiveScene().FindObjectOfType<game::WaveManager>(true);
-    const std::string wave =
-        waves ? "[" + std::to_string(waves->WavesStarted()) + "," + std::to_string(waves->WavesCount()) + "]"
-              : std::string("[0,0]");
+    const std::string wave = waves ? Joined({"[", std::to_string(waves->WavesStarted()), ",",
+                                             std::to_string(waves->WavesCount()), "]"})
+                                   : std::string("[0,0]");
     const SummaryCounts now = CountsNow();
     return "{\"level\":" + std::to_string(engine.ActiveSceneIndex()) + ",\"result\":\"" + result +
            "\",\"seconds\":" + FormatFixed(seconds, 2) +

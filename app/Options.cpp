@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/Format.h"
+
 namespace app {
 
 namespace {
@@ -19,7 +21,7 @@ bool parseNumber(std::string_view text, T& out) {
 }
 
 std::string inQuotes(std::string_view v) {
-    return "\"" + std::string(v) + "\"";
+    return platform::Joined({"\"", v, "\""});
 }
 }  // namespace
 

@@ -66,5 +66,7 @@ function(cd_web_executable target)
   # The offline files sit beside the page.
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy "${web}/sw.js" "${web}/manifest.webmanifest" "${CD_WEB_OUT}/"
-    COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/content/art/app_icon.svg" "${CD_WEB_OUT}/icon.svg")
+    COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/content/art/app_icon.svg" "${CD_WEB_OUT}/icon.svg"
+    COMMAND ${CMAKE_COMMAND} "-DLEGAL=${CMAKE_SOURCE_DIR}/content/legal.json" "-DOUT=${CD_WEB_OUT}"
+            -P "${CMAKE_SOURCE_DIR}/cmake/LegalPages.cmake")
 endfunction()

@@ -45,21 +45,6 @@ std::optional<ContentFile> Open(const std::string& contentDir, const std::string
     return ContentFile::Load((fs::path(contentDir) / relative).string(), "content/" + relative);
 }
 
-// The pages are opened by the system browser: only a plain secure address is taken.
-std::string WebPage(const ContentNode& node) {
-    std::string url = node.RequiredString();
-    if (!node.IsString()) return {};
-    const bool plain = std::none_of(url.begin(), url.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u <= 0x20 || u == 0x7f;
-    });
-    if (url.rfind("https://", 0) != 0 || url.size() <= 8 || url[8] == '/' || !plain) {
-        node.Error("expected an https:// address, got " + platform::Quoted(url));
-        return {};
-    }
-    return url;
-}
-
 std::shared_ptr<GameData> ReadGameData(const std::string& contentDir) {
     auto file = Open(contentDir, "game.json");
     if (!file) return nullptr;
@@ -68,8 +53,6 @@ std::shared_ptr<GameData> ReadGameData(const std::string& contentDir) {
     if (root.RequireObject()) {
         data->defaultCoins = root["defaultCoins"].RequiredIntRange(0, 1000000000);
         data->DefaultMeat = root["DefaultMeat"].RequiredIntRange(0, 1000000);
-        data->privacyPolicyUrl = WebPage(root["privacyPolicyUrl"]);
-        data->termsOfUseUrl = WebPage(root["termsOfUseUrl"]);
     }
     return file->Ok() ? data : nullptr;
 }

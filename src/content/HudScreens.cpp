@@ -269,18 +269,26 @@ Slider* SliderRow(Scene& s, Transform* card, const HudLook::Settings& l, const c
 }
 
 // The settings card fits the modal zone at the large interface's full scale.
-SettingsPanel* BuildSettingsScreen(Scene& s, Transform* screens, const HudLook& look) {
+SettingsPanel* BuildSettingsScreen(Scene& s, Transform* screens, const HudContent& content) {
+    const HudLook& look = content.look;
     const HudLook::Settings& l = look.settings;
     GameObject* holder = s.CreateObject("Settings", screens);
     ui::Stretch(holder);
     auto* settings = holder->AddComponent<SettingsPanel>();
-    if (const GameData* data = Resources::Load<GameData>("GameData")) {
-        settings->privacyPolicyUrl = data->privacyPolicyUrl;
-        settings->termsOfUseUrl = data->termsOfUseUrl;
-    }
+    settings->privacyPolicy = content.privacyPolicy;
+    settings->termsOfUse = content.termsOfUse;
 
     GameObject* screen = ui::Panel(s, "SettingsScreen", holder->transform(), look.veil);
+    // The pages take the card's place, on a card of the same size.
+    GameObject* pageObj = ui::Plate(s, "PageCard", screen->transform(), l.card);
+    settings->pageTitle = Label(s, "Title", pageObj->transform(), "", l.title);
+    settings->pageBody = Label(s, "Body", pageObj->transform(), "", l.pageBody, 0);
+    settings->pageBody->alignment.h = HAlign::Left;  // paragraphs read from their left edge
+    Button* back = ui::SpriteButton(s, "BackButton", pageObj->transform(), "Back", l.done);
+    settings->pageCard = pageObj;
+    pageObj->SetActive(false);
     GameObject* cardObj = ui::Plate(s, "Card", screen->transform(), l.card);
+    settings->settingsCard = cardObj;
     Transform* card = cardObj->transform();
     Label(s, "Title", card, "SETTINGS", l.title);
     settings->soundToggle = SwitchRow(s, card, l, "Sound", "Sound", l.sound);
@@ -298,7 +306,7 @@ SettingsPanel* BuildSettingsScreen(Scene& s, Transform* screens, const HudLook& 
     settings->PrivacySettingsbutton = privacy;
     settings->Otherbuttonset = pages;
     settings->screen = screen;
-    ui::ScaleModalWithInterface(screen, cardObj);
+    ui::ScaleModalWithInterface(screen, cardObj);  // the page card is the same box, and grows alike
 
     Ref<SettingsPanel> panel = settings;
     auto click = [] { Audio::Current().PlayOneShot("button"); };
@@ -350,6 +358,12 @@ SettingsPanel* BuildSettingsScreen(Scene& s, Transform* screens, const HudLook& 
         [panel, click] {
             click();
             if (panel) panel->TermsOfUsageButton();
+        },
+        holder);
+    back->onClick.AddListener(
+        [panel, click] {
+            click();
+            if (panel) panel->ClosePage();
         },
         holder);
     done->onClick.AddListener(
@@ -543,6 +557,7 @@ void ReadLook(const ContentNode& root, HudLook& l) {
         t.privacy = box(settings["privacy"], NeedsFont | NeedsSprite);
         t.terms = box(settings["terms"], NeedsFont | NeedsSprite);
         t.done = box(settings["done"], NeedsFont | NeedsSprite);
+        t.pageBody = box(settings["pageBody"], NeedsFont);
         t.gear = box(settings["gear"], NeedsSprite);
         t.gearMargin = settings["gearMargin"].RequiredRange(0, 500);
     }
@@ -632,6 +647,22 @@ std::optional<HudContent> ReadHudContent(const std::string& contentDir) {
     }
     ReadLook(root, c.look);
     if (!file->Ok()) return std::nullopt;
+
+    auto legal =
+        ContentFile::Load((std::filesystem::path(contentDir) / "legal.json").string(), "content/legal.json");
+    if (!legal) return std::nullopt;
+    auto page = [](const ContentNode& node, SettingsPanel::Page& out) {
+        if (!node.RequireObject()) return;
+        out.title = node["title"].RequiredString();
+        for (ContentNode paragraph : node["body"].Elements()) {
+            if (!out.body.empty()) out.body += "\n\n";
+            out.body += paragraph.RequiredString();
+        }
+        if (out.body.empty()) node["body"].Error("expected a list of paragraphs");
+    };
+    page(legal->Root()["privacy"], c.privacyPolicy);
+    page(legal->Root()["terms"], c.termsOfUse);
+    if (!legal->Ok()) return std::nullopt;
     return c;
 }
 
@@ -654,7 +685,7 @@ bool BuildHudScreens(Scene& s, const HudContent& c) {
     screensObj->AddComponent<Canvas>()->sortingOrder = ScreensCanvasOrder;
     BuildResultPanels(s, screensObj->transform(), *hub, c.look);
     PauseMenu* pause = BuildPauseScreen(s, screensObj->transform(), *clock, c.look);
-    SettingsPanel* settings = BuildSettingsScreen(s, screensObj->transform(), c.look);
+    SettingsPanel* settings = BuildSettingsScreen(s, screensObj->transform(), c);
     pause->settings = settings;
     BuildSettingsButton(s, *hub, *settings, c.look.settings);
     BuildTopRight(s, hud, c, *clock, *pause);

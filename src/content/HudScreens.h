@@ -13,6 +13,7 @@
 #include "platform/Color.h"
 #include "platform/Scene.h"
 #include "platform/Vector.h"
+#include "presentation/SettingsPanel.h"
 #include "presentation/cameraController.h"
 
 namespace game {
@@ -29,7 +30,7 @@ struct HudLook {
     } topRight;
     struct Settings {
         ui::Box card, title, sound, vibration, volume, music, largeInterface, toggle, slider, track, fill,
-            handle, face, privacy, terms, done, gear;
+            handle, face, privacy, terms, done, gear, pageBody;
         float controlX = 0, gearMargin = 0;
         std::string switchOn, switchOff;
     } settings;
@@ -59,9 +60,11 @@ struct HudContent {
     float bonusLifetime = 0.9f;
     float bonusWidth = 260;
     HudLook look;
+    // CONTENT/legal.json: what the settings screen's two pages say.
+    SettingsPanel::Page privacyPolicy, termsOfUse;
 };
 
-// CONTENT/hud.json; nullopt after one error line naming the file and the JSON path.
+// CONTENT/hud.json and legal.json; nullopt after one error line naming the file and the JSON path.
 std::optional<HudContent> ReadHudContent(const std::string& contentDir);
 
 // False (one error line, nothing built) when the level has no GameManager or no CanvasData.

@@ -13,9 +13,6 @@ namespace game {
 struct GameData {
     int defaultCoins = 0;
     int DefaultMeat = 0;
-    // Pages the settings screen opens; https addresses, settings of the build.
-    std::string privacyPolicyUrl;
-    std::string termsOfUseUrl;
 };
 
 // One level of a unit's stats.

@@ -111,7 +111,7 @@ void PowerupCard::InitializeThis(PowerupsManager& a_catalogue, int a_upgradeData
 }
 
 std::string PowerupCard::IncreaseText(float gives, bool percent) {
-    return "+" + platform::FormatFloat(gives) + (percent ? "%" : "");
+    return platform::Joined({"+", platform::FormatFloat(gives), percent ? "%" : ""});
 }
 
 void PowerupCard::OnPowerupSelected() {

@@ -138,9 +138,9 @@ private:
             }
             const Frame& f = _stack[i];
             if (f.array)
-                path += "[" + std::to_string(f.count - 1) + "]";
+                path += Joined({"[", std::to_string(f.count - 1), "]"});
             else
-                path += (path.empty() ? "" : ".") + Shortened(f.key);
+                path += Joined({path.empty() ? "" : ".", Shortened(f.key)});
         }
         return path;
     }
@@ -437,8 +437,8 @@ std::optional<Vector3> ContentNode::ReadVector(bool required, bool vec3, const V
     std::string expected = vec3 ? "[x, y, z]" : "[x, y]";
     if (min) {
         auto corner = [vec3](const Vector3& c) {
-            return "[" + FormatFloat(c.x) + ", " + FormatFloat(c.y) + (vec3 ? ", " + FormatFloat(c.z) : "") +
-                   "]";
+            return Joined({"[", FormatFloat(c.x), ", ", FormatFloat(c.y), vec3 ? ", " : "",
+                           vec3 ? FormatFloat(c.z) : "", "]"});
         };
         expected += " from " + corner(*min) + " to " + corner(*max);
     }

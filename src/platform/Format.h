@@ -2,6 +2,7 @@
 // Number text that never depends on the user's locale: what a label shows and what a file stores.
 #include <concepts>
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -39,5 +40,9 @@ void AppendInt(std::string& out, long long v);
 // `text` as a message may quote it: whole up to `limit` bytes, else cut there (never inside a UTF-8
 // character) with "..." after it. A key a million characters long still makes a one-line message.
 std::string Shortened(std::string_view text, std::size_t limit = 60);
+
+// The parts one after another, in one allocation: "[" + a + "," + b + "]" without the temporaries
+// (and without the false overflow warnings GCC 12 gives for "text" + string at -O3).
+std::string Joined(std::initializer_list<std::string_view> parts);
 
 }  // namespace platform

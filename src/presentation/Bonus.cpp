@@ -26,7 +26,7 @@ void Bonus::playbonus(const platform::Vector3& worldpos, float value, bool /*nor
     const platform::Vector3 screen = cam ? cam->WorldToScreenPoint(worldpos) : worldpos;
     auto* rect = root->GetComponent<platform::RectTransform>();
     if (rect) rect->SetPivotPosition({screen.x, screen.y});
-    if (bonustext) bonustext->text = "+" + platform::FormatFloat(value) + "$";
+    if (bonustext) bonustext->text = platform::Joined({"+", platform::FormatFloat(value), "$"});
     if (bonusanimator) bonusanimator->SetTrigger("Float");
 
     platform::Tweens& tweens = platform::Tweens::Current();

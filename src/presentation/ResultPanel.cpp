@@ -5,6 +5,7 @@
 #include "core/GameManager.h"
 #include "core/init.h"
 #include "platform/Audio.h"
+#include "platform/Format.h"
 #include "platform/GameObject.h"
 #include "presentation/SettingsPanel.h"
 
@@ -19,7 +20,7 @@ void ResultPanel::Initialize(int zombiesCount) {
     if (BonusCoinsText) {
         const GameManager* gm = GameManager::Instance();
         const int bonus = gm ? gm->bonusCoins : 0;
-        BonusCoinsText->text = "+" + std::to_string(bonus) + " from double coins";
+        BonusCoinsText->text = platform::Joined({"+", std::to_string(bonus), " from double coins"});
         BonusCoinsText->gameObject()->SetActive(bonus > 0);
     }
     gameObject()->SetActive(true);

@@ -111,26 +111,34 @@ void SettingsPanel::UpdateLargeInterface() {
     SetLargeInterface(!LargeInterface());
 }
 
-void SettingsPanel::OpenPage(const std::string& url, std::string_view what) {
-    // The address comes from content; only a secure web page is handed to the system.
-    if (url.rfind("https://", 0) != 0) {
-        platform::Log::Warning("settings: the " + std::string(what) + " address is not an https:// page: \"" +
-                               url + "\"");
-        return;
-    }
-    platform::OpenWebPage(url);
-}
-
 void SettingsPanel::PrivacyPolicyButton() {
-    OpenPage(privacyPolicyUrl, "privacy policy");
+    ShowPage(privacyPolicy);
 }
 
 void SettingsPanel::TermsOfUsageButton() {
-    OpenPage(termsOfUseUrl, "terms of use");
+    ShowPage(termsOfUse);
+}
+
+void SettingsPanel::ShowPage(const Page& page) {
+    if (!pageCard) return;
+    if (pageTitle) pageTitle->text = page.title;
+    if (pageBody) pageBody->text = page.body;
+    if (settingsCard) settingsCard->SetActive(false);
+    pageCard->SetActive(true);
+}
+
+void SettingsPanel::ClosePage() {
+    if (pageCard) pageCard->SetActive(false);
+    if (settingsCard) settingsCard->SetActive(true);
+}
+
+bool SettingsPanel::PageShown() const {
+    return pageCard && pageCard->activeSelf();
 }
 
 void SettingsPanel::Open() {
     initSettings();
+    ClosePage();
     if (screen) screen->SetActive(true);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The settings screen: a sound switch that mutes the whole game, a haptics switch, and the privacy
-// policy and terms of use in the system browser. Both preferences live in the settings store and
-// are read on every access. A switch that is on means its feature is off.
+// policy and terms of use, shipped with the game and read in a card of their own (the game sends
+// nothing anywhere, so no page has to be fetched to say so). Both preferences live in the settings
+// store and are read on every access. A switch that is on means its feature is off.
 //
 // Beside them, the player's volume of the sound effects and of the music (sliders, 0..1, each heard
 // under the sound switch's 0 or 1: switched off, the music is silent too) and the large interface (a
@@ -18,6 +19,7 @@
 #include "platform/GameObject.h"
 #include "platform/Ref.h"
 #include "platform/Slider.h"
+#include "platform/Text.h"
 #include "platform/Toggle.h"
 
 namespace game {
@@ -45,10 +47,18 @@ public:
     platform::Ref<platform::Toggle> largeInterfaceToggle;
     platform::Ref<platform::Button> PrivacySettingsbutton;
     platform::Ref<platform::GameObject> Otherbuttonset;
-    // The modal settings screen, and the addresses its two buttons open (https only).
+    // The modal settings screen, and its card of switches.
     platform::Ref<platform::GameObject> screen;
-    std::string privacyPolicyUrl;
-    std::string termsOfUseUrl;
+    platform::Ref<platform::GameObject> settingsCard;
+
+    // A page the two buttons show in the card's place, until its Back.
+    struct Page {
+        std::string title;
+        std::string body;
+    };
+    Page privacyPolicy, termsOfUse;
+    platform::Ref<platform::GameObject> pageCard;
+    platform::Ref<platform::Text> pageTitle, pageBody;
 
     // Any stored value but 0 means on; nothing stored means on.
     static bool ShouldPlaySound();
@@ -74,6 +84,9 @@ public:
     void UpdateLargeInterface();        // bound to the large interface switch
     void PrivacyPolicyButton();
     void TermsOfUsageButton();
+    void ShowPage(const Page& page);
+    void ClosePage();  // back to the switches
+    bool PageShown() const;
 
     void Open();
     void Close();
@@ -83,9 +96,6 @@ public:
 
 protected:
     void OnStart() override;
-
-private:
-    static void OpenPage(const std::string& url, std::string_view what);
 };
 
 }  // namespace game

@@ -119,7 +119,8 @@ void CastleHandler::ReduceHealth(float damageValue) {
     if (characterCanvas) characterCanvas->ChangeHealth(Health);
     // Signed, so a loss never reads like the "+2$" of a reward.
     if (FloatingTextManager* texts = FloatingTextManager::Instance())
-        texts->SpawnText(transform()->Position(), "-" + platform::FormatFloat(damageValue));
+        texts->SpawnText(transform()->Position(),
+                         platform::Joined({"-", platform::FormatFloat(damageValue)}));
     if (anim) anim->SetTrigger("Hit");
 }
 

@@ -58,7 +58,7 @@ protected:
         fs::remove_all(_copy);
         fs::create_directories(_copy / "levels");
         for (const char* f : {"game.json", "scenes.json", "upgrades.json", "powerups.json",
-                              "economy_screens.json", "hud.json"})
+                              "economy_screens.json", "hud.json", "legal.json"})
             fs::copy_file(fs::path(testing_support::ContentDir()) / f, _copy / f);
         for (const auto& e : fs::directory_iterator(fs::path(testing_support::ContentDir()) / "levels"))
             fs::copy_file(e.path(), _copy / "levels" / e.path().filename());
@@ -199,14 +199,9 @@ TEST_F(GameContentTest, BrokenContentIsRefusedWithOneLine) {
     const Broken cases[] = {
         {"game.json", R"({"defaultCoins": 10})", "content/game.json: DefaultMeat: missing"},
         {"game.json", R"({"defaultCoins": "many", "DefaultMeat": 5})", "content/game.json: defaultCoins"},
-        {"game.json",
-         R"({"defaultCoins": 0, "DefaultMeat": 5, "privacyPolicyUrl": "http://example.com/p",
-             "termsOfUseUrl": "https://example.com/t"})",
-         "content/game.json: privacyPolicyUrl: expected an https:// address, got \"http://example.com/p\""},
-        {"game.json",
-         R"({"defaultCoins": 0, "DefaultMeat": 5, "privacyPolicyUrl": "https://example.com/p",
-             "termsOfUseUrl": "https://example.com/t --new-window"})",
-         "content/game.json: termsOfUseUrl: expected an https:// address"},
+        {"legal.json", R"({"privacy": {"title": "P", "body": []}, "terms": {"title": "T", "body": ["t"]}})",
+         "content/legal.json: privacy.body: expected a list of paragraphs"},
+        {"legal.json", R"({"privacy": {"title": "P", "body": ["p"]}})", "content/legal.json: terms: missing"},
         {"hud.json", R"({"pauseKeys": ["P", "Pause please"]})",
          "content/hud.json: pauseKeys[1]: no key named \"Pause please\""},
         {"hud.json", R"({"camera": {"minZoom": 10, "maxZoom": 5}})",

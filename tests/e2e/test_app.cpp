@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -130,6 +131,11 @@ TEST_F(App, RunsThatCannotDoWhatTheyAreAskedExitNonZeroWithOneLine) {
               "castle-defence: no display found; run it with --headless, e.g. --headless --store :memory: "
               "--seconds 10 --screenshot shot.png");
     EXPECT_EQ(unseen.out, "");
+    // Printing the store draws nothing, and needs no display.
+    RunResult dump =
+        RunAfter("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ", "--store :memory: --dump-store");
+    EXPECT_EQ(dump.exitCode, 0) << dump.err;
+    EXPECT_EQ(dump.out, "{}\n");
 
     // A screenshot whose every write fails is a run that failed, said once.
     RunResult full = Run("--headless --store :memory: --frames 2 --screenshot /dev/full");
@@ -173,6 +179,40 @@ TEST_F(App, TheContentCheckListsWhatTheFolderHoldsOrEveryErrorItFinds) {
           "error: content/upgrades.json: upgrades[0].DefaultPrice: expected an integer from 0",
           "warning: content/skins/chapter2.json: music: no theme or clip named \"cript\"", "3 errors"})
         EXPECT_EQ(countLines(r.out, line), 1) << line << "\n" << r.out;
+}
+
+TEST_F(App, ContentThatIsRefusedSaysWhyInOneLineAndExitsWithOne) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"an empty folder", [](const fs::path& c) { fs::remove_all(c), fs::create_directories(c); },
+         "has no scenes.json; it is not the game's content folder"},
+        {"a physics layer misspelt",
+         [](const fs::path& c) {
+             std::string text = slurp(c / "physics.json");
+             const std::string was = "\"Troops\": [\"Zombies\"";
+             text.replace(text.find(was), was.size(), "\"Troops\": [\"Zombiez\"");
+             std::ofstream(c / "physics.json") << text;
+         },
+         "physics.json: collisions.Troops[0]: unknown layer \"Zombiez\""},
+        {"animations that do not parse",
+         [](const fs::path& c) { std::ofstream(c / "animations.json") << "{"; }, "animations.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path content = dir / "content";
+        fs::remove_all(content);
+        fs::copy(testing_support::ContentDir(), content, fs::copy_options::recursive);
+        c.damage(content);
+        RunResult r = Run("--headless --store :memory: --frames 5 --content '" + content.string() + "'");
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(countLines(r.err, "[error]"), 1) << r.err;
+        EXPECT_EQ(countLines(r.err, c.line), 1) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
 }
 
 TEST_F(App, AScreenshotFolderTheGameMayNotWriteIsRefused) {

@@ -49,6 +49,38 @@ protected:
     Slider* Volume() { return Find(std::string(Card) + "/Volume/Slider")->GetComponent<Slider>(); }
 };
 
+TEST_F(SettingsScreen, ThePrivacyPolicyAndTermsOfUseAreReadInTheGameAndBackLeadsToTheSwitches) {
+    ASSERT_TRUE(loaded);
+    Launch();
+    Tap("Canvas/StartUI/SettingsButton");
+    const std::string page = "Screens/Settings/SettingsScreen/PageCard";
+    struct Case {
+        const char* button;
+        const char* title;
+        const char* says;
+    };
+    for (const Case c :
+         {Case{"PrivacyButton", "Privacy policy", "collects no personal information and sends nothing"},
+          Case{"TermsButton", "Terms of use", "provided as it is, without any warranty"}}) {
+        SCOPED_TRACE(c.button);
+        Tap(std::string(Card) + "/Pages/" + c.button);
+        ASSERT_TRUE(Find(page)->activeSelf());
+        EXPECT_FALSE(Find(Card)->activeSelf()) << "the page takes the card's place";
+        EXPECT_EQ(Text(page + "/Title"), c.title);
+        EXPECT_NE(Text(page + "/Body").find(c.says), std::string::npos) << Text(page + "/Body");
+        EXPECT_TRUE(Inside(Rect(page + "/Body"), Rect(page))) << "the text stays on its card";
+        Tap(page + "/BackButton");
+        EXPECT_FALSE(Find(page)->activeSelf());
+        EXPECT_TRUE(Find(Card)->activeSelf());
+    }
+    // Closed on its page, the screen opens on its switches again.
+    Tap(std::string(Card) + "/Pages/PrivacyButton");
+    Settings()->Close();
+    Settings()->Open();
+    EXPECT_TRUE(Find(Card)->activeSelf());
+    EXPECT_EQ(Log::Count(LogLevel::Error), 0);
+}
+
 TEST_F(SettingsScreen, TheVolumeSliderSetsThePlayersLevelUnderTheSoundSwitchAndIsKept) {
     ASSERT_TRUE(loaded);
     Launch();

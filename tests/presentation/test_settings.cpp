@@ -100,17 +100,4 @@ TEST_F(Settings, HapticsRumbleOnlyWhileOn) {
     EXPECT_EQ(Haptics::RumbleCount(), 2);
 }
 
-TEST_F(Settings, ThePagesOpenOnlySecureAddresses) {
-    panel->privacyPolicyUrl = "https://example.com/privacy";
-    panel->termsOfUseUrl = "http://example.com/terms";
-    panel->PrivacyPolicyButton();
-    EXPECT_TRUE(Log::Contains("open url: https://example.com/privacy"));
-    panel->TermsOfUsageButton();
-    EXPECT_FALSE(Log::Contains("open url: http://example.com/terms"));
-    EXPECT_EQ(Log::Count(LogLevel::Warning, "terms of use address is not an https:// page"), 1);
-    panel->termsOfUseUrl = "";
-    panel->TermsOfUsageButton();
-    EXPECT_EQ(Log::Count(LogLevel::Warning, "terms of use address"), 2);
-}
-
 }  // namespace
