@@ -18,6 +18,7 @@
 #include "platform/Audio.h"
 #include "platform/Button.h"
 #include "platform/Format.h"
+#include "platform/Graphics.h"
 #include "platform/RectTransform.h"
 #include "platform/SettingsStore.h"
 #include "platform/Time.h"
@@ -270,5 +271,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int cd_music_bytes() {
 // The longest a frame has spent making music, in microseconds.
 extern "C" EMSCRIPTEN_KEEPALIVE int cd_music_slice_us() {
     return static_cast<int>(platform::Audio::Current().LongestMusicSliceMs() * 1000.0);
+}
+
+// Sprite rasters and text textures made so far, for the browser test's count of those made in battle.
+extern "C" EMSCRIPTEN_KEEPALIVE int cd_rasters_made() {
+    Graphics* g = Graphics::Current();
+    return g ? g->RastersMade() : 0;
 }
 #endif

@@ -140,6 +140,8 @@ public:
 
     // SDL draw calls issued since BeginFrame.
     int DrawCallsThisFrame() const { return _drawCalls; }
+    // Sprite rasters and text textures made so far: each one is work a frame pays for.
+    int RastersMade() const { return _sprites.RasterCount() + _sprites.ExactMade() + _texts.RenderCount(); }
     SpriteCache& Sprites() { return _sprites; }
     TextCache& Texts() { return _texts; }
 

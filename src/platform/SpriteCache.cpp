@@ -224,6 +224,7 @@ void SpriteCache::Shutdown() {
     _renderer = nullptr;
     _rasterCount = 0;
     _exactCount = 0;
+    _exactMade = 0;
     _exactBytes = 0;
 }
 
@@ -511,6 +512,7 @@ SpriteCache::Texture SpriteCache::AcquireExact(SpriteId id, int width, int heigh
         seen->hits = -1;
         return {};
     }
+    ++_exactMade;
     if (slot) {
         DestroyExact(*slot);
         _exactBytes -= Bytes(slot->texWidth, slot->texHeight);

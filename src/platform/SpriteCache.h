@@ -109,6 +109,8 @@ public:
     // Exact rasters alive now, of one sprite and of all.
     int ExactCount(SpriteId id) const;
     int ExactCount() const { return _exactCount; }
+    // Exact rasters made so far, evicted ones included.
+    int ExactMade() const { return _exactMade; }
 
     // Reads the natural size from an SVG's root element; false when it states neither size nor viewBox.
     static bool ReadSvgSize(std::string_view svgText, Vector2& size);
@@ -188,6 +190,7 @@ private:
     std::uint64_t _useClock = 0;
     int _rasterCount = 0;
     int _exactCount = 0;
+    int _exactMade = 0;
     std::size_t _exactBytes = 0;
     std::uint64_t _frame = 1;
     int _exactPixelsThisFrame = 0;
