@@ -278,4 +278,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int cd_rasters_made() {
     Graphics* g = Graphics::Current();
     return g ? g->RastersMade() : 0;
 }
+// 1 while a battle is being fought (started, not yet won or lost).
+extern "C" EMSCRIPTEN_KEEPALIVE int cd_in_battle() {
+    const game::GameManager* gm = game::GameManager::Instance();
+    return gm && gm->gameStarted && gm->battleOutcome == 0 ? 1 : 0;
+}
 #endif

@@ -274,6 +274,10 @@ emcmake cmake -S "$root" -B "$out/obj" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Re
   { cat "$out/configure.log" >&2; exit 1; }
 cmake --build "$out/obj" --target castle-defence -j "$jobs"
 log "game built in $((SECONDS - t0)) s, $((SECONDS - started)) s in all"
+# Each file also gzipped beside it, for a server that sends it compressed (scripts/serve-web.mjs).
+for f in "$out"/castle-defence.{html,js,wasm,data} "$out"/{sw.js,manifest.webmanifest,icon.svg}; do
+  gzip -9 -n -k -f "$f"
+done
 for f in "$out"/castle-defence.{html,js,wasm,data}; do
-  printf 'build-web: %-32s %9d bytes, %9d gzipped\n' "${f#"$out"/}" "$(stat -c %s "$f")" "$(gzip -9c "$f" | wc -c)"
+  printf 'build-web: %-32s %9d bytes, %9d gzipped\n' "${f#"$out"/}" "$(stat -c %s "$f")" "$(stat -c %s "$f.gz")"
 done

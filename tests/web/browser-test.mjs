@@ -9,10 +9,12 @@
 // same held battle headless, for the frame cost. CHROMIUM names another browser binary.
 import {execFileSync, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import {fileURLToPath} from 'node:url';
 import puppeteer from 'puppeteer-core';
+
+import {createWebServer} from '../../scripts/serve-web.mjs';
 
 const opts = {web: 'build/web', native: '', out: '', content: ''};
 for (let i = 2; i < process.argv.length; i += 2) opts[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
@@ -27,27 +29,10 @@ function check(ok, what, detail = '') {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail ? ': ' + detail : ''}`);
 }
 
-// ---- a static server on the loopback address, which can be switched off ----
-const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
-               '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json'};
-const sockets = new Set();
-const server = http.createServer((req, res) => {
-  const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '');
-  const file = path.join(webDir, name);
-  if (!file.startsWith(webDir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-    res.writeHead(404).end();
-    return;
-  }
-  res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache'});
-  fs.createReadStream(file).pipe(res);
-});
-server.on('connection', (s) => { sockets.add(s); s.on('close', () => sockets.delete(s)); });
-await new Promise((r) => server.listen(0, '127.0.0.1', r));
-const base = `http://127.0.0.1:${server.address().port}/castle-defence.html`;
-function networkOff() {
-  for (const s of sockets) s.destroy();
-  return new Promise((r) => server.close(r));
-}
+// ---- the game's own server (scripts/serve-web.mjs) on the loopback address, which can be switched off ----
+const web = createWebServer(webDir);
+const base = `http://127.0.0.1:${await web.listen()}/castle-defence.html`;
+const networkOff = () => web.close();
 
 // ---- the browser ----
 function findChromium() {
