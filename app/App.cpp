@@ -242,17 +242,40 @@ int Session::Start() {
     return -1;
 }
 
+// While nothing on screen moves, a frame comes this often, or at once when an event arrives.
+constexpr double StillFrameSeconds = 0.25;
+
+#ifdef __EMSCRIPTEN__
+bool EventsWaiting() {
+    SDL_PumpEvents();
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+}
+#endif
+
 bool Session::Step() {
     Engine& engine = *enginePart;
     Graphics& graphics = *graphicsPart;
     double dt = fixedStep;
+    // A still screen (a panel, the pause, the map) is not drawn again, and its frames slow down to
+    // a few a second: the game sleeps until an event or the next of those frames is due.
+    const bool still = !o.headless && frame > 0 && graphics.LooksStill();
+    if (still) {
+        const double due = StillFrameSeconds -
+                           std::chrono::duration<double>(std::chrono::steady_clock::now() - last).count();
+#ifdef __EMSCRIPTEN__
+        // The page calls every animation frame; this one has nothing to do.
+        if (due > 0 && !EventsWaiting()) return true;
+#else
+        if (due > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(due * 1000) + 1);
+#endif
+    }
     if (!o.headless) {
         auto now = std::chrono::steady_clock::now();
         dt = std::chrono::duration<double>(now - last).count();
         last = now;
         if (frame == 0) dt = fixedStep;
     }
-    if (!o.headless) graphics.BeginFrame(clear);
+    if (!o.headless) graphics.BeginFrame(clear, still);
     engine.RunFrame(static_cast<float>(dt));
     audioPart->Update(static_cast<float>(dt));
     ++frame;
@@ -268,7 +291,9 @@ bool Session::Step() {
     if (!o.headless) quit = budgetSpent = false;
 #endif
     const bool finalFrame = quit || budgetSpent || (o.headless && frameBudget < 0 && frame >= 60 * 60 * 10);
-    if (finalFrame && o.headless && !o.screenshot.empty()) {
+    // A dry run that came out different (or whose picture is wanted) is drawn for real after all.
+    if ((finalFrame && o.headless && !o.screenshot.empty()) ||
+        (still && (!graphics.DryRunMatches() || (finalFrame && !o.screenshot.empty())))) {
         graphics.BeginFrame(clear);
         engine.RenderNow();
     }

@@ -16,6 +16,8 @@ endforeach()
 function(cd_web_library target)
   set(_files "")
   foreach(lib ${ARGN})
+    # Looked up again at every configure: a rebuilt library lives under a new cache key.
+    unset(_cd_web_${lib} CACHE)
     find_library(_cd_web_${lib} NAMES ${lib} PATHS ${CD_WEB_PREFIXES} PATH_SUFFIXES lib
                  NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
     list(APPEND _files "${_cd_web_${lib}}")
@@ -37,8 +39,10 @@ cd_web_library(glm::glm)
 # Emscripten 3.1.6 ships libc++ 13: no <coroutine>, no floating-point to_chars/from_chars.
 include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/src/platform/web/compat")
 # Content errors are exceptions inside the reader; the page must catch them as the desktop does.
-add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
-add_link_options(-fexceptions)
+# WebAssembly's own exceptions: smaller and faster than the JavaScript-driven kind, and in every
+# browser the game runs in.
+add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine)
+add_link_options(-fwasm-exceptions)
 
 # The page's files live in the preloaded package under /content.
 set(CD_SOURCE_CONTENT "/content")

@@ -18,7 +18,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cache="${CD_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/castle-defence-web}"
 out="${BUILD_DIR:-$root/build/web}"
 jobs="${JOBS:-$(nproc)}"
-# Bump when a recipe below changes: every library is then built again.
+# Bump to build every library again; a changed recipe already changes its own library's key.
 recipe=1
 
 "$root/scripts/setup-web.sh"
@@ -127,24 +127,28 @@ fetch_source() {
 
 # ---- the libraries ------------------------------------------------------------------------------
 
-release_flags=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG"
-  "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DBUILD_SHARED_LIBS=OFF)
 prefixes=()
 
-# cmake_dep SRC_DIR PREFIX ARGS...: configures, builds and installs one CMake project.
+# [opt=-Os] cmake_dep SRC_DIR PREFIX ARGS...: configures, builds and installs one CMake project, at
+# -O2 unless the recipe asks for smaller code (`opt`): a library whose speed no frame feels is built
+# for size, since every byte of it is downloaded on a first visit.
 cmake_dep() {
   local srcdir="$1" prefix="$2"
   shift 2
-  local find_root
+  local find_root level="${opt:--O2}"
   find_root="$(IFS=';' && echo "${prefixes[*]:-}")"
-  emcmake cmake -S "$srcdir" -B "$srcdir/web-build" -G "Unix Makefiles" "${release_flags[@]}" \
+  emcmake cmake -S "$srcdir" -B "$srcdir/web-build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
+    "-DCMAKE_C_FLAGS_RELEASE=$level -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=$level -DNDEBUG" -DBUILD_SHARED_LIBS=OFF \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_FIND_ROOT_PATH="$find_root" -DCMAKE_PREFIX_PATH="$find_root" "$@"
   cmake --build "$srcdir/web-build" -j "$(((jobs + 1) / 2))"
   cmake --install "$srcdir/web-build"
 }
 
 recipe_sdl2() {
-  cmake_dep "$1" "$2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF
+  # No joysticks, haptics, sensors or power status: the game reads none of them in a browser (its
+  # vibration finds no device and stays silent, as on a desktop without one).
+  opt=-Os cmake_dep "$1" "$2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF \
+    -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_HIDAPI=OFF
 }
 recipe_sdl2_image() {
   # nanosvg (bundled) for the art, stb for PNG; nothing that needs another library.
@@ -155,11 +159,22 @@ recipe_sdl2_image() {
     -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
 }
 recipe_freetype() {
-  cmake_dep "$1" "$2" -DFT_DISABLE_ZLIB=TRUE -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE \
+  # Only what SDL_ttf needs for one TrueType font: its driver, the sfnt tables and the anti-aliased
+  # rasteriser (outlines are FreeType's stroker, in its base). The linker drops the other modules'
+  # code once nothing registers them; the options below drop what the TrueType driver would bring
+  # for fonts we do not ship (variations, colour layers, embedded bitmaps, Mac resource forks).
+  cat >"$1/include/freetype/config/ftmodule.h" <<'MODULES'
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+MODULES
+  sed -i -E 's@^#define (FT_CONFIG_OPTION_USE_ZLIB|TT_CONFIG_OPTION_GX_VAR_SUPPORT|TT_CONFIG_OPTION_BDF|TT_CONFIG_OPTION_COLOR_LAYERS|TT_CONFIG_OPTION_EMBEDDED_BITMAPS|FT_CONFIG_OPTION_MAC_FONTS|FT_CONFIG_OPTION_INCREMENTAL|FT_CONFIG_OPTION_POSTSCRIPT_NAMES|FT_CONFIG_OPTION_ADOBE_GLYPH_LIST)$@/* & */@' \
+    "$1/include/freetype/config/ftoption.h"
+  opt=-Os cmake_dep "$1" "$2" -DFT_DISABLE_ZLIB=TRUE -DFT_DISABLE_BZIP2=TRUE -DFT_DISABLE_PNG=TRUE \
     -DFT_DISABLE_HARFBUZZ=TRUE -DFT_DISABLE_BROTLI=TRUE
 }
 recipe_sdl2_ttf() {
-  cmake_dep "$1" "$2" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
+  opt=-Os cmake_dep "$1" "$2" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
 }
 recipe_sdl2_mixer() {
   # Our sounds are synthesised or WAV/OGG; stb_vorbis is bundled.
@@ -171,15 +186,30 @@ recipe_box2d() {
   cmake_dep "$1" "$2" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
 }
 recipe_sqlite() {
-  # The amalgamation is generated from the full source tree (needs tclsh and a host compiler).
+  # The amalgamation is generated from the full source tree (needs tclsh and a host compiler), with
+  # the options that leave parts of the SQL language out given to the parser generator as well.
   local srcdir="$1" prefix="$2"
-  (cd "$srcdir" && mkdir -p amalgamation && cd amalgamation && ../configure --quiet >/dev/null &&
-    make -s sqlite3.c sqlite3.h >/dev/null)
-  mkdir -p "$prefix/include" "$prefix/lib"
   # One thread and no shared-memory WAL: the browser's file system is a single in-memory process
-  # whose files are written back to IndexedDB as a whole.
-  emcc -O2 -DNDEBUG -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_OMIT_WAL \
-    -DSQLITE_OMIT_DEPRECATED -DSQLITE_DQS=0 -c "$srcdir/amalgamation/sqlite3.c" -o "$srcdir/sqlite3.o"
+  # whose files are written back to IndexedDB as a whole. Then everything the settings store never
+  # asks for (it keeps one table of keys; it attaches a damaged file to copy its values, checks a
+  # file's integrity and sets its journal; see platform/SettingsStore.cpp).
+  local options="-DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_OMIT_WAL -DSQLITE_OMIT_DEPRECATED
+    -DSQLITE_DQS=0 -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_OMIT_JSON -DSQLITE_OMIT_WINDOWFUNC
+    -DSQLITE_OMIT_DATETIME_FUNCS -DSQLITE_OMIT_TRIGGER -DSQLITE_OMIT_ALTERTABLE -DSQLITE_OMIT_ANALYZE
+    -DSQLITE_OMIT_AUTHORIZATION -DSQLITE_OMIT_AUTOINCREMENT -DSQLITE_OMIT_AUTOVACUUM -DSQLITE_OMIT_COMPLETE
+    -DSQLITE_OMIT_DECLTYPE -DSQLITE_OMIT_DESERIALIZE -DSQLITE_OMIT_EXPLAIN -DSQLITE_OMIT_FOREIGN_KEY
+    -DSQLITE_OMIT_GET_TABLE -DSQLITE_OMIT_INCRBLOB -DSQLITE_OMIT_PROGRESS_CALLBACK -DSQLITE_OMIT_SHARED_CACHE
+    -DSQLITE_OMIT_TCL_VARIABLE -DSQLITE_OMIT_TRACE -DSQLITE_OMIT_UTF16 -DSQLITE_OMIT_VIRTUALTABLE
+    -DSQLITE_OMIT_CTE -DSQLITE_OMIT_REINDEX -DSQLITE_OMIT_UPSERT
+    -DSQLITE_OMIT_GENERATED_COLUMNS -DSQLITE_OMIT_INTROSPECTION_PRAGMAS -DSQLITE_OMIT_FLAG_PRAGMAS
+    -DSQLITE_OMIT_COMPOUND_SELECT -DSQLITE_OMIT_VIEW -DSQLITE_OMIT_CHECK -DSQLITE_OMIT_AUTOMATIC_INDEX
+    -DSQLITE_OMIT_XFER_OPT -DSQLITE_OMIT_POPEN -DSQLITE_OMIT_SEH -DSQLITE_OMIT_HEX_INTEGER
+    -DSQLITE_OMIT_CASE_SENSITIVE_LIKE_PRAGMA -DSQLITE_OMIT_BLOB_LITERAL -DSQLITE_UNTESTABLE"
+  (cd "$srcdir" && mkdir -p amalgamation && cd amalgamation && ../configure --quiet >/dev/null &&
+    make -s OPTS="$(echo $options)" sqlite3.c sqlite3.h >/dev/null)
+  mkdir -p "$prefix/include" "$prefix/lib"
+  # shellcheck disable=SC2086
+  emcc -Os -DNDEBUG $options -c "$srcdir/amalgamation/sqlite3.c" -o "$srcdir/sqlite3.o"
   emar rcs "$prefix/lib/libsqlite3.a" "$srcdir/sqlite3.o"
   cp "$srcdir/amalgamation/sqlite3.h" "$prefix/include/"
 }
@@ -194,7 +224,9 @@ dep() {
   local ver key prefix needed
   ver="$(source_version "$src" "$bin")"
   [ -n "$ver" ] || { echo "build-web: no source version for $src" >&2; exit 1; }
-  key="$name-$ver-em$em_version-r$recipe"
+  # The recipe's own text is part of the key, so a changed recipe (other options, other modules)
+  # never finds a library built by the old one.
+  key="$name-$ver-em$em_version-r$recipe-$(declare -f "recipe_$name" cmake_dep | sha256sum | cut -c1-8)"
   for needed in "$@"; do key="$key+${dep_keys[$needed]}"; done
   key="$(echo "$key" | tr -c 'A-Za-z0-9.+_\n-' '_')"
   # Long keys (a library that needs several) are shortened.
@@ -269,7 +301,10 @@ log "libraries ready after $((SECONDS - started)) s"
 
 t0=$SECONDS
 mkdir -p "$out"
-emcmake cmake -S "$root" -B "$out/obj" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -DCD_TESTS=OFF \
+# The game for size too: a page's frame is mostly drawing, and the game's own code at -Os measured no
+# slower in a battle than at -O3, 0.1 MB smaller gzipped.
+emcmake cmake -S "$root" -B "$out/obj" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
+  "-DCMAKE_CXX_FLAGS_RELEASE=-Os -DNDEBUG" -DCD_TESTS=OFF \
   -DCD_BENCH=OFF -DCD_WEB_OUT="$out" -DCD_WEB_PREFIXES="$(IFS=';' && echo "${prefixes[*]}")" >"$out/configure.log" 2>&1 ||
   { cat "$out/configure.log" >&2; exit 1; }
 cmake --build "$out/obj" --target castle-defence -j "$jobs"

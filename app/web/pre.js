@@ -7,6 +7,10 @@
 
   // SDL_GetPrefPath puts the store under /libsdl on the browser.
   var dataRoot = '/libsdl';
+  // The saved files are written back only once they have been read: a write-back mirrors the page's
+  // folder onto IndexedDB, so one made before (or without) the load would wipe the saved progress.
+  var loaded = false;
+  var dirty = false;  // changed since the last write-back started
   var syncing = false, again = false, scheduled = false, waiters = [];
 
   function settle() {
@@ -16,12 +20,15 @@
   }
   function writeBack() {
     scheduled = false;
+    if (!loaded) return settle();
     // One write-back at a time; changes that arrive meanwhile go in one more round after it.
     if (syncing) { again = true; return; }
+    if (!dirty) return settle();
     syncing = true;
+    dirty = false;
     FS.syncfs(false, function (err) {
       syncing = false;
-      if (err) console.error('[error] saving progress: ' + err);
+      if (err) { dirty = true; console.error('[error] saving progress: ' + err); }
       Module.cdWriteBacks = (Module.cdWriteBacks || 0) + 1;
       if (again) { again = false; writeBack(); } else settle();
     });
@@ -29,6 +36,7 @@
   // Called after each store write and event-log line. The write-back waits for the current frame
   // to end, so it never sees a transaction half done.
   Module.cdFilesChanged = function () {
+    dirty = true;
     if (scheduled) return;
     scheduled = true;
     setTimeout(writeBack, 0);
@@ -46,19 +54,37 @@
     }, {capture: true, passive: true});
   });
 
-  function flushNow() { if (Module.cdStoreReady) writeBack(); }
-  addEventListener('pagehide', flushNow);
+  // Hidden, the page may be closed without another word: what is not saved yet goes now, and only
+  // that (a write-back is an IndexedDB transaction). A page kept in the back/forward cache is frozen
+  // with whatever transaction it started, and the next page of the game would wait behind it for
+  // good: it is saved when it is shown again instead.
+  function flushUnsaved() { if (dirty) writeBack(); }
+  addEventListener('pagehide', function (event) { if (!event.persisted) flushUnsaved(); });
+  addEventListener('pageshow', function (event) { if (event.persisted) flushUnsaved(); });
   document.addEventListener('visibilitychange', function () {
-    if (document.visibilityState === 'hidden') flushNow();
+    if (document.visibilityState === 'hidden') flushUnsaved();
   });
 
+  // The saved files are loaded before main. If the browser's storage does not answer (another page
+  // of the game may hold it), the game waits and says so rather than start from nothing, which
+  // would then be saved over the player's progress.
+  var loadLimitMs = 10000;
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
     FS.mkdir(dataRoot);
     FS.mount(IDBFS, {}, dataRoot);
     addRunDependency('cd-store');
+    var waiting = setTimeout(function () {
+      Module.printErr('[error] the saved progress is taking long to load; close the game\'s other ' +
+                      'tabs or windows, or reload the page (nothing is lost)');
+    }, loadLimitMs);
     FS.syncfs(true, function (err) {
-      if (err) console.error('[error] cannot read saved progress: ' + err + '; playing from memory');
+      clearTimeout(waiting);
+      if (err) {
+        Module.printErr('[error] cannot read saved progress: ' + err + '; playing without saving');
+      } else {
+        loaded = true;
+      }
       Module.cdStoreReady = true;
       removeRunDependency('cd-store');
     });
@@ -71,7 +97,12 @@
   Module.preMainLoop = function () { frameStart = performance.now(); };
   Module.postMainLoop = function () {
     var now = performance.now();
-    if (Module.cdFrames++ === 0) Module.cdFirstFrameAt = now;
+    if (Module.cdFrames++ === 0) {
+      Module.cdFirstFrameAt = now;
+      // Offline play is set up once the game runs: its service worker fetches every file again
+      // (answered from the browser's cache), which must not share the first visit's connection.
+      if (Module.cdOffline) setTimeout(Module.cdOffline, 0);
+    }
     Module.cdFrameMs += now - frameStart;
   };
 

@@ -250,9 +250,28 @@ void Graphics::Settle() const {
     SDL_RenderClear(_renderer);
 }
 
-void Graphics::BeginFrame(Color clear) {
+void Graphics::Mix(const void* data, std::size_t bytes) {
+    // FNV-1a, eight bytes a step: cheap next to the draw it stands for.
+    const auto* p = static_cast<const unsigned char*>(data);
+    std::uint64_t h = _signature;
+    for (; bytes >= 8; bytes -= 8, p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        h = (h ^ word) * 0x100000001B3ull;
+    }
+    for (; bytes > 0; --bytes, ++p) h = (h ^ *p) * 0x100000001B3ull;
+    _signature = h;
+}
+
+void Graphics::BeginFrame(Color clear, bool dryRun) {
     if (!_renderer) return;
     UpdateMapping();
+    _dry = false;
+    _signature = 0xCBF29CE484222325ull;
+    Record(0, _mapping.scale, _mapping.offsetX, _mapping.offsetY, _mapping.windowWidth, _mapping.windowHeight,
+           clear);
+    _clipped = false;
+    if ((_dry = dryRun)) return;
     _drawCalls = 0;
     _sprites.NextFrame();
     _clipped = false;
@@ -275,21 +294,29 @@ void Graphics::BeginFrame(Color clear) {
     ApplyClip();
 }
 
-void Graphics::Present() {
+bool Graphics::Present() {
+    if (_dry) {
+        _dry = false;
+        return false;
+    }
     Settle();
-    if (_renderer) SDL_RenderPresent(_renderer);
+    if (!_renderer) return false;
+    SDL_RenderPresent(_renderer);
+    _sameFrames = _signature == _shownSignature ? _sameFrames + 1 : 0;
+    _shownSignature = _signature;
+    return true;
 }
 
 void Graphics::SetClipRect(Vector2 min, Vector2 max) {
     _clipped = true;
     _clipMin = glm::min(min, max);
     _clipMax = glm::max(min, max);
-    ApplyClip();
+    if (!Record(1, _clipMin, _clipMax)) ApplyClip();
 }
 
 void Graphics::ClearClipRect() {
     _clipped = false;
-    ApplyClip();
+    if (!Record(2)) ApplyClip();
 }
 
 void Graphics::ApplyClip() {
@@ -442,6 +469,7 @@ bool Graphics::SpriteMissing(SpriteId id) const {
 
 void Graphics::DrawSprite(SpriteId id, Vector2 centre, Vector2 size, float rotationDegrees, Color tint,
                           bool flipX, bool flipY, BlendMode blend) {
+    if (Record(3, id, centre, size, rotationDegrees, tint, flipX, flipY, blend)) return;
     // Settled only once it draws: opaque art over the whole canvas first leaves the clear undone.
     if (!_renderer || _clipEmpty || tint.a <= 0) return;
     Vector2 out{std::abs(size.x) * _mapping.scale, std::abs(size.y) * _mapping.scale};
@@ -726,6 +754,7 @@ void Graphics::CopyTexture(const SpriteCache::Texture& tex, Vector2 centre, Vect
 
 void Graphics::DrawSpriteFilled(SpriteId id, Vector2 centre, Vector2 size, Color tint, float fill01,
                                 FillDirection direction, BlendMode blend) {
+    if (Record(4, id, centre, size, tint, fill01, direction, blend)) return;
     if (!CanDraw() || tint.a <= 0 || !(fill01 > 0)) return;
     if (fill01 >= 1) {
         DrawSprite(id, centre, size, 0, tint, false, false, blend);
@@ -919,6 +948,7 @@ void Graphics::BuildCircle(Vector2 centre, float radius) {
 }
 
 void Graphics::DrawRect(Vector2 min, Vector2 max, Color color, bool filled, float lineWidth) {
+    if (Record(5, min, max, color, filled, lineWidth)) return;
     if (!CanDraw() || color.a <= 0) return;
     float left = _mapping.OutputX(std::min(min.x, max.x)), right = _mapping.OutputX(std::max(min.x, max.x));
     float top = _mapping.OutputY(std::max(min.y, max.y)), bottom = _mapping.OutputY(std::min(min.y, max.y));
@@ -943,6 +973,7 @@ void Graphics::DrawRect(Vector2 min, Vector2 max, Color color, bool filled, floa
 
 void Graphics::DrawRoundedRect(Vector2 min, Vector2 max, float radius, Color color, bool filled,
                                float lineWidth) {
+    if (Record(6, min, max, radius, color, filled, lineWidth)) return;
     if (!CanDraw() || color.a <= 0) return;
     BuildRoundedRect(min, max, radius);
     if (filled)
@@ -952,6 +983,7 @@ void Graphics::DrawRoundedRect(Vector2 min, Vector2 max, float radius, Color col
 }
 
 void Graphics::DrawCircle(Vector2 centre, float radius, Color color, bool filled, float lineWidth) {
+    if (Record(7, centre, radius, color, filled, lineWidth)) return;
     if (!CanDraw() || color.a <= 0 || !(radius > 0)) return;
     BuildCircle(centre, radius);
     if (filled)
@@ -961,6 +993,7 @@ void Graphics::DrawCircle(Vector2 centre, float radius, Color color, bool filled
 }
 
 void Graphics::DrawLine(Vector2 a, Vector2 b, Color color, float width) {
+    if (Record(8, a, b, color, width)) return;
     if (!CanDraw() || color.a <= 0) return;
     Vector2 pa{_mapping.OutputX(a.x), _mapping.OutputY(a.y)},
         pb{_mapping.OutputX(b.x), _mapping.OutputY(b.y)};
@@ -974,6 +1007,7 @@ void Graphics::DrawLine(Vector2 a, Vector2 b, Color color, float width) {
 }
 
 void Graphics::FillScreen(Color color) {
+    if (Record(9, color)) return;
     if (!_renderer || color.a <= 0) return;
     if (_clearPending && ToByte(color.a) == 255) {
         // The headless canvas is the whole target, so clearing to the colour is the same fill.
@@ -1012,6 +1046,8 @@ Vector2 Graphics::MeasureText(std::string_view text, float pixelSize, float wrap
 
 void Graphics::DrawText(std::string_view text, Vector2 anchor, float pixelSize, Color color, TextAlign align,
                         float outline, Color outlineColor, float wrapWidth) {
+    Record(10, anchor, pixelSize, color, align, outline, outlineColor, wrapWidth);
+    if (RecordText(text)) return;
     if (!CanDraw() || !_texts.HasFont() || text.empty() || color.a <= 0) return;
     float s = _mapping.scale;
     int px = int(std::lround(pixelSize * s));

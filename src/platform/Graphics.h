@@ -4,6 +4,8 @@
 // window the canvas is scaled to fit and letterboxed; headless it is a 1080x1920 software surface.
 // Sprites and text are rasterised at the window's real pixel size, so they stay crisp at any scale.
 // Steady-state frames (same sprites and strings as before) allocate nothing in this layer.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,8 +81,19 @@ public:
     bool IsInitialised() const { return _renderer != nullptr; }
 
     // Clears the canvas (bars black), follows window resizes, drops the clip rect, zeroes the counter.
-    void BeginFrame(Color clear);
-    void Present();
+    // A `dryRun` frame draws nothing at all: its draws only add up to its signature, so that a frame
+    // that would look exactly like the one on screen need not be drawn (see LooksStill).
+    void BeginFrame(Color clear, bool dryRun = false);
+    // Shows the frame; false, and nothing shown, after a dry run.
+    bool Present();
+
+    // Every draw of a frame, with its arguments, and the frame's canvas mapping and clear colour add
+    // up to the frame's signature. After StillFrames presented frames alike, nothing on screen moves:
+    // a caller may then try the next frame as a dry run and draw it for real only when it differs.
+    static constexpr int StillFrames = 10;
+    bool LooksStill() const { return _sameFrames >= StillFrames; }
+    // After a dry run's draws: whether the frame is the one already on screen.
+    bool DryRunMatches() const { return _dry && _signature == _shownSignature; }
     // The full 1080x1920 canvas as PNG. In a window call it before Present (the back buffer is read).
     // A `width` under 1080 shrinks it (each pixel the average of those it covers), keeping the shape.
     bool SaveScreenshot(const std::string& pngPath, int width = ReferenceWidth);
@@ -149,6 +162,21 @@ public:
     static void SetCurrent(Graphics* graphics) { _current = graphics; }
 
 private:
+    // Adds a draw's kind and arguments to the frame's signature; true in a dry run, where the draw
+    // stops there.
+    template <class... T>
+    bool Record(std::uint32_t kind, const T&... values) {
+        Mix(&kind, sizeof kind);
+        (Mix(&values, sizeof values), ...);
+        return _dry;
+    }
+    bool RecordText(std::string_view text) {
+        const std::size_t n = text.size();
+        Mix(&n, sizeof n);
+        Mix(text.data(), n);
+        return _dry;
+    }
+    void Mix(const void* data, std::size_t bytes);
     bool CanDraw() const {
         Settle();
         return _renderer && !_clipEmpty;
@@ -196,6 +224,9 @@ private:
     SpriteCache _sprites;
     TextCache _texts;
     int _drawCalls = 0;
+    bool _dry = false;
+    std::uint64_t _signature = 0, _shownSignature = 0;
+    int _sameFrames = 0;
 
     // Scratch geometry, reused every call.
     std::vector<Vector2> _points, _inner, _outer, _rim;

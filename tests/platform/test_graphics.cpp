@@ -628,6 +628,51 @@ TEST(CanvasMapping, LetterboxedWindowsMapBothWays) {
     EXPECT_EQ(bars.WindowToScreen(bars.offsetX, 900).y, 0) << "the window's bottom edge is canvas y 0";
 }
 
+// A screen that does not move need not be drawn: after a run of presented frames alike, a dry run
+// of the same draws matches, draws nothing, and any change to what would be drawn shows.
+TEST_F(GraphicsTest, AStillScreenIsRecognisedWithoutDrawingIt) {
+    Start();
+    const SpriteId white = g.LoadSprite("white");
+    auto scene = [&](float x, const char* label) {
+        g.DrawSprite(white, {x, 300}, {100, 100});
+        g.DrawText(label, {500, 800}, 60, Color::White());
+        g.DrawRect({0, 0}, {50, 50}, Hex("#ff0000"));
+    };
+    for (int frame = 0; frame < Graphics::StillFrames; ++frame) {
+        EXPECT_FALSE(g.LooksStill()) << "frame " << frame;
+        scene(200, "12");
+        ASSERT_TRUE(g.Present());
+        g.BeginFrame(Background);
+    }
+    scene(200, "12");
+    ASSERT_TRUE(g.Present());
+    EXPECT_TRUE(g.LooksStill());
+
+    g.BeginFrame(Hex("#00ff00"), true);
+    scene(600, "12");  // a dry run draws nothing, wherever it would
+    EXPECT_FALSE(g.DryRunMatches()) << "another clear colour";
+    EXPECT_FALSE(g.Present());
+    EXPECT_TRUE(Near(g.ReadPixel(600, 300), Background)) << "the dry run touched the canvas";
+    EXPECT_EQ(g.DrawCallsThisFrame(), 3) << "the counter is the last real frame's";
+
+    struct Case {
+        float x;
+        const char* label;
+        bool matches;
+    } cases[] = {{200, "12", true}, {201, "12", false}, {200, "13", false}};
+    for (const Case& c : cases) {
+        g.BeginFrame(Background, true);
+        scene(c.x, c.label);
+        EXPECT_EQ(g.DryRunMatches(), c.matches) << c.x << " " << c.label;
+        EXPECT_FALSE(g.Present());
+    }
+    EXPECT_TRUE(g.LooksStill()) << "dry runs do not count as frames shown";
+    g.BeginFrame(Background);
+    scene(201, "12");
+    ASSERT_TRUE(g.Present());
+    EXPECT_FALSE(g.LooksStill()) << "a changed frame was shown";
+}
+
 TEST_F(GraphicsTest, WindowedModeLetterboxesTheCanvas) {
     GraphicsConfig config;
     config.windowWidth = 600;
