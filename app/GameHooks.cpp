@@ -278,6 +278,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE int cd_rasters_made() {
     Graphics* g = Graphics::Current();
     return g ? g->RastersMade() : 0;
 }
+// The draw calls the last frame's draws make on a GPU (batches), and the atlas pages they come from.
+extern "C" EMSCRIPTEN_KEEPALIVE int cd_batches() {
+    Graphics* g = Graphics::Current();
+    return g ? g->BatchesThisFrame() : 0;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int cd_atlas_pages() {
+    Graphics* g = Graphics::Current();
+    return g ? g->Atlas().Pages() : 0;
+}
 // 1 while a battle is being fought (started, not yet won or lost).
 extern "C" EMSCRIPTEN_KEEPALIVE int cd_in_battle() {
     const game::GameManager* gm = game::GameManager::Instance();

@@ -54,6 +54,7 @@ bool BenchBattle::Load(const BattleOptions& o) {
     _graphics = std::make_unique<Graphics>();
     GraphicsConfig gc;
     gc.headless = true;
+    gc.gpuDrawingInSoftware = o.gpuDrawing;
     gc.artDir = (fs::path(o.content) / "art").string();
     gc.fontPath = (fs::path(o.content) / "fonts" / "DejaVuSans-Bold.ttf").string();
     if (!_graphics->Init(gc)) return false;

@@ -34,6 +34,8 @@ struct BattleOptions {
     bool hold = true;
     unsigned seed = 7;
     int castleHealth = 100000000;
+    // Draw as on a GPU (atlas pages, see GraphicsConfig::gpuDrawingInSoftware), to count its draw calls.
+    bool gpuDrawing = false;
 };
 
 class BenchBattle {

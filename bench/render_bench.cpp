@@ -5,7 +5,8 @@
 //     the size they are drawn, cleared and copied in the same order into the same 1080x1920
 //     software canvas. Milliseconds per frame, median and 99th percentile, and the ratio.
 //  2. A real 500-zombie battle (the battle bench's) drawn frame after frame: milliseconds per drawn
-//     frame, draw calls, and heap allocations per drawn frame.
+//     frame, draw calls, and heap allocations per drawn frame; then drawn as a GPU draws it, for the
+//     draw calls a GPU gets (batches of one texture and blend mode).
 //
 //   render_bench [--content DIR] [--frames F] [--battle-zombies N]
 #include <SDL2/SDL.h>
@@ -220,42 +221,60 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
 
-    bench::BattleOptions options;
-    options.content = content;
-    options.zombies = battleZombies;
-    bench::BenchBattle battle;
-    if (!battle.Load(options)) {
-        std::fprintf(stderr, "render_bench: the battle did not load\n");
-        return 1;
+    // The battle drawn headless, then drawn as a GPU draws it: rasters and text packed into atlas
+    // pages and shapes from their white texel, where the draw calls a GPU gets are the batches.
+    for (const bool gpu : {false, true}) {
+        bench::BattleOptions options;
+        options.content = content;
+        options.zombies = battleZombies;
+        options.gpuDrawing = gpu;
+        bench::BenchBattle battle;
+        if (!battle.Load(options)) {
+            std::fprintf(stderr, "render_bench: the battle did not load\n");
+            return 1;
+        }
+        for (int f = 0; f < 600; ++f) {
+            battle.KeepZombiesComing();
+            battle.Step();
+        }
+        std::vector<double> times;
+        std::uint64_t allocations = 0;
+        int calls = 0, batches = 0, mostBatches = 0;
+        const int rastersBefore = battle.graphics().RastersMade();
+        const bool trace = !gpu && std::getenv("BENCH_TRACE_ALLOCATIONS") != nullptr;
+        for (int f = 0; f < frames; ++f) {
+            battle.KeepZombiesComing();
+            battle.Step();
+            const std::uint64_t a0 = bench::Allocations();
+            if (trace) bench::TraceAllocations(true);
+            const auto t0 = Clock::now();
+            battle.Render();
+            SDL_RenderFlush(battle.graphics().Renderer());
+            times.push_back(Ms(t0, Clock::now()));
+            if (trace) bench::TraceAllocations(false);
+            allocations += bench::Allocations() - a0;
+            calls += battle.graphics().DrawCallsThisFrame();
+            batches += battle.graphics().BatchesThisFrame();
+            mostBatches = std::max(mostBatches, battle.graphics().BatchesThisFrame());
+        }
+        const Stats s = Summarise(times);
+        if (!gpu) {
+            std::printf(
+                "battle of %d zombies (%d live, %d troops): drawn in %.3f ms median, %.3f ms p99; %.0f draw "
+                "calls, %.1f allocations a frame, %.1f rasters made a frame\n",
+                battleZombies, battle.LiveZombies(), battle.LiveTroops(), s.median, s.p99,
+                static_cast<double>(calls) / frames, static_cast<double>(allocations) / frames,
+                static_cast<double>(battle.graphics().RastersMade() - rastersBefore) / frames);
+        } else {
+            std::printf(
+                "the same drawn as on a GPU: %.0f SDL draws a frame in %.1f batches (at most %d), the draw "
+                "calls "
+                "a GPU gets; %d atlas pages; %.1f rasters made a frame\n",
+                static_cast<double>(calls) / frames, static_cast<double>(batches) / frames, mostBatches,
+                battle.graphics().Atlas().Pages(),
+                static_cast<double>(battle.graphics().RastersMade() - rastersBefore) / frames);
+        }
+        std::fflush(stdout);
     }
-    for (int f = 0; f < 600; ++f) {
-        battle.KeepZombiesComing();
-        battle.Step();
-    }
-    std::vector<double> times;
-    std::uint64_t allocations = 0;
-    int calls = 0;
-    const int rastersBefore = battle.graphics().Sprites().RasterCount();
-    const bool trace = std::getenv("BENCH_TRACE_ALLOCATIONS") != nullptr;
-    for (int f = 0; f < frames; ++f) {
-        battle.KeepZombiesComing();
-        battle.Step();
-        const std::uint64_t a0 = bench::Allocations();
-        if (trace) bench::TraceAllocations(true);
-        const auto t0 = Clock::now();
-        battle.Render();
-        SDL_RenderFlush(battle.graphics().Renderer());
-        times.push_back(Ms(t0, Clock::now()));
-        if (trace) bench::TraceAllocations(false);
-        allocations += bench::Allocations() - a0;
-        calls += battle.graphics().DrawCallsThisFrame();
-    }
-    const Stats s = Summarise(times);
-    std::printf(
-        "battle of %d zombies (%d live, %d troops): drawn in %.3f ms median, %.3f ms p99; %.0f draw calls, "
-        "%.1f allocations a frame, %.1f rasters made a frame\n",
-        battleZombies, battle.LiveZombies(), battle.LiveTroops(), s.median, s.p99,
-        static_cast<double>(calls) / frames, static_cast<double>(allocations) / frames,
-        static_cast<double>(battle.graphics().Sprites().RasterCount() - rastersBefore) / frames);
     return 0;
 }

@@ -310,8 +310,8 @@ emcmake cmake -S "$root" -B "$out/obj" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Re
 cmake --build "$out/obj" --target castle-defence -j "$jobs"
 log "game built in $((SECONDS - t0)) s, $((SECONDS - started)) s in all"
 # Each file also gzipped beside it, for a server that sends it compressed (scripts/serve-web.mjs).
-for f in "$out"/castle-defence.{html,js,wasm,data} "$out"/{sw.js,manifest.webmanifest,icon.svg}; do
-  gzip -9 -n -k -f "$f"
+for f in "$out"/castle-defence.{html,js,wasm,data} "$out"/{sw.js,manifest.webmanifest,icon.svg,privacy.html,terms.html}; do
+  [ -f "$f" ] && gzip -9 -n -k -f "$f"
 done
 for f in "$out"/castle-defence.{html,js,wasm,data}; do
   printf 'build-web: %-32s %9d bytes, %9d gzipped\n' "${f#"$out"/}" "$(stat -c %s "$f")" "$(stat -c %s "$f.gz")"

@@ -181,11 +181,18 @@ bool Graphics::Init(const GraphicsConfig& config) {
         return false;
     }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
-    if (!_sprites.Init(_renderer, config.artDir, _headless)) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(_renderer, &info);
+    _software = !config.gpuDrawingInSoftware && (_headless || (info.flags & SDL_RENDERER_SOFTWARE) != 0);
+    // A GPU draws a run of draws from one texture in one call: rasters and text share pages.
+    if (!_software) _atlas.Init(_renderer);
+    if (!_sprites.Init(_renderer, config.artDir, _headless && _software,
+                       _atlas.Enabled() ? &_atlas : nullptr)) {
         Shutdown();
         return false;
     }
-    _texts.Init(_renderer, config.fontPath);  // a missing font only silences text
+    // A missing font only silences text.
+    _texts.Init(_renderer, config.fontPath, _atlas.Enabled() ? &_atlas : nullptr);
 
     _points.reserve(256);
     _inner.reserve(256);
@@ -196,9 +203,6 @@ bool Graphics::Init(const GraphicsConfig& config) {
     UpdateMapping();
     if (!_current) _current = this;
 
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(_renderer, &info);
-    _software = _headless || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     Log::Info(std::string("graphics: ") + (_headless ? "headless " : "window, ") +
               (info.name ? info.name : "?") + " renderer");
     return true;
@@ -207,6 +211,8 @@ bool Graphics::Init(const GraphicsConfig& config) {
 void Graphics::Shutdown() {
     _sprites.Shutdown();
     _texts.Shutdown();
+    _atlas.Shutdown();
+    _lastPage = nullptr;
     if (_renderer) SDL_DestroyRenderer(_renderer);
     _renderer = nullptr;
     _clearPending = false;
@@ -273,6 +279,17 @@ void Graphics::BeginFrame(Color clear, bool dryRun) {
     _clipped = false;
     if ((_dry = dryRun)) return;
     _drawCalls = 0;
+    _batches = 0;
+    _batchTexture = nullptr;
+    _batchBlend = -1;
+    if (_atlas.Full()) {
+        // Every packed raster goes at once, at a frame's start, and is made again as it is drawn.
+        Log::Info("graphics: the atlas is full; its rasters are made anew");
+        _sprites.DropPacked();
+        _texts.DropPacked();
+        _atlas.Reset();
+        _lastPage = nullptr;
+    }
     _sprites.NextFrame();
     _clipped = false;
     SDL_RenderSetClipRect(_renderer, nullptr);
@@ -336,6 +353,8 @@ void Graphics::ApplyClip() {
     // SDL reads an empty rectangle as "no clipping", so an empty clip skips drawing instead.
     _clipEmpty = rect.w == 0 || rect.h == 0;
     SDL_RenderSetClipRect(_renderer, &rect);
+    _batchTexture = nullptr;
+    _batchBlend = -1;
     _clipRect[0] = rect.x;
     _clipRect[1] = rect.y;
     _clipRect[2] = rect.w;
@@ -550,15 +569,19 @@ void Graphics::CopyExact(const SpriteCache::Texture& tex, Vector2 centre, float 
     }
     Settle();
     Tint(tex.texture, tint, blend);
-    // Opaque art at full alpha covers what is below whether blended or not; unblended is cheaper.
-    if (tex.opaque && blend == BlendMode::Alpha && ToByte(tint.a) == 255 && rotation == 0)
+    // Opaque art at full alpha covers what is below whether blended or not; unblended is cheaper in
+    // software, and on a GPU another blend mode would only end the batch.
+    if (_software && tex.opaque && blend == BlendMode::Alpha && ToByte(tint.a) == 255 && rotation == 0)
         SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_NONE);
+    CountBatch(tex.texture, int(blend));
+    if (tex.packed) _lastPage = tex.texture;
     SDL_FRect dst{cx - tex.width * 0.5f, cy - tex.height * 0.5f, float(tex.width), float(tex.height)};
+    const SDL_Rect src{tex.x, tex.y, tex.width, tex.height};
     if (rotation == 0 && !flipped) {
-        SDL_RenderCopyF(_renderer, tex.texture, nullptr, &dst);
+        SDL_RenderCopyF(_renderer, tex.texture, &src, &dst);
     } else {
         int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-        SDL_RenderCopyExF(_renderer, tex.texture, nullptr, &dst, -rotation, nullptr, SDL_RendererFlip(flip));
+        SDL_RenderCopyExF(_renderer, tex.texture, &src, &dst, -rotation, nullptr, SDL_RendererFlip(flip));
     }
     ++_drawCalls;
 }
@@ -709,12 +732,14 @@ void Graphics::FillPlain(Vector2 centre, Vector2 out, Color tint, BlendMode blen
         ++_drawCalls;
         return;
     }
+    const SDL_FRect rect{_mapping.OutputX(centre.x) - out.x * 0.5f, _mapping.OutputY(centre.y) - out.y * 0.5f,
+                         out.x, out.y};
+    if (FillRectFromAtlas(rect, tint, blend)) return;
     SDL_SetRenderDrawBlendMode(_renderer, blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
                                           : solid                      ? SDL_BLENDMODE_NONE
                                                                        : SDL_BLENDMODE_BLEND);
     SetDrawColor(tint);
-    const SDL_FRect rect{_mapping.OutputX(centre.x) - out.x * 0.5f, _mapping.OutputY(centre.y) - out.y * 0.5f,
-                         out.x, out.y};
+    CountBatch(nullptr, int(blend));
     SDL_RenderFillRectF(_renderer, &rect);
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     ++_drawCalls;
@@ -741,13 +766,16 @@ void Graphics::CopyTexture(const SpriteCache::Texture& tex, Vector2 centre, Vect
     if (!tex.texture) return;
     float cx = _mapping.OutputX(centre.x), cy = _mapping.OutputY(centre.y);
     Tint(tex.texture, tint, blend);
+    CountBatch(tex.texture, int(blend));
+    if (tex.packed) _lastPage = tex.texture;
     SDL_FRect dst{cx - out.x * 0.5f, cy - out.y * 0.5f, out.x, out.y};
+    const SDL_Rect src{tex.x, tex.y, tex.width, tex.height};
     int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     if (rotation == 0 && flip == 0) {
-        SDL_RenderCopyF(_renderer, tex.texture, nullptr, &dst);
+        SDL_RenderCopyF(_renderer, tex.texture, &src, &dst);
     } else {
         // SDL turns clockwise on a y-down screen; ours is counter-clockwise, y up.
-        SDL_RenderCopyExF(_renderer, tex.texture, nullptr, &dst, -rotation, nullptr, SDL_RendererFlip(flip));
+        SDL_RenderCopyExF(_renderer, tex.texture, &src, &dst, -rotation, nullptr, SDL_RendererFlip(flip));
     }
     ++_drawCalls;
 }
@@ -780,14 +808,16 @@ void Graphics::DrawSpriteFilled(SpriteId id, Vector2 centre, Vector2 size, Color
     float top = _mapping.OutputY(centre.y) - out.y * 0.5f;
     if (direction == FillDirection::Horizontal || direction == FillDirection::Vertical) {
         Tint(tex.texture, tint, blend);
-        SDL_Rect src{0, 0, tex.width, tex.height};
+        CountBatch(tex.texture, int(blend));
+        if (tex.packed) _lastPage = tex.texture;
+        SDL_Rect src{tex.x, tex.y, tex.width, tex.height};
         SDL_FRect dst{left, top, out.x, out.y};
         if (direction == FillDirection::Horizontal) {
             src.w = std::max(1, int(std::lround(tex.width * fill01)));
             dst.w = out.x * fill01;
         } else {
             src.h = std::max(1, int(std::lround(tex.height * fill01)));
-            src.y = tex.height - src.h;
+            src.y = tex.y + tex.height - src.h;
             dst.h = out.y * fill01;
             dst.y = top + out.y - dst.h;
         }
@@ -801,8 +831,13 @@ void Graphics::DrawSpriteFilled(SpriteId id, Vector2 centre, Vector2 size, Color
     _vertices.clear();
     _indices.clear();
     SDL_Color colour = ToSdl(tint);
+    // The raster's place in its texture, which may be an atlas page.
+    const float sheetW = tex.packed ? float(TextureAtlas::PageSide) : float(tex.width),
+                sheetH = tex.packed ? float(TextureAtlas::PageSide) : float(tex.height);
     auto vertex = [&](float u, float v) {
-        _vertices.push_back({{left + u * out.x, top + v * out.y}, colour, {u, v}});
+        _vertices.push_back({{left + u * out.x, top + v * out.y},
+                             colour,
+                             {(tex.x + u * tex.width) / sheetW, (tex.y + v * tex.height) / sheetH}});
     };
     auto rimPoint = [&](float degrees) {
         float a = degrees * Pi / 180.f;
@@ -821,6 +856,7 @@ void Graphics::DrawSpriteFilled(SpriteId id, Vector2 centre, Vector2 size, Color
         _indices.insert(_indices.end(), {0, i, i + 1});
     }
     Tint(tex.texture, Color::White(), blend);
+    if (tex.packed) _lastPage = tex.texture;
     SubmitGeometry(tex.texture);
 }
 
@@ -828,9 +864,50 @@ void Graphics::DrawSpriteFilled(SpriteId id, Vector2 centre, Vector2 size, Color
 
 void Graphics::SubmitGeometry(SDL_Texture* texture) {
     if (_vertices.empty() || _indices.empty()) return;
+    int blend = int(BlendMode::Alpha);
+    if (texture) {
+        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+        SDL_GetTextureBlendMode(texture, &mode);
+        blend = mode == SDL_BLENDMODE_ADD ? int(BlendMode::Additive) : int(BlendMode::Alpha);
+    } else if (_atlas.Enabled()) {
+        // A shape is the page's white texel in its vertex colours: no texture change, no new batch.
+        texture = _lastPage ? _lastPage : _atlas.AnyPage();
+        if (texture) {
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            for (SDL_Vertex& v : _vertices) v.tex_coord = {TextureAtlas::WhiteU, TextureAtlas::WhiteV};
+        }
+    }
+    CountBatch(texture, blend);
     SDL_RenderGeometry(_renderer, texture, _vertices.data(), int(_vertices.size()), _indices.data(),
                        int(_indices.size()));
     ++_drawCalls;
+}
+
+void Graphics::CountBatch(SDL_Texture* texture, int blend) {
+    if (texture == _batchTexture && blend == _batchBlend && _batches > 0) return;
+    _batchTexture = texture;
+    _batchBlend = blend;
+    ++_batches;
+}
+
+bool Graphics::FillRectFromAtlas(const SDL_FRect& rect, Color color, BlendMode blend) {
+    if (!_atlas.Enabled()) return false;
+    SDL_Texture* page = _lastPage ? _lastPage : _atlas.AnyPage();
+    if (!page) return false;
+    SDL_SetTextureBlendMode(page, blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    const SDL_Color c = ToSdl(color);
+    const SDL_FPoint uv{TextureAtlas::WhiteU, TextureAtlas::WhiteV};
+    _vertices.clear();
+    _indices.clear();
+    _vertices.push_back({{rect.x, rect.y}, c, uv});
+    _vertices.push_back({{rect.x + rect.w, rect.y}, c, uv});
+    _vertices.push_back({{rect.x + rect.w, rect.y + rect.h}, c, uv});
+    _vertices.push_back({{rect.x, rect.y + rect.h}, c, uv});
+    _indices.insert(_indices.end(), {0, 1, 2, 0, 2, 3});
+    CountBatch(page, int(blend));
+    SDL_RenderGeometry(_renderer, page, _vertices.data(), 4, _indices.data(), 6);
+    ++_drawCalls;
+    return true;
 }
 
 void Graphics::Offset(const std::vector<Vector2>& points, float distance, std::vector<Vector2>& out) const {
@@ -952,13 +1029,16 @@ void Graphics::DrawRect(Vector2 min, Vector2 max, Color color, bool filled, floa
     if (!CanDraw() || color.a <= 0) return;
     float left = _mapping.OutputX(std::min(min.x, max.x)), right = _mapping.OutputX(std::max(min.x, max.x));
     float top = _mapping.OutputY(std::max(min.y, max.y)), bottom = _mapping.OutputY(std::min(min.y, max.y));
-    SetDrawColor(color);
     if (filled) {
         SDL_FRect r{left, top, right - left, bottom - top};
+        if (FillRectFromAtlas(r, color, BlendMode::Alpha)) return;
+        SetDrawColor(color);
+        CountBatch(nullptr, int(BlendMode::Alpha));
         SDL_RenderFillRectF(_renderer, &r);
         ++_drawCalls;
         return;
     }
+    SetDrawColor(color);
     // Four bands that never overlap, so a translucent frame has even corners.
     float h = std::max(lineWidth * _mapping.scale, 1.f) * 0.5f;
     float oL = left - h, oR = right + h, oT = top - h;
@@ -967,6 +1047,11 @@ void Graphics::DrawRect(Vector2 min, Vector2 max, Color color, bool filled, floa
                           {oL, iB, oR - oL, 2 * h},
                           {oL, iT, 2 * h, std::max(0.f, iB - iT)},
                           {right - h, iT, 2 * h, std::max(0.f, iB - iT)}};
+    if (_atlas.Enabled()) {
+        for (const SDL_FRect& band : bands) FillRectFromAtlas(band, color, BlendMode::Alpha);
+        return;
+    }
+    CountBatch(nullptr, int(BlendMode::Alpha));
     SDL_RenderFillRectsF(_renderer, bands, 4);
     ++_drawCalls;
 }
@@ -1025,6 +1110,7 @@ void Graphics::FillScreen(Color color) {
     // An opaque colour replaces what is below, blended or not; unblended is a plain fill.
     const bool opaque = ToByte(color.a) == 255;
     if (opaque) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    CountBatch(nullptr, opaque ? -2 : int(BlendMode::Alpha));
     SDL_RenderFillRectF(_renderer, &r);
     if (opaque) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     ++_drawCalls;
@@ -1052,36 +1138,52 @@ void Graphics::DrawText(std::string_view text, Vector2 anchor, float pixelSize, 
     float s = _mapping.scale;
     int px = int(std::lround(pixelSize * s));
     if (px <= 0) return;
+    // On a GPU text is rasterised at the next of a few sizes an octave and scaled down to the size
+    // drawn, so a label whose size is animated (a pulse, a pop) does not make a raster every frame.
+    // Software draws it at its own size, 1:1.
+    const int rasterPx =
+        _atlas.Enabled() && px > 16
+            ? std::max(px, int(std::lround(std::exp2(std::ceil(std::log2(float(px)) * 8) / 8))))
+            : px;
+    const float k = float(rasterPx) / float(px);  // raster pixels per output pixel
     outlineColor.a *= color.a;
-    int grow = outline > 0 && outlineColor.a > 0 ? std::max(1, int(std::lround(outline * s))) : 0;
-    int wrap = wrapWidth > 0 ? std::max(1, int(std::lround(wrapWidth * s))) : 0;
+    int grow = outline > 0 && outlineColor.a > 0 ? std::max(1, int(std::lround(outline * s * k))) : 0;
+    int wrap = wrapWidth > 0 ? std::max(1, int(std::lround(wrapWidth * s * k))) : 0;
     TextLineAlign lines = align.h == HAlign::Left     ? TextLineAlign::Left
                           : align.h == HAlign::Centre ? TextLineAlign::Centre
                                                       : TextLineAlign::Right;
-    TextCache::Texture inner = _texts.Get(text, px, 0, wrap, lines);
+    TextCache::Texture inner = _texts.Get(text, rasterPx, 0, wrap, lines);
     if (!inner.texture) return;
 
     float ax = _mapping.OutputX(anchor.x), ay = _mapping.OutputY(anchor.y);
-    float w = float(inner.width), h = float(inner.height);
+    float w = float(inner.width) / k, h = float(inner.height) / k;
     float left = align.h == HAlign::Left ? ax : align.h == HAlign::Centre ? ax - w * 0.5f : ax - w;
     float top = align.v == VAlign::Top ? ay : align.v == VAlign::Middle ? ay - h * 0.5f : ay - h;
     // Whole output pixels and a 1:1 copy keep the glyphs sharp.
-    left = std::round(left);
-    top = std::round(top);
+    if (rasterPx == px) {
+        left = std::round(left);
+        top = std::round(top);
+    }
 
     if (grow > 0) {
         // Outlined glyphs keep their advances, so the wider wrap makes the same line breaks.
-        TextCache::Texture ring = _texts.Get(text, px, grow, wrap > 0 ? wrap + 2 * grow : 0, lines);
+        TextCache::Texture ring = _texts.Get(text, rasterPx, grow, wrap > 0 ? wrap + 2 * grow : 0, lines);
         if (ring.texture) {
             Tint(ring.texture, outlineColor, BlendMode::Alpha);
-            SDL_FRect dst{left - grow, top - grow, float(ring.width), float(ring.height)};
-            SDL_RenderCopyF(_renderer, ring.texture, nullptr, &dst);
+            CountBatch(ring.texture, int(BlendMode::Alpha));
+            const float g = float(grow) / k;
+            SDL_FRect dst{left - g, top - g, float(ring.width) / k, float(ring.height) / k};
+            const SDL_Rect src{ring.x, ring.y, ring.width, ring.height};
+            SDL_RenderCopyF(_renderer, ring.texture, &src, &dst);
             ++_drawCalls;
         }
     }
     Tint(inner.texture, color, BlendMode::Alpha);
+    CountBatch(inner.texture, int(BlendMode::Alpha));
+    if (inner.packed) _lastPage = inner.texture;
     SDL_FRect dst{left, top, w, h};
-    SDL_RenderCopyF(_renderer, inner.texture, nullptr, &dst);
+    const SDL_Rect src{inner.x, inner.y, inner.width, inner.height};
+    SDL_RenderCopyF(_renderer, inner.texture, &src, &dst);
     ++_drawCalls;
 }
 

@@ -13,12 +13,14 @@
 #include "platform/Color.h"
 #include "platform/SpriteCache.h"
 #include "platform/TextCache.h"
+#include "platform/TextureAtlas.h"
 #include "platform/Vector.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Vertex;
+struct SDL_FRect;
 
 namespace platform {
 
@@ -30,6 +32,9 @@ struct GraphicsConfig {
     std::string artDir = "content/art";
     std::string fontPath = CD_SOURCE_CONTENT "/fonts/DejaVuSans-Bold.ttf";  // shipped in content/
     bool vsync = true;
+    // Draws as a GPU renderer does (rasters and text packed into atlas pages, shapes from their white
+    // texel, see TextureAtlas) even on the software renderer: for counting draw calls headless.
+    bool gpuDrawingInSoftware = false;
 };
 
 // Horizontal fills run left to right, vertical bottom to top, radial clockwise from twelve o'clock.
@@ -153,6 +158,10 @@ public:
 
     // SDL draw calls issued since BeginFrame.
     int DrawCallsThisFrame() const { return _drawCalls; }
+    // What a GPU renderer makes of them: SDL merges consecutive draws of one texture and blend mode,
+    // so each change of either (or of the clip) starts the next of these since BeginFrame.
+    int BatchesThisFrame() const { return _batches; }
+    const TextureAtlas& Atlas() const { return _atlas; }
     // Sprite rasters and text textures made so far: each one is work a frame pays for.
     int RastersMade() const { return _sprites.RasterCount() + _sprites.ExactMade() + _texts.RenderCount(); }
     SpriteCache& Sprites() { return _sprites; }
@@ -206,6 +215,11 @@ private:
     void BuildCircle(Vector2 centre, float radius);
     void Offset(const std::vector<Vector2>& points, float distance, std::vector<Vector2>& out) const;
     void SubmitGeometry(SDL_Texture* texture);
+    // Counts the draw about to be sent with `texture` and `blend` into BatchesThisFrame.
+    void CountBatch(SDL_Texture* texture, int blend);
+    // On atlas pages, a rectangle of one colour drawn as two triangles of a page's white texel, so it
+    // batches with the rasters around it; false when there is no atlas.
+    bool FillRectFromAtlas(const SDL_FRect& rect, Color color, BlendMode blend);
 
     SDL_Window* _window = nullptr;
     bool _hasIcon = false;
@@ -221,9 +235,14 @@ private:
     Vector2 _clipMin{0, 0}, _clipMax{0, 0};
     int _clipRect[4] = {0, 0, 0, 0};  // the renderer's clip in output pixels: x, y, w, h
     CanvasMapping _mapping;
+    TextureAtlas _atlas;  // before the caches, which hold its pages
     SpriteCache _sprites;
     TextCache _texts;
     int _drawCalls = 0;
+    int _batches = 0;
+    SDL_Texture* _batchTexture = nullptr;
+    int _batchBlend = -1;
+    SDL_Texture* _lastPage = nullptr;  // the page the last raster came from: shapes use it too
     bool _dry = false;
     std::uint64_t _signature = 0, _shownSignature = 0;
     int _sameFrames = 0;

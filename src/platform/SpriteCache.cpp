@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/Log.h"
+#include "platform/TextureAtlas.h"
 
 namespace platform {
 
@@ -200,9 +201,10 @@ bool AllOpaque(const SDL_Surface* s) {
 
 }  // namespace
 
-bool SpriteCache::Init(SDL_Renderer* renderer, std::string artDir, bool keepSurfaces) {
+bool SpriteCache::Init(SDL_Renderer* renderer, std::string artDir, bool keepSurfaces, TextureAtlas* atlas) {
     Shutdown();
     _renderer = renderer;
+    _atlas = atlas;
     _keepSurfaces = keepSurfaces;
     _artDir = std::move(artDir);
     _entries.emplace_back();  // "no sprite"
@@ -224,14 +226,52 @@ void SpriteCache::Shutdown() {
         *t = {};
     }
     _renderer = nullptr;
+    _atlas = nullptr;
     _rasterCount = 0;
     _exactCount = 0;
     _exactMade = 0;
     _exactBytes = 0;
 }
 
+bool SpriteCache::Upload(SDL_Surface* surface, SDL_Texture*& texture, int& x, int& y, bool& packed) {
+    x = y = 0;
+    packed = false;
+    if (_atlas && _atlas->Enabled() && surface) {
+        SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888
+                                ? surface
+                                : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        AtlasRegion region;
+        packed = argb && _atlas->Add(argb, region);
+        if (argb && argb != surface) SDL_FreeSurface(argb);
+        if (packed) {
+            texture = region.page;
+            x = region.x;
+            y = region.y;
+            return true;
+        }
+    }
+    texture = MakeTexture(_renderer, surface);
+    return texture != nullptr;
+}
+
+void SpriteCache::DropPacked() {
+    for (Entry& entry : _entries) {
+        std::erase_if(entry.rasters, [](const Raster& r) { return r.packed; });
+        const auto before = entry.exact.size();
+        std::erase_if(entry.exact, [this](const Exact& e) {
+            if (!e.packed) return false;
+            if (e.surface) SDL_FreeSurface(e.surface);
+            _exactBytes -= Bytes(e.texWidth, e.texHeight);
+            --_exactCount;
+            return true;
+        });
+        if (entry.exact.size() != before) ReindexExact(entry);
+    }
+}
+
 void SpriteCache::DestroyRasters(Entry& entry) {
-    for (Raster& r : entry.rasters) SDL_DestroyTexture(r.texture);
+    for (Raster& r : entry.rasters)
+        if (!r.packed) SDL_DestroyTexture(r.texture);
     entry.rasters.clear();
     for (Exact& e : entry.exact) {
         DestroyExact(e);
@@ -253,7 +293,7 @@ void SpriteCache::ReindexExact(Entry& entry) {
 }
 
 void SpriteCache::DestroyExact(Exact& e) {
-    SDL_DestroyTexture(e.texture);
+    if (!e.packed) SDL_DestroyTexture(e.texture);
     if (e.surface) SDL_FreeSurface(e.surface);
     e.texture = nullptr;
     e.surface = nullptr;
@@ -409,7 +449,7 @@ SpriteCache::Texture SpriteCache::Acquire(SpriteId id, float scale) {
     }
     if (best) {
         best->lastUse = _useClock;
-        return {best->texture, best->width, best->height};
+        return {best->texture, best->width, best->height, false, nullptr, best->x, best->y, best->packed};
     }
     float bucket = std::exp2(std::ceil(std::log2(need) * BucketsPerOctave - 1e-3f) / BucketsPerOctave);
     return Rasterise(entry, std::min(bucket, maxScale));
@@ -425,7 +465,8 @@ SpriteCache::Texture SpriteCache::Rasterise(Entry& entry, float scale) {
         MarkBroken(entry, std::string("cannot rasterise: ") + IMG_GetError());
         return _placeholder;
     }
-    Raster raster{MakeTexture(_renderer, surface), surface->w, surface->h, scale, _useClock};
+    Raster raster{nullptr, surface->w, surface->h, scale, _useClock};
+    Upload(surface, raster.texture, raster.x, raster.y, raster.packed);
     SDL_FreeSurface(surface);
     if (!raster.texture) {
         MarkBroken(entry, std::string("cannot make a texture: ") + SDL_GetError());
@@ -436,12 +477,12 @@ SpriteCache::Texture SpriteCache::Rasterise(Entry& entry, float scale) {
         auto oldest =
             std::min_element(entry.rasters.begin(), entry.rasters.end(),
                              [](const Raster& a, const Raster& b) { return a.lastUse < b.lastUse; });
-        SDL_DestroyTexture(oldest->texture);
+        if (!oldest->packed) SDL_DestroyTexture(oldest->texture);
         *oldest = raster;
     } else {
         entry.rasters.push_back(raster);
     }
-    return {raster.texture, raster.width, raster.height};
+    return {raster.texture, raster.width, raster.height, false, nullptr, raster.x, raster.y, raster.packed};
 }
 
 int SpriteCache::ExactCount(SpriteId id) const {
@@ -475,7 +516,7 @@ SpriteCache::Texture SpriteCache::AcquireExact(SpriteId id, int width, int heigh
             Exact& e = entry.exact[static_cast<std::size_t>(entry.exactIndex[s])];
             if (e.width == width && e.height == height && e.flips == flips && e.turn == turn) {
                 e.lastFrame = _frame;
-                return {e.texture, e.texWidth, e.texHeight, e.opaque, e.surface};
+                return {e.texture, e.texWidth, e.texHeight, e.opaque, e.surface, e.x, e.y, e.packed};
             }
         }
     }
@@ -494,13 +535,17 @@ SpriteCache::Texture SpriteCache::AcquireExact(SpriteId id, int width, int heigh
     if (seen->hits < 0) return {};
     seen->hits++;
     seen->frame = _frame;
-    if (seen->hits < (turn != 0 ? TurnedAsks : 2)) return {};
+    const bool packing = _atlas && _atlas->Enabled();
+    if (seen->hits < (turn != 0 || packing ? TurnedAsks : 2)) return {};
     if (_exactPixelsThisFrame >= MaxExactPixelsPerFrame) return {};
 
     int outW = width, outH = height;
     if (turn != 0) TurnedBox(width, height, turn * step, outW, outH);
     const std::size_t bytes = Bytes(outW, outH);
     Exact* slot = nullptr;
+    // A GPU scales the size buckets' rasters well: only a few sizes that hold get exact rasters, and
+    // none is thrown out for a new one, so a battle's wavering sizes stop making rasters early.
+    if (packing && static_cast<int>(entry.exact.size()) >= PackedExactPerSprite) return {};
     if (static_cast<int>(entry.exact.size()) >= MaxExactPerSprite || _exactBytes + bytes > MaxExactBytes) {
         if (entry.exact.empty()) return {};
         slot = &*std::min_element(entry.exact.begin(), entry.exact.end(),
@@ -526,7 +571,8 @@ SpriteCache::Texture SpriteCache::AcquireExact(SpriteId id, int width, int heigh
     ReindexExact(entry);  // only when a raster is made, which costs far more
     _exactBytes += bytes;
     seen->hits = 0;  // the slot is free for the next size
-    return {made.texture, made.texWidth, made.texHeight, made.opaque, made.surface};
+    return {made.texture, made.texWidth, made.texHeight, made.opaque,
+            made.surface, made.x,        made.y,         made.packed};
 }
 
 bool SpriteCache::MakeExact(Entry& entry, int width, int height, std::uint8_t flips, int turn, Exact& out) {
@@ -564,8 +610,12 @@ bool SpriteCache::MakeExact(Entry& entry, int width, int height, std::uint8_t fl
     if (ok) {
         out.opaque = AllOpaque(surface);
         SDL_UnlockSurface(surface);
-        out.texture = SDL_CreateTextureFromSurface(_renderer, surface);
-        ok = out.texture != nullptr;
+        if (!_keepSurfaces && _atlas && _atlas->Enabled()) {
+            ok = Upload(surface, out.texture, out.x, out.y, out.packed);
+        } else {
+            out.texture = SDL_CreateTextureFromSurface(_renderer, surface);
+            ok = out.texture != nullptr;
+        }
         out.texWidth = surface->w;
         out.texHeight = surface->h;
     }
@@ -580,8 +630,10 @@ bool SpriteCache::MakeExact(Entry& entry, int width, int height, std::uint8_t fl
         DestroyExact(out);
         return false;
     }
-    SDL_SetTextureBlendMode(out.texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(out.texture, SDL_ScaleModeLinear);
+    if (!out.packed) {
+        SDL_SetTextureBlendMode(out.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(out.texture, SDL_ScaleModeLinear);
+    }
     out.width = width;
     out.height = height;
     out.flips = flips;

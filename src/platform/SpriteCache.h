@@ -16,6 +16,8 @@ struct SDL_Surface;
 
 namespace platform {
 
+class TextureAtlas;
+
 // Handle of a loaded sprite; the default value is "no sprite". Stays valid until Graphics shuts down.
 struct SpriteId {
     std::uint32_t index = 0;
@@ -34,6 +36,9 @@ public:
         // Exact rasters when surfaces are kept: the same pixels run-length coded for a plain blit
         // onto a software canvas, which skips the clear pixels and copies opaque runs unblended.
         SDL_Surface* surface = nullptr;
+        // Where the raster sits in `texture`: an atlas page holds many (see TextureAtlas).
+        int x = 0, y = 0;
+        bool packed = false;
     };
 
     // Rasters of one SVG kept at once; the least recently used one goes first.
@@ -42,6 +47,8 @@ public:
     static constexpr int MaxRasterSide = 4096;
     // Rasters made at exactly the pixel size a sprite is drawn at (mirrored ones apart), per SVG.
     static constexpr int MaxExactPerSprite = 256;
+    // With an atlas (a GPU renderer): exact rasters per SVG, made after TurnedAsks asks.
+    static constexpr int PackedExactPerSprite = 6;
     // Pixels of new exact rasters per frame; beyond it a draw falls back to the buckets.
     static constexpr int MaxExactPixelsPerFrame = 1 << 20;
     // Memory all exact rasters may hold together, in bytes.
@@ -55,7 +62,11 @@ public:
     SpriteCache& operator=(const SpriteCache&) = delete;
 
     // `keepSurfaces`: exact rasters keep a surface too, for a caller that blits onto its own canvas.
-    bool Init(SDL_Renderer* renderer, std::string artDir, bool keepSurfaces = false);
+    // With an `atlas`, rasters are packed into its pages where they fit.
+    bool Init(SDL_Renderer* renderer, std::string artDir, bool keepSurfaces = false,
+              TextureAtlas* atlas = nullptr);
+    // Forgets every raster packed in the atlas (it is about to be reset); they are made again as needed.
+    void DropPacked();
     void Shutdown();
 
     // "castle" -> artDir/castle.svg, else artDir/castle.png; "units/knight" and "x.png" work too.
@@ -89,8 +100,8 @@ public:
         const int step = std::max(2, (side + 16) / 32);
         return std::max(step, (side + step / 2) / step * step);
     }
-    // Asks a turned size needs before it is rasterised (other sizes need two): turning a raster costs
-    // several turned draws, so only an angle that holds is worth one.
+    // Asks a turned size needs before it is rasterised (other sizes need two, but for a GPU): turning a
+    // raster costs several turned draws, so only an angle that holds is worth one.
     static constexpr int TurnedAsks = 8;
     // Turned rasters are kept in steps that move the raster's corners by half a pixel at most.
     static float TurnStep(int width, int height);
@@ -123,6 +134,8 @@ private:
         int width = 0, height = 0;
         float scale = 0;
         std::uint64_t lastUse = 0;
+        int x = 0, y = 0;
+        bool packed = false;  // in an atlas page, which is not this raster's to destroy
     };
     struct Exact {
         SDL_Texture* texture = nullptr;
@@ -133,6 +146,8 @@ private:
         int turn = 0;            // in TurnStep steps
         bool opaque = false;
         std::uint64_t lastFrame = 0;
+        int x = 0, y = 0;
+        bool packed = false;
     };
     // A size asked for that has no exact raster yet.
     struct Candidate {
@@ -181,7 +196,11 @@ private:
         return std::size_t(texWidth) * std::size_t(texHeight) * (_keepSurfaces ? 8 : 4);
     }
 
+    // A texture of `surface` (any format): packed into the atlas where it fits, else its own.
+    bool Upload(SDL_Surface* surface, SDL_Texture*& texture, int& x, int& y, bool& packed);
+
     SDL_Renderer* _renderer = nullptr;
+    TextureAtlas* _atlas = nullptr;
     bool _keepSurfaces = false;
     std::string _artDir;
     std::vector<Entry> _entries;  // slot 0 is "no sprite"

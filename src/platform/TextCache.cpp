@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/Log.h"
+#include "platform/TextureAtlas.h"
 
 namespace platform {
 
@@ -20,9 +21,10 @@ std::size_t TextCache::KeyHash::operator()(const Key& k) const {
     return h;
 }
 
-bool TextCache::Init(SDL_Renderer* renderer, const std::string& fontPath) {
+bool TextCache::Init(SDL_Renderer* renderer, const std::string& fontPath, TextureAtlas* atlas) {
     Shutdown();
     _renderer = renderer;
+    _atlas = atlas;
     if (TTF_Init() != 0) {
         Log::Error(std::string("text: SDL_ttf did not start: ") + TTF_GetError());
         return false;
@@ -45,9 +47,21 @@ bool TextCache::Init(SDL_Renderer* renderer, const std::string& fontPath) {
     return true;
 }
 
+void TextCache::DropPacked() {
+    for (auto it = _lru.begin(); it != _lru.end();) {
+        if (!it->texture.packed) {
+            ++it;
+            continue;
+        }
+        _texels -= static_cast<std::size_t>(it->texture.width) * static_cast<std::size_t>(it->texture.height);
+        _index.erase(it->key);
+        it = _lru.erase(it);
+    }
+}
+
 void TextCache::Shutdown() {
     for (Entry& e : _lru) {
-        if (e.texture.texture) SDL_DestroyTexture(e.texture.texture);
+        if (e.texture.texture && !e.texture.packed) SDL_DestroyTexture(e.texture.texture);
     }
     _lru.clear();
     _index.clear();
@@ -57,6 +71,7 @@ void TextCache::Shutdown() {
     if (_ttfStarted) TTF_Quit();
     _ttfStarted = false;
     _renderer = nullptr;
+    _atlas = nullptr;
     _renderCount = 0;
 }
 
@@ -118,7 +133,7 @@ void TextCache::EvictToLimits() {
     while (_lru.size() > 1 && (_lru.size() > _maxEntries || _texels > _maxTexels)) {
         Entry& old = _lru.back();
         _texels -= static_cast<std::size_t>(old.texture.width) * static_cast<std::size_t>(old.texture.height);
-        if (old.texture.texture) SDL_DestroyTexture(old.texture.texture);
+        if (old.texture.texture && !old.texture.packed) SDL_DestroyTexture(old.texture.texture);
         _index.erase(old.key);
         _lru.pop_back();
     }
@@ -144,8 +159,22 @@ TextCache::Texture TextCache::Render(std::string_view text, int pixelSize, int o
         Log::Error("text: cannot render '" + _scratch + "': " + TTF_GetError());
         return {};
     }
+    Texture result{nullptr, surface->w, surface->h};
+    if (_atlas && _atlas->Enabled()) {
+        SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888
+                                ? surface
+                                : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        AtlasRegion region;
+        if (argb && _atlas->Add(argb, region))
+            result = {region.page, surface->w, surface->h, region.x, region.y, true};
+        if (argb && argb != surface) SDL_FreeSurface(argb);
+    }
+    if (result.packed) {
+        SDL_FreeSurface(surface);
+        return result;
+    }
     SDL_Texture* texture = SDL_CreateTextureFromSurface(_renderer, surface);
-    Texture result{texture, surface->w, surface->h};
+    result.texture = texture;
     SDL_FreeSurface(surface);
     if (!texture) {
         Log::Error("text: cannot make a texture for '" + _scratch + "': " + SDL_GetError());

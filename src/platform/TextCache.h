@@ -14,6 +14,8 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace platform {
 
+class TextureAtlas;
+
 // How the lines of a multi-line text line up with each other.
 enum class TextLineAlign : std::uint8_t { Left, Centre, Right };
 
@@ -22,6 +24,8 @@ public:
     struct Texture {
         SDL_Texture* texture = nullptr;  // null when there is nothing to draw
         int width = 0, height = 0;       // output pixels; with an outline, 2 * outline larger each way
+        int x = 0, y = 0;                // where it sits in `texture`, an atlas page when packed
+        bool packed = false;
     };
 
     static constexpr std::size_t DefaultMaxEntries = 512;
@@ -33,8 +37,11 @@ public:
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
-    // A missing font logs one error; the cache then answers every request with nothing.
-    bool Init(SDL_Renderer* renderer, const std::string& fontPath);
+    // A missing font logs one error; the cache then answers every request with nothing. With an
+    // `atlas`, text is packed into its pages where it fits.
+    bool Init(SDL_Renderer* renderer, const std::string& fontPath, TextureAtlas* atlas = nullptr);
+    // Forgets every text packed in the atlas (it is about to be reset).
+    void DropPacked();
     void Shutdown();
     bool HasFont() const { return _font != nullptr; }
 
@@ -74,6 +81,7 @@ private:
     void EvictToLimits();
 
     SDL_Renderer* _renderer = nullptr;
+    TextureAtlas* _atlas = nullptr;
     TTF_Font* _font = nullptr;
     bool _ttfStarted = false;
     int _fontSize = 0, _fontOutline = 0;

@@ -628,6 +628,81 @@ TEST(CanvasMapping, LetterboxedWindowsMapBothWays) {
     EXPECT_EQ(bars.WindowToScreen(bars.offsetX, 900).y, 0) << "the window's bottom edge is canvas y 0";
 }
 
+// Rasters packed side by side never overlap (each keeps a clear pixel round it), a raster too big
+// for a page is refused, full pages say so, and a reset packs from the start again.
+TEST(TextureAtlasTest, PacksWithoutOverlapUntilFullThenResets) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr);
+    TextureAtlas atlas;
+    atlas.Init(renderer);
+    SDL_Surface* raster = SDL_CreateRGBSurfaceWithFormat(0, 300, 200, 32, SDL_PIXELFORMAT_ARGB8888);
+    std::vector<AtlasRegion> placed;
+    AtlasRegion r;
+    while (atlas.Add(raster, r)) placed.push_back(r);
+    EXPECT_TRUE(atlas.Full());
+    EXPECT_EQ(atlas.Pages(), TextureAtlas::MaxPages);
+    const std::size_t perPage = (TextureAtlas::PageSide / 302) * ((TextureAtlas::PageSide - 4) / 202);
+    EXPECT_EQ(placed.size(), perPage * TextureAtlas::MaxPages);
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        for (std::size_t j = i + 1; j < placed.size(); ++j) {
+            const AtlasRegion &a = placed[i], &b = placed[j];
+            if (a.page != b.page) continue;
+            const bool apart = a.x + a.width + 2 <= b.x || b.x + b.width + 2 <= a.x ||
+                               a.y + a.height + 2 <= b.y || b.y + b.height + 2 <= a.y;
+            ASSERT_TRUE(apart) << i << " and " << j;
+        }
+    SDL_Surface* huge =
+        SDL_CreateRGBSurfaceWithFormat(0, TextureAtlas::MaxRasterSide + 1, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    atlas.Reset();
+    EXPECT_FALSE(atlas.Full());
+    EXPECT_FALSE(atlas.Add(huge, r)) << "too big for a page";
+    ASSERT_TRUE(atlas.Add(raster, r));
+    EXPECT_EQ(r.page, placed.front().page);
+    EXPECT_EQ(r.x, placed.front().x);
+    EXPECT_EQ(r.y, placed.front().y);
+    atlas.Shutdown();
+    SDL_FreeSurface(huge);
+    SDL_FreeSurface(raster);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+
+// Drawn as a GPU draws (rasters and text packed into atlas pages, shapes from a page's white
+// texel), a frame of different sprites, text and shapes is one run of one texture and blend mode,
+// which SDL sends as one draw call; what is drawn is still where it belongs.
+TEST_F(GraphicsTest, OnAtlasPagesDifferentArtTextAndShapesBatchTogether) {
+    GraphicsConfig config;
+    config.headless = true;
+    config.gpuDrawingInSoftware = true;
+    config.artDir = art.string();
+    ASSERT_TRUE(g.Init(config));
+    const SpriteId white = g.LoadSprite("white"), halves = g.LoadSprite("halves");
+    for (int frame = 0; frame < 3; ++frame) {
+        g.BeginFrame(Background);
+        g.DrawSprite(white, {200, 300}, {100, 100});
+        g.DrawSprite(halves, {500, 300}, {120, 120}, 30);
+        g.DrawText("12", {800, 300}, 60, Color::White(), {}, 4);
+        g.DrawRect({100, 1000}, {300, 1100}, Hex("#ff0000"));
+        g.DrawCircle({600, 1000}, 50, Hex("#00ff00"));
+        g.DrawSpriteFilled(white, {900, 1000}, {100, 40}, Hex("#0000ff"), 0.5f, FillDirection::Horizontal);
+        g.DrawSprite(white, {200, 600}, {80, 80});
+        EXPECT_EQ(g.BatchesThisFrame(), 1) << "frame " << frame;
+    }
+    EXPECT_EQ(g.Atlas().Pages(), 1);
+    EXPECT_TRUE(Near(g.ReadPixel(200, 300), Color::White()));
+    EXPECT_TRUE(Near(g.ReadPixel(200, 1050), Hex("#ff0000")));
+    EXPECT_TRUE(Near(g.ReadPixel(600, 1000), Hex("#00ff00")));
+    EXPECT_TRUE(Near(g.ReadPixel(870, 1000), Hex("#0000ff")));
+    EXPECT_TRUE(Near(g.ReadPixel(930, 1000), Background)) << "the unfilled half";
+    EXPECT_TRUE(Near(g.ReadPixel(350, 300), Background)) << "nothing of a neighbour in the page bleeds";
+    g.BeginFrame(Background);
+    g.DrawSprite(white, {200, 300}, {100, 100});
+    g.DrawSprite(white, {400, 300}, {100, 100}, 0, Color::White(), false, false, BlendMode::Additive);
+    g.DrawSprite(white, {600, 300}, {100, 100});
+    EXPECT_EQ(g.BatchesThisFrame(), 3) << "another blend mode ends a batch";
+}
+
 // A screen that does not move need not be drawn: after a run of presented frames alike, a dry run
 // of the same draws matches, draws nothing, and any change to what would be drawn shows.
 TEST_F(GraphicsTest, AStillScreenIsRecognisedWithoutDrawingIt) {
