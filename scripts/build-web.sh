@@ -311,7 +311,7 @@ cmake --build "$out/obj" --target castle-defence -j "$jobs"
 log "game built in $((SECONDS - t0)) s, $((SECONDS - started)) s in all"
 # Each file also gzipped beside it, for a server that sends it compressed (scripts/serve-web.mjs).
 for f in "$out"/castle-defence.{html,js,wasm,data} "$out"/{sw.js,manifest.webmanifest,icon.svg,privacy.html,terms.html}; do
-  [ -f "$f" ] && gzip -9 -n -k -f "$f"
+  if [ -f "$f" ]; then gzip -9 -n -k -f "$f"; fi
 done
 for f in "$out"/castle-defence.{html,js,wasm,data}; do
   printf 'build-web: %-32s %9d bytes, %9d gzipped\n' "${f#"$out"/}" "$(stat -c %s "$f")" "$(stat -c %s "$f.gz")"
