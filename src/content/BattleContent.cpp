@@ -269,6 +269,16 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
         a.DestroyClip = audio["DestroyClip"].String("");
         a.StartGameSound = audio["StartGameSound"].String("");
     }
+    // How each unit level looks, the same for every kind.
+    auto tiers = std::make_shared<std::vector<TierLook>>();
+    if (ContentNode list = root["tiers"]; list.Exists() && list.RequireArray() && AtMost(list, 64)) {
+        for (ContentNode n : list.Elements()) {
+            TierLook look;
+            look.scale = n["scale"].Range(0.5f, 3, 1);
+            look.badge = n["badge"].String("");
+            tiers->push_back(std::move(look));
+        }
+    }
     ContentNode texts = root["floatingTexts"];
     if (texts.Exists()) {
         assets->texts.count = texts["count"].IntRange(0, 64, assets->texts.count);
@@ -304,7 +314,7 @@ bool LoadBattleContent(platform::Engine& engine, const std::string& contentDir) 
     std::map<std::string, CharacterHandler*> units;
     for (auto& [name, def] : definitions) {
         if (!def.templ) continue;
-        GameObject* t = BuildUnitTemplate(templates, *def.templ, def.data, layers);
+        GameObject* t = BuildUnitTemplate(templates, *def.templ, def.data, layers, tiers);
         units[name] = t->GetComponent<CharacterHandler>();
     }
     if (!BuildDeploymentTemplates(deployment, *physics, definitions)) return false;

@@ -68,6 +68,7 @@ constexpr Part WeaponFront{"WeaponFront", {0, 0}, {1.8f, 0.9f}, 7};
 constexpr Part Hand{"Hand", {0, 0}, {1.8f, 0.9f}, 8};
 constexpr float BarHeight = 0.98f;
 constexpr float BarWidth = 0.8f;
+constexpr float BadgeSize = 0.55f;
 
 SpriteRenderer* Sprite(platform::Scene& s, platform::Transform* parent, const Part& p,
                        const std::string& art) {
@@ -142,7 +143,8 @@ std::optional<UnitDefinition> ReadUnitDefinition(const platform::ContentFile& fi
 }
 
 GameObject* BuildUnitTemplate(platform::Scene& templates, const UnitTemplateSpec& spec,
-                              const std::shared_ptr<ItemData>& data, const BattleLayers& layers) {
+                              const std::shared_ptr<ItemData>& data, const BattleLayers& layers,
+                              std::shared_ptr<const std::vector<TierLook>> tiers) {
     const bool player = spec.team == CharacterTeam::PlayerTeam;
     GameObject* root = templates.CreateObject(spec.name);
     root->layer = player ? layers.troops : layers.zombies;
@@ -231,6 +233,22 @@ GameObject* BuildUnitTemplate(platform::Scene& templates, const UnitTemplateSpec
     const platform::Color fill =
         player ? platform::Color(0.31f, 0.76f, 0.97f) : platform::Color(1.f, 0.35f, 0.31f);
     AddHealthBar(templates, *canvas, {BarWidth, 0.15f}, 0.08f, fill)->SetActive(false);
+
+    // The level: the rig's size, and a badge at the bar's left end that stays upright with the bar.
+    auto* tier = root->AddComponent<TierBadge>();
+    tier->body = b;
+    tier->canvas = canvasObj->transform();
+    tier->canvasHeight = BarHeight;
+    tier->looks = std::move(tiers);
+    GameObject* badgeObj = templates.CreateObject("TierBadge", canvasObj->transform());
+    badgeObj->transform()->localPosition = Vector3(-BarWidth * 0.5f - BadgeSize * 0.3f, -0.22f, 0);
+    auto* badge = badgeObj->AddComponent<SpriteRenderer>();
+    badge->size = {BadgeSize, BadgeSize};
+    badge->sortingLayer = DepthSorter::OverlayLayer;
+    badge->sortingOrder = 3;  // over the bar's frame
+    badge->SetEnabled(false);
+    tier->badge = badge;
+    unit->tierBadge = tier;
 
     GameObject* upgrade = templates.CreateObject("UpgradePS", root->transform());
     auto* ps = upgrade->AddComponent<platform::ParticleEffect>();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "content/BattleLayers.h"
 #include "core/Data.h"
@@ -13,6 +14,7 @@
 #include "platform/Scene.h"
 #include "platform/Vector.h"
 #include "presentation/SkinData.h"
+#include "units/TierBadge.h"
 
 namespace game {
 
@@ -46,7 +48,9 @@ inline constexpr int UnitLevels = 3;
 std::optional<UnitDefinition> ReadUnitDefinition(const platform::ContentFile& file, std::string fileName);
 
 // Builds the inactive template into `templates` and points the data's characterTemplate at it.
+// `tiers`: how each level looks (TierBadge.h); null or empty: every level alike.
 platform::GameObject* BuildUnitTemplate(platform::Scene& templates, const UnitTemplateSpec& spec,
-                                        const std::shared_ptr<ItemData>& data, const BattleLayers& layers);
+                                        const std::shared_ptr<ItemData>& data, const BattleLayers& layers,
+                                        std::shared_ptr<const std::vector<TierLook>> tiers = nullptr);
 
 }  // namespace game

@@ -24,6 +24,7 @@
 #include "presentation/audiomanager.h"
 #include "units/CharacterCanvas.h"
 #include "units/DetectionSensor.h"
+#include "units/TierBadge.h"
 
 namespace game {
 
@@ -203,6 +204,7 @@ void CharacterHandler::RefreshStats() {
     SightRadius = p.detectionRadius;
     TimeBetweenAttacks = p.timeIntervalBetweenAttacks;
     _attackDamage = p.attacksDamage;
+    if (TierBadge* tier = tierBadge.get()) tier->Show(CharacterLevel);
     if (WeaponRenderer && characterTeam == CharacterTeam::EnemyTeam) {
         WeaponRenderer->SetSprite(p.WeaponIcon);
         WeaponRenderer->SetEnabled(!p.WeaponIcon.empty());

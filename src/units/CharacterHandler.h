@@ -24,6 +24,7 @@ namespace game {
 
 class CharacterCanvas;
 class DetectionSensor;
+class TierBadge;
 class SkinManager;
 struct SkinData;
 
@@ -47,6 +48,7 @@ public:
     WeaponType shootableType = WeaponType::Pistol;
     platform::Ref<IGun> gunHandler;  // GunsHandler
     platform::Ref<game::CharacterCanvas> characterCanvas;
+    platform::Ref<TierBadge> tierBadge;  // shows the level; may be absent
     platform::Ref<platform::Transform> opponentTransform;
     platform::Ref<IDamagable> currentTargetTransform;
     float MoveSpeed = 0;

@@ -31,6 +31,7 @@
 #include "units/CharacterHandler.h"
 #include "units/DetectionSensor.h"
 #include "units/RangedAttackPacer.h"
+#include "units/TierBadge.h"
 #include "units/WorldFillBar.h"
 #include "weapons/GunBullet.h"
 #include "weapons/GunsHandler.h"
@@ -148,9 +149,9 @@ void Unit(Settings& s, const CharacterHandler& u) {
         "isCharacterMoveable", u.isCharacterMoveable)("initOnStart", u.initOnStart)(
         "characterCollider", u.characterCollider)("detectionSensor", u.detectionSensor)(
         "SkinsManager", u.SkinsManager)("shootableType", u.shootableType)("gunHandler", u.gunHandler)(
-        "characterCanvas", u.characterCanvas)("opponentTransform", u.opponentTransform)(
-        "currentTargetTransform", u.currentTargetTransform)("MoveSpeed", u.MoveSpeed)(
-        "SightRadius", u.SightRadius)("TimeBetweenAttacks", u.TimeBetweenAttacks)(
+        "characterCanvas", u.characterCanvas)("tierBadge", u.tierBadge)(
+        "opponentTransform", u.opponentTransform)("currentTargetTransform", u.currentTargetTransform)(
+        "MoveSpeed", u.MoveSpeed)("SightRadius", u.SightRadius)("TimeBetweenAttacks", u.TimeBetweenAttacks)(
         "canShowDebug", u.canShowDebug)("combatType", u.combatType)("opponentsInSight", u.opponentsInSight)(
         "spriteRenderersForMaterials", u.spriteRenderersForMaterials)("canMultiply", u.canMultiply)(
         "attackCooldownTimer", u.attackCooldownTimer)("refZombie", u.refZombie)("canAttack", u.canAttack)(
@@ -246,6 +247,11 @@ const std::map<std::string, Describe>& Describers() {
                                     "totalHealth", c.totalHealth)("HealthText", c.HealthText)("keepUpright",
                                                                                               c.keepUpright);
                             }),
+        As<TierBadge>("TierBadge",
+                      [](Settings& s, const TierBadge& t) {
+                          s("body", t.body)("canvas", t.canvas)("badge", t.badge)(
+                              "canvasHeight", t.canvasHeight)("looks", t.looks);
+                      }),
         As<WorldFillBar>("WorldFillBar",
                          [](Settings& s, const WorldFillBar& w) {
                              s("fullWidth", w.fullWidth)("centreX", w.centreX)("fillAmount", w.fillAmount());

@@ -5,6 +5,7 @@
 #include "platform/Camera.h"
 #include "platform/Log.h"
 #include "platform/UIParticles.h"
+#include "units/TierBadge.h"
 #include "units/UnitKit.h"
 
 namespace unit_tests {
@@ -346,6 +347,46 @@ TEST_F(Units, SubtractGateDamageOfTwoKillsAUnitOfTwo) {
 }
 
 // ------------------------------------------------------------------ levels and merging
+
+// One scheme for every level and kind: the rig grows, the bar rises with it, and a badge names the
+// level from the second on; a level past the table looks as its last row.
+TEST_F(Units, ALevelShowsOnTheRigAndItsBadge) {
+    StartBattle();
+    auto looks = std::make_shared<std::vector<TierLook>>(
+        std::vector<TierLook>{{1.f, ""}, {1.2f, "badge2"}, {1.4f, "badge3"}});
+    auto withTiers = [&](CharacterHandler* unit) {
+        auto* tier = unit->gameObject()->AddComponent<TierBadge>();
+        tier->body = Make(unit->gameObject()->name + "/Body", unit->transform())->transform();
+        tier->canvas = unit->characterCanvas->transform();
+        tier->canvasHeight = 1;
+        tier->badge =
+            Make(unit->gameObject()->name + "/Badge", tier->canvas.get())->AddComponent<SpriteRenderer>();
+        tier->looks = looks;
+        unit->tierBadge = tier;
+        return tier;
+    };
+    auto data = Data({3, 6, 12, 20});
+    auto* keeper = Unit("keeper", CharacterTeam::PlayerTeam, {0, 0}, data);
+    auto* absorbed = Unit("absorbed", CharacterTeam::PlayerTeam, {1, 0}, data);
+    TierBadge* tier = withTiers(keeper);
+    withTiers(absorbed);
+    keeper->InitCharacter(0);
+    absorbed->InitCharacter(0);
+    EXPECT_EQ(tier->body->localScale, Vector3(1, 1, 1));
+    EXPECT_FALSE(tier->badge->enabled()) << "the first level wears no badge";
+
+    keeper->UpgradeCharacter(absorbed);
+    EXPECT_EQ(tier->body->localScale, Vector3(1.2f, 1.2f, 1));
+    EXPECT_FLOAT_EQ(tier->canvas->localPosition.y, 1.2f) << "the bar clears the grown head";
+    EXPECT_TRUE(tier->badge->enabled());
+    EXPECT_EQ(tier->badge->sprite, "badge2");
+
+    auto* zombie = Unit("zombie", CharacterTeam::EnemyTeam, {3, 5}, data);
+    TierBadge* zombieTier = withTiers(zombie);
+    zombie->InitCharacter(3);
+    EXPECT_EQ(zombieTier->badge->sprite, "badge3") << "past the table: its last row";
+    EXPECT_EQ(zombieTier->body->localScale, Vector3(1.4f, 1.4f, 1));
+}
 
 TEST_F(Units, MergingTwoLevelOneTroopsGivesAFullLevelTwoTroop) {
     StartBattle();
