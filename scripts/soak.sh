@@ -169,8 +169,8 @@ autoplay_chain() {
   while [ "$played" -lt "$share" ]; do
     local n=$((share - played < 10 ? share - played : 10)) rc=0 err="$dir/chain-$chain-$run.err"
     run=$((run + 1))
-    "$bin" --headless --autoplay --store "$store" --seed "$((chain * 1000 + run))" --battles "$n" \
-      --battle-seconds "$budget" --seconds "$((n * budget + 60))" >"$dir/run.$chain" 2>"$err" || rc=$?
+    "$bin" --headless --content "$dir/content" --autoplay --store "$store" --seed "$((chain * 1000 + run))" \
+      --battles "$n" --battle-seconds "$budget" --seconds "$((n * budget + 60))" >"$dir/run.$chain" 2>"$err" || rc=$?
     grep '^{' "$dir/run.$chain" >>"$dir/chain-$chain.lines" || true
     local lines
     lines="$(grep -c '^{' "$dir/run.$chain" || true)"
@@ -187,8 +187,11 @@ soak_autoplay() {
   local build="${BUILD_DIR:-$root/build/test}" total="${battles:-200}" chains="${CHAINS:-2}" budget="${BUDGET:-600}"
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$build" -j "${JOBS:-6}" --target castle-defence >/dev/null
-  local bin="$build/app/castle-defence" start=$SECONDS c
+  local bin="$work/auto/castle-defence" start=$SECONDS c
   mkdir -p "$work/auto"
+  # Copies, so that a build or an edit meanwhile does not change the run halfway.
+  cp "$build/app/castle-defence" "$bin"
+  cp -r "$root/content" "$work/auto/content"
   echo "soak: $total autoplay battles on $chains carried settings files, each within $budget game seconds"
   for ((c = 1; c <= chains; c++)); do
     autoplay_chain "$bin" "$c" $(((total + chains - c) / chains)) "$budget" &

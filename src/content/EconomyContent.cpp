@@ -173,9 +173,15 @@ bool ReadEconomyScreens(const ContentFile& file, EconomyContent& out) {
     ContentNode burst = root["coinBurst"];
     if (burst.RequireObject()) {
         s.burstCount = burst["count"].RequiredIntRange(1, 20);
-        s.burstSize = burst["size"].RequiredVec2();
-        s.burstSpeed = burst["speed"].RequiredVec2();
-        s.burstFlight = burst["flightTime"].RequiredVec2();
+        // [least, most] each: canvas units, canvas units a second, seconds to the balance.
+        auto span = [](const ContentNode& n, float lo, float hi) {
+            const platform::Vector2 v = n.RequiredVec2In({lo, lo}, {hi, hi});
+            if (v.y < v.x) n.Error("the most must not be below the least");
+            return v;
+        };
+        s.burstSize = span(burst["size"], 1, 500);
+        s.burstSpeed = span(burst["speed"], 0, 10000);
+        s.burstFlight = span(burst["flightTime"], 0.05f, 10);
         s.burstHomingDelay = burst["homingDelay"].RequiredRange(0, 2);
         s.burstGravity = burst["gravity"].RequiredRange(-10000, 10000);
         s.burstDamping = burst["damping"].RequiredRange(0, 100);

@@ -619,8 +619,9 @@ std::optional<HudContent> ReadHudContent(const std::string& contentDir) {
         c.minZoom = cam["minZoom"].Range(0.5f, 200, c.minZoom);
         c.maxZoom = cam["maxZoom"].Range(0.5f, 200, c.maxZoom);
         if (c.maxZoom < c.minZoom) cam["maxZoom"].Error("must not be below minZoom");
-        c.panLimitMin = cam["panLimitMin"].Vec2(c.panLimitMin);
-        c.panLimitMax = cam["panLimitMax"].Vec2(c.panLimitMax);
+        // World units: the field is a few dozen across.
+        c.panLimitMin = cam["panLimitMin"].Vec2In({-1000, -1000}, {1000, 1000}, c.panLimitMin);
+        c.panLimitMax = cam["panLimitMax"].Vec2In({-1000, -1000}, {1000, 1000}, c.panLimitMax);
         if (c.panLimitMax.x < c.panLimitMin.x || c.panLimitMax.y < c.panLimitMin.y)
             cam["panLimitMax"].Error("must not be below panLimitMin");
     }

@@ -96,7 +96,7 @@ std::optional<UnitDefinition> ReadUnitDefinition(const platform::ContentFile& fi
     d.troopPoolType = RequiredPoolType(root["troopPoolType"]);
     d.TroopName = root["TroopName"].String("");
     d.TroopIcon = root["TroopIcon"].String("");
-    d.TroopCost = root["TroopCost"].NonNegativeInt(0);
+    d.TroopCost = root["TroopCost"].IntRange(0, 10000, 0);  // meat: a few units a second
     ContentNode levels = root["TroopParams"];
     if (levels.RequireArray()) {
         for (ContentNode l : levels.Elements()) d.TroopParams.push_back(ReadParams(l));

@@ -22,6 +22,13 @@ int AnimatorController::FindParameter(std::string_view parameterName) const {
 
 namespace {
 
+// What a clip may do to its target: offsets in the target's own units (world units for a unit,
+// canvas units for the interface), scales as factors, turns in degrees. Past these a typo would
+// throw the target off the screen for good.
+constexpr float MaxOffset = 10000;
+constexpr float MaxScale = 100;
+constexpr float MaxDegrees = 3600;
+
 // A misspelt optional key would otherwise vanish without a word.
 bool OnlyKeys(const ContentNode& node, std::initializer_list<std::string_view> allowed) {
     for (const auto& [key, child] : node.Members()) {
@@ -190,16 +197,16 @@ private:
         switch (track.type) {
             case TrackType::Bob:
                 track.oscillate = true;
-                track.amplitude = node["amplitude"].RequiredFloat();
+                track.amplitude = node["amplitude"].RequiredRange(-MaxOffset, MaxOffset);
                 track.frequency = node["frequency"].Range(0.001f, 1000, 1);
                 break;
             case TrackType::Squash:
-                track.vTo = node["amount"].RequiredVec2();
+                track.vTo = node["amount"].RequiredVec2In({-MaxScale, -MaxScale}, {MaxScale, MaxScale});
                 track.oscillate = node.Has("frequency");
                 track.frequency = node["frequency"].Range(0.001f, 1000, 1);
                 break;
             case TrackType::Recoil:
-                track.vTo = node["offset"].RequiredVec2();
+                track.vTo = node["offset"].RequiredVec2In({-MaxOffset, -MaxOffset}, {MaxOffset, MaxOffset});
                 track.attack = node["attack"].Range(0, 1, 0.2f);
                 break;
             case TrackType::Rotate:
@@ -209,15 +216,15 @@ private:
                         return false;
                     }
                     track.oscillate = true;
-                    track.amplitude = node["amplitude"].RequiredFloat();
+                    track.amplitude = node["amplitude"].RequiredRange(-MaxDegrees, MaxDegrees);
                     track.frequency = node["frequency"].Range(0.001f, 1000, 1);
                 } else {
                     if (node.Has("frequency")) {
                         node["frequency"].Error("frequency needs an amplitude");
                         return false;
                     }
-                    track.fFrom = node["from"].Float(0);
-                    track.fTo = node["to"].RequiredFloat();
+                    track.fFrom = node["from"].Range(-MaxDegrees, MaxDegrees, 0);
+                    track.fTo = node["to"].RequiredRange(-MaxDegrees, MaxDegrees);
                 }
                 break;
             case TrackType::Scale:
@@ -225,8 +232,8 @@ private:
                 track.vTo = ScaleValue(node["to"], true);
                 break;
             case TrackType::Move:
-                track.vFrom = node["from"].Vec2({0, 0});
-                track.vTo = node["to"].RequiredVec2();
+                track.vFrom = node["from"].Vec2In({-MaxOffset, -MaxOffset}, {MaxOffset, MaxOffset}, {0, 0});
+                track.vTo = node["to"].RequiredVec2In({-MaxOffset, -MaxOffset}, {MaxOffset, MaxOffset});
                 break;
             case TrackType::Tint:
                 track.cFrom = node["from"].ColorValue(Color::White());
@@ -260,9 +267,9 @@ private:
 
     // A number scales both axes; [x, y] each.
     static Vector2 ScaleValue(const ContentNode& node, bool required) {
-        if (node.IsNumber()) return Vector2(node.RequiredFloat());
+        if (node.IsNumber()) return Vector2(node.RequiredRange(-MaxScale, MaxScale));
         if (!node.Exists() && !required) return {1, 1};
-        if (node.IsArray()) return node.RequiredVec2();
+        if (node.IsArray()) return node.RequiredVec2In({-MaxScale, -MaxScale}, {MaxScale, MaxScale});
         if (!node.Exists())
             node.Error("missing");
         else

@@ -302,38 +302,52 @@ std::optional<long long> ContentNode::WholeNumber() const {
     return std::nullopt;
 }
 
+namespace {
+constexpr long long Max = ContentNode::MaxMagnitude;
+const std::string MaxText = FormatInt(Max);
+const Vector3 Lowest(-static_cast<float>(Max)), Highest(static_cast<float>(Max));
+}  // namespace
+
+// `outOfRange` is what a number of the right kind past min..max was expected to be, when it says
+// more than `expected`.
 std::optional<int> ContentNode::ReadInt(bool required, long long min, long long max,
-                                        std::string_view expected) const {
+                                        std::string_view expected, std::string_view outOfRange) const {
     if (Missing(required)) return std::nullopt;
     std::optional<long long> n = WholeNumber();
     if (n && *n >= min && *n <= max) return static_cast<int>(*n);
-    ErrorExpected(expected);
+    const bool huge = n && (*n > Max || *n < -Max);
+    ErrorExpected(huge && !outOfRange.empty() ? outOfRange : expected);
     return std::nullopt;
 }
 
-std::optional<float> ContentNode::ReadFloat(bool required, float min, float max,
-                                            std::string_view expected) const {
+std::optional<float> ContentNode::ReadFloat(bool required, float min, float max, std::string_view expected,
+                                            std::string_view outOfRange) const {
     if (Missing(required)) return std::nullopt;
     if (_value->is_number()) {
         double d = _value->get<double>();
         if (d >= min && d <= max) return static_cast<float>(d);
     }
-    ErrorExpected(expected);
+    const bool huge = _value->is_number() && std::fabs(_value->get<double>()) > static_cast<double>(Max);
+    ErrorExpected(huge && !outOfRange.empty() ? outOfRange : expected);
     return std::nullopt;
 }
 
 int ContentNode::Int(int def) const {
-    return ReadInt(false, INT_MIN, INT_MAX, "an integer").value_or(def);
+    return ReadInt(false, -Max, Max, "an integer", "an integer from -" + MaxText + " to " + MaxText)
+        .value_or(def);
 }
 int ContentNode::RequiredInt() const {
-    return ReadInt(true, INT_MIN, INT_MAX, "an integer").value_or(0);
+    return ReadInt(true, -Max, Max, "an integer", "an integer from -" + MaxText + " to " + MaxText)
+        .value_or(0);
 }
 
 int ContentNode::NonNegativeInt(int def) const {
-    return ReadInt(false, 0, INT_MAX, "a non-negative integer").value_or(def);
+    return ReadInt(false, 0, Max, "a non-negative integer", "a non-negative integer up to " + MaxText)
+        .value_or(def);
 }
 int ContentNode::RequiredNonNegativeInt() const {
-    return ReadInt(true, 0, INT_MAX, "a non-negative integer").value_or(0);
+    return ReadInt(true, 0, Max, "a non-negative integer", "a non-negative integer up to " + MaxText)
+        .value_or(0);
 }
 
 int ContentNode::IntRange(int min, int max, int def) const {
@@ -353,10 +367,11 @@ long long ContentNode::WholeNumberRange(long long min, long long max, long long 
 }
 
 float ContentNode::Float(float def) const {
-    return ReadFloat(false, -INFINITY, INFINITY, "a number").value_or(def);
+    return ReadFloat(false, -Max, Max, "a number", "a number from -" + MaxText + " to " + MaxText)
+        .value_or(def);
 }
 float ContentNode::RequiredFloat() const {
-    return ReadFloat(true, -INFINITY, INFINITY, "a number").value_or(0);
+    return ReadFloat(true, -Max, Max, "a number", "a number from -" + MaxText + " to " + MaxText).value_or(0);
 }
 
 float ContentNode::Range(float min, float max, float def) const {
@@ -423,6 +438,7 @@ std::optional<Vector3> ContentNode::ReadVector(bool required, bool vec3, const V
                                                const Vector3* max) const {
     if (Missing(required)) return std::nullopt;
     std::size_t n = _value->is_array() ? _value->size() : 0;
+    bool outOfBounds = false;  // the right shape, a number past the bounds
     if (n == 2 || (vec3 && n == 3)) {
         Vector3 v(0);
         bool ok = true;
@@ -431,11 +447,15 @@ std::optional<Vector3> ContentNode::ReadVector(bool required, bool vec3, const V
             ok = ok && e.is_number();
             if (ok) v[static_cast<int>(i)] = e.get<float>();
         }
+        const bool shaped = ok;
         for (int i = 0; ok && min && i < (vec3 ? 3 : 2); ++i) ok = v[i] >= (*min)[i] && v[i] <= (*max)[i];
         if (ok) return v;
+        outOfBounds = shaped;
     }
     std::string expected = vec3 ? "[x, y, z]" : "[x, y]";
-    if (min) {
+    if (min == &Lowest) {
+        if (outOfBounds) expected += " each from -" + MaxText + " to " + MaxText;
+    } else if (min) {
         auto corner = [vec3](const Vector3& c) {
             return Joined({"[", FormatFloat(c.x), ", ", FormatFloat(c.y), vec3 ? ", " : "",
                            vec3 ? FormatFloat(c.z) : "", "]"});
@@ -460,17 +480,17 @@ Vector3 ContentNode::RequiredVec3In(Vector3 min, Vector3 max) const {
 }
 
 Vector2 ContentNode::Vec2(Vector2 def) const {
-    std::optional<Vector3> v = ReadVector(false, false);
+    std::optional<Vector3> v = ReadVector(false, false, &Lowest, &Highest);
     return v ? Vector2(*v) : def;
 }
 Vector2 ContentNode::RequiredVec2() const {
-    return Vector2(ReadVector(true, false).value_or(Vector3(0)));
+    return Vector2(ReadVector(true, false, &Lowest, &Highest).value_or(Vector3(0)));
 }
 Vector3 ContentNode::Vec3(Vector3 def) const {
-    return ReadVector(false, true).value_or(def);
+    return ReadVector(false, true, &Lowest, &Highest).value_or(def);
 }
 Vector3 ContentNode::RequiredVec3() const {
-    return ReadVector(true, true).value_or(Vector3(0));
+    return ReadVector(true, true, &Lowest, &Highest).value_or(Vector3(0));
 }
 
 int ContentNode::EnumKey(std::string_view& text, long long& number) const {

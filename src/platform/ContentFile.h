@@ -59,6 +59,10 @@ public:
     bool RequireArray() const;
     bool RequireObject() const;
 
+    // A number read without a range of its own (Int, Float, Vec2...) still keeps within
+    // ±MaxMagnitude: no number of the game's is larger, and a typo's 1e19 would reach it whole.
+    static constexpr int MaxMagnitude = 1000000;
+
     int Int(int def) const;  // 3 and 3.0; not 3.5, not "3"
     int RequiredInt() const;
     int NonNegativeInt(int def) const;
@@ -143,8 +147,10 @@ private:
     ContentNode Child(const nlohmann::ordered_json* value, std::string path) const;
     bool Missing(bool required) const;  // true when absent, reporting it if required
     std::optional<long long> WholeNumber() const;
-    std::optional<int> ReadInt(bool required, long long min, long long max, std::string_view expected) const;
-    std::optional<float> ReadFloat(bool required, float min, float max, std::string_view expected) const;
+    std::optional<int> ReadInt(bool required, long long min, long long max, std::string_view expected,
+                               std::string_view outOfRange = {}) const;
+    std::optional<float> ReadFloat(bool required, float min, float max, std::string_view expected,
+                                   std::string_view outOfRange = {}) const;
     std::optional<Color> ReadColor(bool required) const;
     std::optional<Vector3> ReadVector(bool required, bool vec3, const Vector3* min = nullptr,
                                       const Vector3* max = nullptr) const;

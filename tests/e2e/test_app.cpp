@@ -181,6 +181,42 @@ TEST_F(App, TheContentCheckListsWhatTheFolderHoldsOrEveryErrorItFinds) {
         EXPECT_EQ(countLines(r.out, line), 1) << line << "\n" << r.out;
 }
 
+// Numbers a designer writes keep to a sound range: these once loaded, and broke the game quietly.
+TEST_F(App, ContentNumbersPastTheirSoundRangeAreRefused) {
+    struct Case {
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"economy_screens.json", "\"flightTime\": [0.85, 1.05]", "\"flightTime\": [0.85, 1e19]",
+         "content/economy_screens.json: coinBurst.flightTime: expected [x, y] from [0.05, 0.05] to [10, 10]"},
+        {"economy_screens.json", "\"speed\": [350, 750]", "\"speed\": [350, 1e19]",
+         "content/economy_screens.json: coinBurst.speed: expected [x, y] from [0, 0] to [10000, 10000]"},
+        {"hud.json", "\"panLimitMax\": [3, 6]", "\"panLimitMax\": [9.2e18, 6]",
+         "content/hud.json: camera.panLimitMax: expected [x, y] from [-1000, -1000] to [1000, 1000]"},
+        {"animations.json", "\"to\": -75", "\"to\": 1e38",
+         ".to: expected a number from -3600 to 3600, got 1e+38"},
+        {"animations.json", "\"amount\": [-0.02, 0.03]", "\"amount\": [1e38, 0.03]",
+         ".amount: expected [x, y] from [-100, -100] to [100, 100]"},
+        {"units/archer.json", "\"TroopCost\": 3", "\"TroopCost\": 2147483647",
+         "content/units/archer.json: TroopCost: expected an integer from 0 to 10000, got 2147483647"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const fs::path content = dir / "content";
+        fs::remove_all(content);
+        fs::copy(testing_support::ContentDir(), content, fs::copy_options::recursive);
+        std::string text = slurp(content / c.file);
+        ASSERT_NE(text.find(c.from), std::string::npos) << c.from;
+        std::ofstream(content / c.file) << text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+        RunResult r = Run("--check-content --content '" + content.string() + "'");
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(countLines(r.out, c.line), 1) << r.out;
+    }
+}
+
 TEST_F(App, ContentThatIsRefusedSaysWhyInOneLineAndExitsWithOne) {
     struct Case {
         const char* name;

@@ -194,7 +194,15 @@ TEST_F(ContentFileTest, WrongTypesAndRanges) {
     const Mismatch cases[] = {
         {R"("ten")", [](ContentNode n) { n.RequiredFloat(); }, R"(expected a number, got "ten")"},
         {"2.5", [](ContentNode n) { n.Int(0); }, "expected an integer, got 2.5"},
-        {"3000000000", [](ContentNode n) { n.Int(0); }, "expected an integer, got 3000000000"},
+        // A number read without a range of its own keeps within a million either way.
+        {"3000000000", [](ContentNode n) { n.Int(0); },
+         "expected an integer from -1000000 to 1000000, got 3000000000"},
+        {"2147483647", [](ContentNode n) { n.NonNegativeInt(0); },
+         "expected a non-negative integer up to 1000000, got 2147483647"},
+        {"1e38", [](ContentNode n) { n.RequiredFloat(); },
+         "expected a number from -1000000 to 1000000, got 1e+38"},
+        {"[1, 9.2e18]", [](ContentNode n) { n.Vec2({}); },
+         "expected [x, y] each from -1000000 to 1000000, got an array"},
         {"-1", [](ContentNode n) { n.NonNegativeInt(0); }, "expected a non-negative integer, got -1"},
         {"11", [](ContentNode n) { n.IntRange(1, 10, 1); }, "expected an integer from 1 to 10, got 11"},
         {"1.5", [](ContentNode n) { n.Range(0, 1, 0); }, "expected a number from 0 to 1, got 1.5"},
@@ -232,7 +240,7 @@ TEST_F(ContentFileTest, WrongTypesAndRanges) {
 
 TEST_F(ContentFileTest, ReadsEveryKindOfValue) {
     ContentFile file = Snippet(R"({
-        "count": 3, "whole": 4.0, "big": -2147483648, "ratio": 0.25, "on": true, "name": "Knight",
+        "count": 3, "whole": 4.0, "big": -1000000, "ratio": 0.25, "on": true, "name": "Knight",
         "tint": "#ff000080", "tint2": [0, 0.5, 1], "short": "#fff",
         "at": [1.5, -2], "pos": [1, 2, 3], "flat": [4, 5],
         "kind": "Ranged", "kindByNumber": 5
@@ -240,7 +248,7 @@ TEST_F(ContentFileTest, ReadsEveryKindOfValue) {
     ContentNode r = file.Root();
     EXPECT_EQ(r["count"].RequiredInt(), 3);
     EXPECT_EQ(r["whole"].RequiredNonNegativeInt(), 4);
-    EXPECT_EQ(r["big"].Int(0), -2147483647 - 1);
+    EXPECT_EQ(r["big"].Int(0), -1000000);
     EXPECT_EQ(r["count"].RequiredFloat(), 3.0f);
     EXPECT_EQ(r["ratio"].RequiredRange(0, 1), 0.25f);
     EXPECT_TRUE(r["on"].RequiredBool());
