@@ -166,7 +166,10 @@ void GameFrameBegin(Engine& engine, const Options& o, Input& input) {
         g_hold.waiting = control;
         g_hold.waitingSince = Time::unscaledTime();
     }
-    if (control && Time::unscaledTime() - g_hold.waitingSince >= ReadingTime) {
+    // A card of the offer waits --offer-wait seconds, if given; the battle stands meanwhile.
+    const bool offerCard = control && gm->gameStarted && OpenOffer();
+    const double wait = offerCard && o.offerWait ? *o.offerWait : ReadingTime;
+    if (control && Time::unscaledTime() - g_hold.waitingSince >= wait) {
         const auto* rect = control->GetComponent<RectTransform>();
         const Vector2 centre = rect ? rect->Centre() : Vector2{0, 0};
         if (rect && PressLandsOn(*control, centre)) {
@@ -179,7 +182,9 @@ void GameFrameBegin(Engine& engine, const Options& o, Input& input) {
     // The finger goes down on the field once the battle runs, not on the start or tutorial panel: a
     // press on the interface does not move the castle.
     if (!g_hold.pressed && !gm->gameStarted) return;
-    g_hold.sweep += Time::unscaledDeltaTime();
+    // The sweep keeps the battle's time: where the finger is does not depend on how long an offer
+    // or a pause stood.
+    g_hold.sweep += Time::deltaTime();
     g_hold.at = sweepPoint(g_hold.sweep);
     // Injected after this frame's events through the input system's hook.
     if (!g_hold.pressed) {

@@ -29,7 +29,8 @@ const char* Usage() {
     return "usage: castle-defence [--headless] [--seconds S | --frames N] [--screenshot FILE.png]\n"
            "                      [--screenshot-width W] [--seed N] [--store FILE] [--dump-store]\n"
            "                      [--content DIR] [--level N] [--hold | --autoplay | --idle]\n"
-           "                      [--battles N] [--battle-seconds S] [--until offer|end] [--demo] [--help]\n"
+           "                      [--battles N] [--battle-seconds S] [--offer-wait S] [--until offer|end]\n"
+           "                      [--demo] [--help]\n"
            "       castle-defence --check-content [--content DIR]\n";
 }
 
@@ -61,7 +62,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.dumpStore = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
-        } else if (a == "--seconds" || a == "--battle-seconds") {
+        } else if (a == "--seconds" || a == "--battle-seconds" || a == "--offer-wait") {
             double s = 0;
             if (!value(v)) return false;
             // "inf" and "1e308" parse, but no frame budget holds them.
@@ -69,7 +70,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return error = std::string(a) + ": expected a number of seconds from 0 to 10000000, got " +
                                inQuotes(v),
                        false;
-            (a == "--seconds" ? o.seconds : o.battleSeconds) = s;
+            (a == "--seconds" ? o.seconds : a == "--battle-seconds" ? o.battleSeconds : o.offerWait) = s;
         } else if (a == "--frames") {
             long long n = 0;
             if (!value(v)) return false;
@@ -134,12 +135,14 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     if (o.battles && !o.autoplay && !o.idle) return error = "--battles needs --autoplay or --idle", false;
     if (o.battleSeconds && !o.autoplay && !o.idle)
         return error = "--battle-seconds needs --autoplay or --idle", false;
+    if (o.offerWait && !o.hold) return error = "--offer-wait needs --hold", false;
     if (o.dumpStore) {
         // It prints the store and plays nothing: an option that would play is a mistake to say.
         const char* playing = o.level                 ? "--level"
                               : o.hold                ? "--hold"
                               : o.autoplay            ? "--autoplay"
                               : o.idle                ? "--idle"
+                              : o.offerWait           ? "--offer-wait"
                               : o.demo                ? "--demo"
                               : o.seconds             ? "--seconds"
                               : o.frames              ? "--frames"

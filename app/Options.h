@@ -24,6 +24,9 @@ struct Options {
     std::optional<int> battles;  // with --autoplay or --idle: stop after this many finished battles
     // With --autoplay or --idle: a battle still going after this many game seconds ends the run.
     std::optional<double> battleSeconds;
+    // With --hold: seconds each offer of powerups stays open before its first card is tapped (the
+    // battle stands meanwhile, so any wait ends the battle alike).
+    std::optional<double> offerWait;
     // "offer": end once the first offer of powerups is open and its cards are in; "end": a moment
     // after the battle ends (its panel shows). Empty: run out the budget.
     std::string until;

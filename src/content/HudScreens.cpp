@@ -682,6 +682,7 @@ bool BuildHudScreens(Scene& s, const HudContent& c) {
     BuildRewardLabels(s, hud, *gm, c);
 
     auto* clock = s.CreateObject("BattleClock")->AddComponent<BattleClock>();
+    hub->battleClock = clock;
     GameObject* screensObj = s.CreateObject("Screens");
     screensObj->AddComponent<Canvas>()->sortingOrder = ScreensCanvasOrder;
     BuildResultPanels(s, screensObj->transform(), *hub, c.look);

@@ -21,6 +21,7 @@ public:
     static constexpr float NextWavePause = 2.f;
 
     platform::Ref<IPowerupOffer> powerupContainer;  // PowerUpContainer
+    platform::Ref<IBattleClock> battleClock;        // BattleClock: stands still while the offer is open
     platform::Ref<ITroopLoader> TroopDeck;          // TroopLoader: the card bar
     platform::Ref<platform::GameObject> StartUI;
     platform::Ref<platform::GameObject> UpgradeUI;  // the permanent upgrades, inside the start panel

@@ -165,6 +165,13 @@ public:
     virtual void InitializeUIs(IWaves* k) = 0;
 };
 
+// The battle's clock (BattleClock): the between-wave offer holds it still while it is open.
+class IBattleClock {
+public:
+    virtual ~IBattleClock() = default;
+    virtual void HoldForChoice(bool held) = 0;
+};
+
 // The between-wave offer panel (PowerUpContainer), filled by the canvas hub before it is shown.
 class IPowerupOffer {
 public:

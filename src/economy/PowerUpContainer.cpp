@@ -1,5 +1,6 @@
 #include "economy/PowerUpContainer.h"
 
+#include "core/CanvasData.h"
 #include "core/SayNo.h"
 #include "economy/CoinsManager.h"
 #include "platform/Animator.h"
@@ -14,6 +15,21 @@ void PowerUpContainer::OnStart() {
         ShuffleButton->onClick.Add<&PowerUpContainer::OnShuffleButtonPressed>(this);
         ShuffleButton->onRefused.Add<&PowerUpContainer::OnShuffleRefused>(this);
     }
+}
+
+namespace {
+void HoldBattle(bool held) {
+    if (const CanvasData* canvas = CanvasData::Instance())
+        if (IBattleClock* clock = canvas->battleClock.get()) clock->HoldForChoice(held);
+}
+}  // namespace
+
+void PowerUpContainer::OnEnable() {
+    HoldBattle(true);
+}
+
+void PowerUpContainer::OnDisable() {
+    HoldBattle(false);
 }
 
 bool PowerUpContainer::IsOpen() const {
@@ -49,6 +65,7 @@ void PowerUpContainer::PlayEntrance() {
         if (!card) continue;
         platform::TweenOptions opts;
         opts.delay = EntranceStagger * static_cast<float>(i);
+        opts.unscaled = true;  // the battle's clock stands while the offer is up
         if (auto* rt = card->GetComponent<platform::RectTransform>()) {
             rt->anchoredPosition.y = EntranceDrop;
             platform::Ref<platform::RectTransform> target = rt;

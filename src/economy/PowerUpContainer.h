@@ -56,6 +56,9 @@ public:
 
 protected:
     void OnStart() override;
+    // The battle waits while the panel is up, however it closes.
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     void PlayEntrance();

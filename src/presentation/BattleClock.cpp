@@ -8,7 +8,7 @@ using platform::Time;
 
 bool BattleClock::Paused() {
     const BattleClock* clock = Instance();
-    return clock && clock->_paused;
+    return clock && (clock->_paused || clock->_held);
 }
 
 void BattleClock::OnCreate() {
@@ -17,26 +17,31 @@ void BattleClock::OnCreate() {
     Time::SetTimeScale(1);
 }
 
+void BattleClock::Apply() const {
+    Time::SetTimeScale(_paused || _held ? 0.f : _fast ? FastScale : 1.f);
+}
+
 void BattleClock::Pause() {
     if (_paused) return;
     _paused = true;
-    _resumeScale = Time::timeScale();
-    Time::SetTimeScale(0);
+    Apply();
 }
 
 void BattleClock::Resume() {
     if (!_paused) return;
     _paused = false;
-    Time::SetTimeScale(_resumeScale);
+    Apply();
+}
+
+void BattleClock::HoldForChoice(bool held) {
+    if (_held == held) return;
+    _held = held;
+    Apply();
 }
 
 void BattleClock::SetFast(bool fast) {
     _fast = fast;
-    const float scale = fast ? FastScale : 1.f;
-    if (_paused)
-        _resumeScale = scale;
-    else
-        Time::SetTimeScale(scale);
+    Apply();
 }
 
 }  // namespace game

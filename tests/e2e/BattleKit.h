@@ -8,8 +8,10 @@
 #include "content/BattleContent.h"
 #include "content/BattleLayers.h"
 #include "content/SceneFiles.h"
+#include "core/CanvasData.h"
 #include "core/GameManager.h"
 #include "core/TutorialManager.h"
+#include "economy/PowerUpContainer.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/Camera.h"
@@ -137,6 +139,11 @@ protected:
         pressed = false;
         input.injector = [this](Input& in) {
             const float x = 540 + 220 * std::sin(Time::time() * 0.6f);
+            if (lifting) {  // a frame up, as a finger that tapped an offer card
+                lifting = false;
+                in.InjectPointerUp({x, 500});
+                return;
+            }
             if (!pressed) {
                 in.InjectPointerDown({x, 500});
                 pressed = true;
@@ -146,15 +153,38 @@ protected:
         };
     }
 
-    // Steps until `until` holds or `seconds` of game time pass; true when it held.
+    // The battle stands still while the between-wave offer is open: a player picks its first card.
+    bool PickOffer() {
+        const CanvasData* canvas = CanvasData::Instance();
+        auto* offer = canvas ? dynamic_cast<PowerUpContainer*>(canvas->powerupContainer.get()) : nullptr;
+        if (!offer || !offer->IsOpen()) return false;
+        for (const auto& card : offer->powerupCards)
+            if (card && card->gameObject()->activeInHierarchy() && card->buyButton) {
+                card->buyButton->onClick.Raise();
+                // The castle let go of the press held into the wait: the finger lifts and presses anew.
+                lifting = holding;
+                pressed = false;
+                return true;
+            }
+        return false;
+    }
+
+    // Steps until `until` holds or `seconds` of game time pass, picking every offer; true when it
+    // held. A clock that stands for good (nothing to pick) gives up after as many frames again.
     template <class F>
     bool RunUntil(float seconds, F until) {
         const float end = Time::time() + seconds;
-        while (Time::time() < end) {
+        for (long frames = static_cast<long>(seconds * 120) + 600; Time::time() < end && frames > 0;
+             --frames) {
             Step();
             if (until()) return true;
+            PickOffer();
         }
         return false;
+    }
+    // `seconds` of battle, picking every offer.
+    void Play(float seconds) {
+        RunUntil(seconds, [] { return false; });
     }
 
     int LiveUnits(CharacterTeam team) {
@@ -177,6 +207,7 @@ protected:
     bool built = false;
     bool holding = false;
     bool pressed = false;
+    bool lifting = false;
     GameManager* gm = nullptr;
     CastleHandler* player = nullptr;
     CastleHandler* enemy = nullptr;

@@ -90,12 +90,32 @@ protected:
         return true;
     }
 
+    // Taps the first card of an open offer once it has flown in; false when there is none to tap.
+    bool TapOffer() {
+        auto* offer = canvas ? dynamic_cast<PowerUpContainer*>(canvas->powerupContainer.get()) : nullptr;
+        if (!offer || !offer->IsOpen()) return false;
+        for (const auto& card : offer->powerupCards)
+            if (card && card->gameObject()->activeInHierarchy() && card->buyButton) {
+                fingers.push_back([](Input& in) { in.InjectPointerUp({540, 650}); });
+                Step();
+                if (!Tap(card->buyButton.get())) Step();  // still flying in
+                return true;
+            }
+        return false;
+    }
+
     // A finger held on the field, sweeping slowly, until `until` holds or `seconds` pass.
     template <class F>
     bool HoldUntil(float seconds, F until) {
         const float end = Time::time() + seconds;
         bool down = false;
-        while (Time::time() < end && !until()) {
+        // The battle stands while an offer is open: a player picks its first card and holds again.
+        for (long frames = static_cast<long>(seconds * 120) + 600;
+             Time::time() < end && !until() && frames > 0; --frames) {
+            if (TapOffer()) {
+                down = false;
+                continue;
+            }
             const float x = 540 + 260 * std::sin(Time::time() * 0.6f);
             fingers.push_back([x, down](Input& in) {
                 if (down)

@@ -370,4 +370,22 @@ TEST_F(App, AHeldRunCanStopAtTheFirstOfferInASmallPicture) {
     EXPECT_EQ(PngSize(slurp(shot)), std::make_pair(360u, 640u));
 }
 
+// The battle stands while an offer is open: the same seed held with its offers picked at once or
+// left open half a minute ends the same battle, only its seconds apart.
+TEST_F(App, HowLongAnOfferStaysOpenChangesNothingInTheBattle) {
+    nlohmann::json ends[2];
+    for (int i = 0; i < 2; ++i) {
+        RunResult r =
+            Run(std::string("--headless --store :memory: --seed 5 --level 1 --hold --seconds 600 ") +
+                "--offer-wait " + (i == 0 ? "0" : "30"));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        ends[i] = nlohmann::json::parse(r.out.substr(r.out.rfind('{')));
+    }
+    EXPECT_GE(ends[0]["powerupsBought"].get<int>(), 1) << "the battle passed an offer";
+    EXPECT_GT(ends[1]["seconds"].get<double>(), ends[0]["seconds"].get<double>() + 29);
+    for (nlohmann::json& end : ends) end.erase("seconds");
+    EXPECT_EQ(ends[0], ends[1]);
+    EXPECT_NE(ends[0]["result"], "none");
+}
+
 }  // namespace

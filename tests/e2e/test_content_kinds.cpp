@@ -138,15 +138,15 @@ TEST_F(ContentKinds, ATroopAndAZombieFromTheirFilesFightDieAndPayAsTheFilesSay) 
     ASSERT_TRUE(HoldUntil(20, [&] { return gm->netZombiesKilled > 0; }));
     EXPECT_FALSE(runner->IsCharacterAlive());
     EXPECT_FLOAT_EQ(CoinsManager::Instance()->coins(), coins + 2);
-    // Its death played, it is back in its own pool for the next runner.
-    StepSeconds(1.5f);
-    EXPECT_GE(ObjectPoolHandler::Instance()->IdleCount(*runners), 1);
-
     // The second wave is brutes: the unified zombie in chapter 1's dress and the brute's stats.
     auto* offer = dynamic_cast<PowerUpContainer*>(canvas->powerupContainer.get());
     ASSERT_TRUE(offer && offer->IsOpen()) << "the runner was the first wave";
     StepSeconds(1);
     ASSERT_TRUE(Game::Tap(offer->powerupCards[0]->buyButton.get()));
+    // Its death played (the battle stood while the offer was open), it is back in its own pool for
+    // the next runner.
+    StepSeconds(1.5f);
+    EXPECT_GE(ObjectPoolHandler::Instance()->IdleCount(*runners), 1);
     ASSERT_TRUE(HoldUntil(20, [&] { return Zombie("Brute") != nullptr; }));
     CharacterHandler* brute = Zombie("Brute");
     EXPECT_EQ(brute->SkinsManager->headArmor->sprite, "zombie_bucket");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/SayNo.h"
+#include "deployment/TroopLoader.h"
 #include "e2e/GameKit.h"
 #include "economy/CoinsManager.h"
 #include "economy/ParametersManager.h"
@@ -16,6 +17,7 @@
 #include "economy/UpgradeButtonData.h"
 #include "economy/UpgradesButton.h"
 #include "platform/Log.h"
+#include "presentation/BattleClock.h"
 #include "units/CastleHandler.h"
 #include "waves/WaveManager.h"
 
@@ -64,7 +66,33 @@ TEST_F(Game, TheFirstBattleTeachesThenOffersAPowerupBetweenWaves) {
     EXPECT_EQ(waves->WavesCleared(), 1);
     EXPECT_EQ(waves->WavesStarted(), 1) << "the next wave waits for a choice";
     ASSERT_EQ(offer->OfferSize(), 3);
-    StepSeconds(1);  // the cards fly in
+
+    // While the player chooses the battle stands: no game time, no meat, no move, no damage. The
+    // cards fly in all the same, and a pause over the wait resumes into the wait.
+    auto* loader = dynamic_cast<TroopLoader*>(gm->TroopsLoader.get());
+    auto* mine = dynamic_cast<CastleHandler*>(gm->castleHandler.get());
+    auto* theirs = dynamic_cast<CastleHandler*>(gm->enemyCastle.get());
+    ASSERT_TRUE(loader && mine && theirs);
+    auto field = [&] {
+        std::vector<float> f{static_cast<float>(Time::time()), static_cast<float>(loader->MeatCount),
+                             mine->Health, theirs->Health};
+        std::vector<CharacterHandler*> units;
+        scene().FindObjectsOfType(units);
+        for (CharacterHandler* u : units) {
+            const Vector3 p = u->transform()->Position();
+            f.insert(f.end(), {p.x, p.y, u->Health()});
+        }
+        return f;
+    };
+    const std::vector<float> standing = field();
+    BattleClock* clock = BattleClock::Instance();
+    ASSERT_NE(clock, nullptr);
+    clock->Pause();
+    clock->Resume();
+    StepSeconds(3);
+    EXPECT_EQ(field(), standing);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0);
+    EXPECT_FLOAT_EQ(offer->powerupCards[2]->canvasdata->alpha, 1) << "the cards flew in";
     PowerupCard* first = offer->powerupCards[0].get();
     PowerupUpDefinations* bought = first->Definition();
     ASSERT_NE(bought, nullptr);
@@ -74,6 +102,7 @@ TEST_F(Game, TheFirstBattleTeachesThenOffersAPowerupBetweenWaves) {
 
     ASSERT_TRUE(Tap(first->buyButton.get()));
     EXPECT_FALSE(offer->IsOpen());
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1) << "the battle goes on";
     EXPECT_EQ(waves->WavesStarted(), 2) << "the purchase started wave 2";
     EXPECT_EQ(bought->level, 1);
     EXPECT_EQ(PowerupCard::TotalBought(), cards + 1);

@@ -214,8 +214,9 @@ TEST_F(Pause, AResumedBattleGoesOnExactlyWhereThePauseStoppedIt) {
             Key(SDLK_p);
             EXPECT_FALSE(BattleClock::Paused());
         }
-        // Four seconds of game time from where the pause would begin.
-        while (Time::timeAsDouble() < end - 1e-9) Step();
+        // Four seconds of game time from where the pause would begin (an offer on the way picked).
+        while (Time::timeAsDouble() < end - 1e-9)
+            if (!TapOffer()) Step();
         return Snapshot(true);
     };
     const auto straight = play(false);

@@ -159,7 +159,7 @@ TEST_F(Levels, ALongHeldBattleOnCastlesThatCannotFallKeepsTheFieldAndTheSceneBou
     // come back out of their pools, so the scene holds what it had however long the finger stays down.
     int mostTroops = 0, objectsAtMinute = 0, mostObjects = 0;
     for (int second = 1; second <= 150; ++second) {
-        StepSeconds(1);
+        Play(1);
         mostTroops = std::max(mostTroops, static_cast<int>(gm->activePlayers.size()));
         if (second == 60) objectsAtMinute = scene().ObjectCount();
         if (second > 60) mostObjects = std::max(mostObjects, scene().ObjectCount());
