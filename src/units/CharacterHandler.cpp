@@ -18,6 +18,7 @@
 #include "platform/SpriteRenderer.h"
 #include "platform/Transform.h"
 #include "pooling/ObjectPoolHandler.h"
+#include "pooling/PoolManager.h"
 #include "presentation/DepthSorter.h"
 #include "presentation/SkinManager.h"
 #include "presentation/TintGroup.h"
@@ -580,7 +581,25 @@ void CharacterHandler::RetireIfIdle() {
         Invoke("RetireIfIdle", idleRetireSeconds);  // still has something to shoot at
         return;
     }
-    LeaveField();  // as a merged troop leaves
+    Retire();
+}
+
+void CharacterHandler::Retire() {
+    // Out of the battle at once, as a merged troop is; but seen to go: it fades in a puff of smoke
+    // rather than vanishing between two frames.
+    _initialized = false;
+    _isCharacterAlive = false;
+    ForgetFoes();
+    CHARACTER_DIED.Raise(this);
+    LeaveRegistry();
+    if (aiAgent) aiAgent->SetEnabled(false);
+    if (characterCollider) characterCollider->SetEnabled(false);
+    if (characterCanvas) characterCanvas->gameObject()->SetActive(false);
+    if (detectionSensor) detectionSensor->gameObject()->SetActive(false);
+    if (animator) animator->SetTrigger("Retire");
+    if (PoolManager* effects = PoolManager::Instance(); effects && effects->DeathParticlePool)
+        effects->DeathParticlePool->Get(transform()->Position(), std::nullopt, RetirePuffSeconds);
+    Invoke("ReturnToPool", retireSeconds);
 }
 
 bool CharacterHandler::CallMethod(std::string_view name) {

@@ -65,8 +65,11 @@ public:
     // How long a fallen unit shows its death before its object goes back to its pool, which hands
     // it out again for another life (the death clip runs 0.9 s).
     float corpseSeconds = 1.f;
-    // How long a troop whose target fell stands with nothing in sight before it leaves the field.
+    // How long a troop whose target fell stands with nothing in sight before it leaves the field,
+    // and how long it then takes to fade out (its "Retire" clip) before its object goes back.
     float idleRetireSeconds = 5.f;
+    float retireSeconds = 0.5f;
+    static constexpr float RetirePuffSeconds = 1.f;  // the smoke puff it leaves in
 
     float Health() const override { return _health; }
     float TotalHealth() const override { return _totalHealth; }
@@ -134,6 +137,8 @@ public:
     void PrepareForPool() override;
     // A standing troop with nothing in sight leaves the field; one that still sees foes waits on.
     void RetireIfIdle();
+    // Leaves the battle at once and the field after its fade, in a puff of smoke.
+    void Retire();
 
     void OnContactBegin(const platform::Collision2D& collision) override;
     void OnContactEnd(const platform::Collision2D& collision) override;

@@ -130,6 +130,7 @@ TEST_F(Cannon, ATroopHandedOutAgainAfterAMergeOrARetirementKeepsNothingOfItsLast
             pool.activeObjects.back()->GetComponent<CharacterHandler>()->UpgradeCharacter(troop);
         } else {
             troop->RetireIfIdle();
+            StepSeconds(troop->retireSeconds + 0.05f);  // its fade
         }
         ASSERT_FALSE(troop->gameObject()->activeSelf());
 
@@ -144,6 +145,7 @@ TEST_F(Cannon, ATroopHandedOutAgainAfterAMergeOrARetirementKeepsNothingOfItsLast
         EXPECT_GT(troop->aiAgent->speed, 0) << "its old foe's fall does not stop it";
         const auto onField = pool.activeObjects;
         for (const auto& o : onField) o->GetComponent<CharacterHandler>()->RetireIfIdle();
+        StepSeconds(troop->retireSeconds + 0.05f);
     }
 }
 

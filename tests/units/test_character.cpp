@@ -293,10 +293,15 @@ TEST_F(Units, ATroopWhoseFoeFellLeavesTheFieldOnceNothingIsInSight) {
     ASSERT_FALSE(troop->currentTargetTransform) << "it stands, as a unit whose target fell does";
 
     StepSeconds(troop->idleRetireSeconds - 0.5f);
-    EXPECT_TRUE(troop->gameObject()->activeSelf()) << "not at once";
-    StepSeconds(1);
-    EXPECT_FALSE(troop->gameObject()->activeSelf());
+    EXPECT_TRUE(troop->IsCharacterAlive()) << "not at once";
+    StepSeconds(0.6f);
+    // Out of the battle, but still seen: it fades before its object goes.
     EXPECT_FALSE(troop->IsCharacterAlive());
+    EXPECT_TRUE(troop->gameObject()->activeSelf());
+    EXPECT_FALSE(troop->characterCollider->enabled());
+    EXPECT_FALSE(troop->characterCanvas->gameObject()->activeSelf());
+    StepSeconds(troop->retireSeconds);
+    EXPECT_FALSE(troop->gameObject()->activeSelf());
     EXPECT_EQ(left, 1) << "those who held it let go";
     EXPECT_EQ(gm->activePlayers.size(), 1u);
     EXPECT_EQ(gm->activePlayers[0].get(), static_cast<IUnit*>(watcher));
