@@ -23,6 +23,7 @@
 #include "platform/UIElements.h"
 #include "presentation/DepthSorter.h"
 #include "units/CharacterHandler.h"
+#include "units/TierBadge.h"
 
 namespace game {
 
@@ -37,6 +38,8 @@ namespace {
 // The layers deployment adds to the battle's: cells are found by probes, troops by the finger.
 constexpr const char* CellLayer = "GridCells";
 constexpr const char* PickLayer = "TroopPick";
+// A card's ghost draws over the crowd it is carried across, under the health bars.
+constexpr int GhostLayer = DepthSorter::OverlayLayer - 2;
 
 struct Loaded {
     DeploymentSpec spec;
@@ -179,6 +182,80 @@ void MakeDraggable(GameObject* troop, const DraggableTroopSpec& spec, int cellLa
 }
 
 // ---------------------------------------------------------------- the level's parts
+
+// The pictures of a troop's rig, copied part by part (places, sizes, draw order), drawn over the
+// field and see-through: what a card shows under the finger.
+void CopyPictures(platform::Scene& level, const platform::Transform& from, platform::Transform* to) {
+    constexpr float Opacity = 0.7f;
+    for (int i = 0; i < from.ChildCount(); ++i) {
+        const platform::Transform* part = from.GetChild(i);
+        GameObject* copy = level.CreateObject(part->gameObject()->name, to);
+        copy->transform()->localPosition = part->localPosition;
+        copy->transform()->localRotation = part->localRotation;
+        copy->transform()->localScale = part->localScale;
+        if (const auto* r = part->gameObject()->GetComponent<platform::SpriteRenderer>()) {
+            auto* picture = copy->AddComponent<platform::SpriteRenderer>();
+            picture->SetSprite(r->sprite);
+            picture->size = r->size;
+            picture->flipX = r->flipX;
+            picture->flipY = r->flipY;
+            picture->color = r->color.WithAlpha(r->color.a * Opacity);
+            picture->sortingLayer = GhostLayer;
+            picture->sortingOrder = r->sortingOrder;
+            picture->SetEnabled(r->enabled());
+        }
+        CopyPictures(level, *part, copy->transform());
+    }
+}
+
+// A card's ghost of its troop: the rig's pictures and the troop's probes, which tint the cells a drop
+// would take as a carried troop's do. It stands in for a fresh troop of the kind when merges are
+// judged; it has no body, no troop and no pick area of its own.
+DraggableItem* BuildGhost(platform::Scene& level, const GameObject& templ) {
+    GameObject* ghost = level.CreateObject("Ghost " + templ.name);
+    ghost->transform()->localScale = templ.transform()->localScale;
+    if (const platform::Transform* body = templ.transform()->Find("Body")) {
+        GameObject* rig = level.CreateObject("Body", ghost->transform());
+        rig->transform()->localPosition = body->localPosition;
+        rig->transform()->localScale = body->localScale;
+        CopyPictures(level, *body, rig->transform());
+    }
+    // Its level badge, which names the level a merge there would give.
+    if (const auto* tier = templ.GetComponent<TierBadge>(); tier && tier->canvas && tier->badge) {
+        GameObject* canvas = level.CreateObject("Canvas", ghost->transform());
+        canvas->transform()->localPosition = tier->canvas->localPosition;
+        GameObject* badgeObj = level.CreateObject("TierBadge", canvas->transform());
+        badgeObj->transform()->localPosition = tier->badge->transform()->localPosition;
+        auto* badge = badgeObj->AddComponent<platform::SpriteRenderer>();
+        badge->size = tier->badge->size;
+        badge->sortingLayer = tier->badge->sortingLayer;
+        badge->sortingOrder = tier->badge->sortingOrder;
+        badge->SetEnabled(false);
+        auto* copy = ghost->AddComponent<TierBadge>();
+        copy->body = ghost->transform()->Find("Body");
+        copy->canvas = canvas->transform();
+        copy->canvasHeight = tier->canvasHeight;
+        copy->badge = badge;
+        copy->looks = tier->looks;
+    }
+    auto* item = ghost->AddComponent<DraggableItem>();
+    const auto* original = templ.GetComponent<DraggableItem>();
+    item->standsInFor = templ.GetComponent<CharacterHandler>();
+    item->GridLayers = original ? original->GridLayers : 0;
+    if (original) {
+        int n = 0;
+        for (const auto& probe : original->RaycastPoints) {
+            if (!probe) continue;
+            GameObject* probeObj = level.CreateObject("Probe " + std::to_string(++n), ghost->transform());
+            probeObj->transform()->localPosition = probe->transform()->localPosition;
+            auto* copy = probeObj->AddComponent<RaycastPointers>();
+            copy->draggableItem = item;
+            item->RaycastPoints.emplace_back(copy);
+        }
+    }
+    ghost->SetActive(false);
+    return item;
+}
 
 void BuildGrid(platform::Scene& level, const GridSpec& g, int cellLayer, GameManager& gm) {
     GameObject* root = level.CreateObject("PlacementGrid");
@@ -393,7 +470,11 @@ bool BuildDeployment(platform::Scene& level) {
 
     auto* deck = level.CreateObject("TroopsDataHandler")->AddComponent<TroopsDataHandler>();
     deck->allTroopsData = spec.deck;
-    gm->TroopsLoader = BuildCardBar(level, spec.cardBar, deck);
+    TroopLoader* loader = BuildCardBar(level, spec.cardBar, deck);
+    for (const TroopData& record : spec.deck)
+        loader->ghosts.emplace_back(record.troopTemplate ? BuildGhost(level, *record.troopTemplate)
+                                                         : nullptr);
+    gm->TroopsLoader = loader;
     return true;
 }
 

@@ -125,6 +125,26 @@ bool DraggableItem::isPlacedRight() {
     return allHit;
 }
 
+void DraggableItem::CancelDrag() {
+    if (!isBeingDragged) return;
+    isBeingDragged = false;
+    if (CharacterHandler) CharacterHandler->canAttack = true;
+    if (RangeObject) RangeObject->SetActive(false);
+    if (GridContainer* grid = Grid()) grid->ShowCellStates();
+}
+
+void DraggableItem::SettleWhereItStands() {
+    if (!isSpawned) return;
+    // Its first run, which links the probes, may still be ahead.
+    for (const auto& probe : RaycastPoints)
+        if (probe && !probe->draggableItem) probe->InitThisPoint(this);
+    isPlacedRight();
+    upgradable = false;
+    for (const auto& probe : RaycastPoints)
+        if (probe) probe->OnEndDrag(allHit);
+    if (GridContainer* grid = Grid()) grid->ShowCellStates();
+}
+
 void DraggableItem::OnKilled(game::CharacterHandler* /*k*/) {
     for (const auto& probe : RaycastPoints)
         if (probe) probe->ReleaseCell();

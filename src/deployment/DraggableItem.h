@@ -36,6 +36,9 @@ public:
     platform::Vector2 DragOffset{0, 0};
     // What the finger catches; it goes with the troop's death, so the fallen cannot be carried.
     platform::Ref<platform::Collider2D> pickArea;
+    // Set on a card's picture of the troop it will put down (its ghost, which has no troop of its
+    // own): the cells under it are judged, merges included, as for a fresh troop of this kind.
+    platform::Ref<game::CharacterHandler> standsInFor;
 
     // IDraggable
     void OnStartDrag(platform::Vector2 mousePosition) override;
@@ -45,6 +48,11 @@ public:
 
     // Checks the probes in order until one decides; a troop without probes always fits.
     bool isPlacedRight();
+    // Lets go without a drop: nothing is marked or merged, and the cells show their own tints again.
+    void CancelDrag();
+    // A troop just put down at its place by a card: the cells its probes are over take it, as a drop
+    // there would (it merges with nothing: a card's merge is its own, TroopCardInteractable).
+    void SettleWhereItStands();
     void OnKilled(game::CharacterHandler* k);
     // The troop's object starts another life: it can be picked up again.
     void OnTakenFromPool();

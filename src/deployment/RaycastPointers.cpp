@@ -14,12 +14,15 @@ RaycastPointers::RaycastPointers(const RaycastPointers&) = default;
 
 namespace {
 
-// A troop in the battle (alive) that `dragged` can merge into.
+// A troop in the battle (alive) that `dragged` can merge into. A card's ghost merges as the fresh
+// troop of its kind it stands in for.
 bool CanMergeInto(const DraggableItem* onCell, const DraggableItem* dragged) {
     if (!onCell || !dragged || onCell == dragged) return false;
     const CharacterHandler* target = onCell->CharacterHandler.get();
+    if (!target || !target->IsCharacterAlive()) return false;
+    if (const CharacterHandler* kind = dragged->standsInFor.get()) return target->IsSameType(kind);
     const CharacterHandler* mover = dragged->CharacterHandler.get();
-    if (!target || !mover || !target->IsCharacterAlive() || !mover->IsCharacterAlive()) return false;
+    if (!mover || !mover->IsCharacterAlive()) return false;
     return target->IsSameType(mover);
 }
 

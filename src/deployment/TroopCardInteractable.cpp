@@ -3,6 +3,8 @@
 #include <string>
 
 #include "core/SayNo.h"
+#include "deployment/DraggableItem.h"
+#include "deployment/GridData.h"
 #include "deployment/TroopLoader.h"
 #include "platform/Camera.h"
 #include "platform/GameObject.h"
@@ -12,6 +14,8 @@
 #include "pooling/ObjectPoolHandler.h"
 #include "presentation/BattleClock.h"
 #include "presentation/audiomanager.h"
+#include "units/CharacterHandler.h"
+#include "units/TierBadge.h"
 
 namespace game {
 
@@ -80,13 +84,70 @@ void TroopCardInteractable::OnPointerDown(const platform::PointerEventData& e) {
 void TroopCardInteractable::OnDrag(const platform::PointerEventData& e) {
     if (!isDragging || !rectTransform) return;
     rectTransform->SetPivotPosition(e.position + Vector2(offset));
-    if (!canvasGroup) return;
     // Over the ground the card gives way to the troop it will become.
-    if (groundArea && groundArea->Contains(e.position)) {
+    const bool overGround = groundArea && groundArea->Contains(e.position);
+    if (overGround)
+        ShowGhost(e.position);
+    else
+        HideGhost();
+    if (!canvasGroup) return;
+    if (overGround) {
         if (canvasGroup->alpha != 0) FadeTo(0, 0.1f);
     } else if (canvasGroup->alpha != 1) {
         FadeTo(1, 0.3f);
     }
+}
+
+namespace {
+
+Vector2 WorldAt(Vector2 pointer) {
+    platform::Camera* cam = platform::Camera::main();
+    if (!cam) return pointer;
+    const Vector3 at = cam->ScreenToWorldPoint(Vector3(pointer, 10));
+    return {at.x, at.y};
+}
+
+}  // namespace
+
+void TroopCardInteractable::ShowGhost(Vector2 pointer) {
+    DraggableItem* g = ghost.get();
+    if (!g) return;
+    const Vector2 at = WorldAt(pointer);
+    if (!g->gameObject()->activeSelf()) {
+        g->gameObject()->SetActive(true);
+        g->OnStartDrag(at);
+    }
+    g->OnDrag(at);
+    // Over a twin it shows the troop the merge would make.
+    if (auto* tier = g->GetComponent<TierBadge>()) {
+        const GridData* cell = g->IsUpgradable() ? g->AssumedGridData() : nullptr;
+        const DraggableItem* twin = cell ? cell->objectOnGrid.get() : nullptr;
+        tier->Show(twin && twin->CharacterHandler ? twin->CharacterHandler->CharacterLevel + 1 : 0);
+    }
+}
+
+void TroopCardInteractable::HideGhost() {
+    DraggableItem* g = ghost.get();
+    if (!g || !g->gameObject()->activeSelf()) return;
+    g->CancelDrag();
+    g->gameObject()->SetActive(false);
+}
+
+GridData* TroopCardInteractable::MergeTarget(Vector2 pointer) {
+    DraggableItem* g = ghost.get();
+    if (!g) return nullptr;
+    if (!g->gameObject()->activeSelf()) ShowGhost(pointer);
+    g->OnDrag(WorldAt(pointer));
+    GridData* cell = g->IsUpgradable() ? g->AssumedGridData() : nullptr;
+    return cell && cell->objectOnGrid && cell->objectOnGrid->CharacterHandler ? cell : nullptr;
+}
+
+void TroopCardInteractable::MergeInto(GridData& cell) {
+    if (troopLoader && troopLoader->MeatCount < Cost) return;  // as a drop that cannot be paid
+    // The card's troop joins the one on the cell: that troop rises a level, and the meat is paid.
+    cell.objectOnGrid->CharacterHandler->UpgradeCharacter(nullptr);
+    if (troopLoader) troopLoader->ConsumeMeat(Cost);
+    platform::Log::Detail("Merged a card's troop into the troop on its cell.");
 }
 
 void TroopCardInteractable::OnPointerUp(const platform::PointerEventData& e) {
@@ -98,8 +159,11 @@ void TroopCardInteractable::OnPointerUp(const platform::PointerEventData& e) {
     if (!isDragging) return;  // a pause took the card from the finger already
     const bool paused = BattleClock::Paused();
     const bool deploy = !paused && groundArea && groundArea->Contains(e.position);
+    GridData* twin = deploy ? MergeTarget(e.position) : nullptr;
     FlyHome();
-    if (deploy) {
+    if (twin) {
+        MergeInto(*twin);
+    } else if (deploy) {
         SpawnTroopAtPointer(e.position);
     } else if (!paused) {
         Refuse(false);  // let go where no troop can stand: it says so on its way home
@@ -112,6 +176,7 @@ void TroopCardInteractable::OnUpdate() {
 }
 
 void TroopCardInteractable::FlyHome() {
+    HideGhost();
     isDragging = false;
     if (canvasGroup) canvasGroup->blocksRaycasts = true;
     if (!rectTransform) return;
@@ -158,6 +223,8 @@ void TroopCardInteractable::SpawnTroopAtPointer(Vector2 pointerPosition) {
     if (audiomanager* audio = audiomanager::Instance()) audio->PlayWeaponSound(WeaponType::Pistol);
     if (troopLoader) troopLoader->ConsumeMeat(Cost);
     platform::Log::Detail("Spawned troop at pointer.");
+    // Where the cells under it showed that it fits, it takes them, as a carried troop dropped there.
+    if (auto* item = troop->GetComponent<DraggableItem>()) item->SettleWhereItStands();
 }
 
 }  // namespace game

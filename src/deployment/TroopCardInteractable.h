@@ -1,9 +1,11 @@
 #pragma once
 // One card of the troop card bar: its troop record, its cost, whether the meat covers it, and the
 // gesture that deploys it. Drag the card over the ground and let go: a troop of its kind stands
-// there and the cost is paid. Cards the meat does not cover are dimmed; they still take the press
-// (so it is not the field's), start no drag and say no, as a card let go off the ground does before
-// it flies home.
+// there and the cost is paid. Over the ground the card gives way to a picture of that troop under
+// the finger (its ghost), and the cells it would take are tinted as for a carried troop: a drop where
+// they fit puts the troop on them, one on a twin it would merge with merges it. Cards the meat does not cover
+// are dimmed; they still take the press (so it is not the field's), start no drag and say no, as a card let
+// go off the ground does before it flies home.
 #include "core/Data.h"
 #include "platform/Animator.h"
 #include "platform/CanvasGroup.h"
@@ -18,6 +20,8 @@
 
 namespace game {
 
+class DraggableItem;
+class GridData;
 class TroopLoader;
 
 class TroopCardInteractable : public platform::Component,
@@ -44,6 +48,7 @@ public:
     TroopData troopData;
     platform::Ref<platform::RectTransform> groundArea;  // a release over it deploys
     platform::Ref<platform::Animator> CardAnimator;     // "Error" when it says no; may be absent
+    platform::Ref<DraggableItem> ghost;                 // the troop's picture under the finger; may be absent
 
     void InitializeThis(game::TroopLoader* loader, const TroopData& a_troopData);
     void SetCardData(const TroopData& a_troopData);
@@ -67,6 +72,12 @@ private:
     void SpawnTroopAtPointer(platform::Vector2 pointerPosition);
     // `restart`: even when a fade to the same opacity is under way.
     void FadeTo(float alpha, float duration, bool restart = false);
+    // The ghost at the pointer (over the ground), or away.
+    void ShowGhost(platform::Vector2 pointer);
+    void HideGhost();
+    // The cell whose troop a drop here would merge with, if the ghost says so.
+    GridData* MergeTarget(platform::Vector2 pointer);
+    void MergeInto(GridData& cell);
 
     // A tap or a drop the card cannot answer with a troop: the card shudders, the meat too when it
     // is what is missing, and the "no" sound plays.

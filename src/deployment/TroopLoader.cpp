@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/GameManager.h"
+#include "deployment/DraggableItem.h"
 #include "deployment/TroopCardInteractable.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
@@ -24,7 +25,9 @@ void TroopLoader::OnStart() {
             currentTroopIndex = 0;
         for (const auto& card : troopsCards) {
             if (!card) continue;
-            card->InitializeThis(this, (*deck)[static_cast<std::size_t>(currentTroopIndex)]);
+            const auto record = static_cast<std::size_t>(currentTroopIndex);
+            if (record < ghosts.size()) card->ghost = ghosts[record];
+            card->InitializeThis(this, (*deck)[record]);
             activeTroopsIndex.push_back(currentTroopIndex);
             if (++currentTroopIndex == static_cast<int>(deck->size())) currentTroopIndex = 0;
         }

@@ -15,6 +15,7 @@
 
 namespace game {
 
+class DraggableItem;
 class TroopCardInteractable;
 
 class TroopLoader : public platform::Component, public ITroopLoader {
@@ -38,6 +39,8 @@ public:
     platform::Ref<TroopsDataHandler> troopsDataHandler;
     int currentTroopIndex = 0;
     std::vector<int> activeTroopsIndex;
+    // The picture of each record's troop a card shows under the finger, in record order; may be short.
+    std::vector<platform::Ref<DraggableItem>> ghosts;
 
     // False, taking nothing, when the count cannot pay it: meat never goes below zero.
     bool ConsumeMeat(int amount);

@@ -13,9 +13,12 @@
 #include "content/BattleContent.h"
 #include "content/GameContent.h"
 #include "core/GameManager.h"
+#include "core/SayNo.h"
 #include "core/TutorialManager.h"
 #include "deployment/DraggableItem.h"
 #include "deployment/GridContainer.h"
+#include "deployment/GridData.h"
+#include "deployment/RaycastPointers.h"
 #include "deployment/TroopCardInteractable.h"
 #include "deployment/TroopLoader.h"
 #include "e2e/BattleKit.h"
@@ -147,6 +150,73 @@ TEST_F(Deployment, AHeldTroopOverTheGridDrawsWithItsCellsAndTheCardBar) {
     Swipe(ScreenOf(knight->transform()->Position()), ScreenOf(CellAt(2)), true);
     EXPECT_TRUE(knight->GetComponent<DraggableItem>()->isBeingDragged);
     EXPECT_TRUE(drawing.Shot("deployment_held"));
+    EXPECT_EQ(Log::Count(LogLevel::Error), 0) << Log::Lines().back().text;
+}
+
+// A card carried over the ground shows the troop it would put down under the finger, and tints the
+// cells it would take as a carried troop does; the drop does what the tint said: it takes a cell that
+// fits, merges into the twin it was over, and off the ground it places nothing and says no.
+TEST_F(Deployment, ACardOverTheGroundShowsItsTroopAndTheCellsItWouldTake) {
+    ASSERT_TRUE(loaded);
+    Drawing drawing(engine);
+    ASSERT_TRUE(drawing.ok);
+    StartLevel(1);
+    loader->IncreaseMeat(40);
+    loader->meatrate = 0;    // only the cards change it
+    loader->ConsumeMeat(0);  // the cards look again
+    TroopCardInteractable* card = loader->troopsCards[0];
+    DraggableItem* ghost = card->ghost.get();
+    ASSERT_NE(ghost, nullptr);
+    ASSERT_FALSE(ghost->RaycastPoints.empty());
+    // Where the finger goes for the ghost's probe to be over a cell's middle.
+    const Vector3 lift = -ghost->RaycastPoints[0]->transform()->localPosition;
+    const Vector2 overCell = ScreenOf(CellAt(1) + lift);
+    GridData* cell = grid->grids[1].get();
+    auto troopsNow = [&] { return static_cast<int>(gm->activePlayers.size()); };
+
+    Swipe(CardAt(0), overCell, true);
+    EXPECT_TRUE(ghost->gameObject()->activeSelf()) << "the troop it will become, under the finger";
+    EXPECT_NEAR(ghost->transform()->Position().x, CellAt(1).x, 0.01f);
+    EXPECT_EQ(cell->spriteRenderer->color, grid->FilledColor) << "it fits";
+    EXPECT_EQ(grid->grids[0]->spriteRenderer->color, grid->IdleColor);
+    EXPECT_TRUE(drawing.Shot("card_over_fitting_cell"));
+    const int meat = loader->MeatCount, troops = troopsNow();
+    Frame([=](Input& in) { in.InjectPointerUp(overCell); });
+    Step();
+    EXPECT_FALSE(ghost->gameObject()->activeSelf());
+    ASSERT_EQ(troopsNow(), troops + 1);
+    ASSERT_TRUE(cell->objectOnGrid) << "the drop took the cell it was shown over";
+    CharacterHandler* knight = cell->objectOnGrid->CharacterHandler.get();
+    EXPECT_EQ(loader->MeatCount, meat - card->Cost);
+    StepSeconds(0.6f);  // the card home again
+
+    Swipe(CardAt(0), overCell, true);
+    EXPECT_EQ(cell->spriteRenderer->color, grid->AllFilledColor) << "over its twin: it would merge";
+    EXPECT_TRUE(drawing.Shot("card_over_merge"));
+    Frame([=](Input& in) { in.InjectPointerUp(overCell); });
+    Step();
+    EXPECT_EQ(knight->CharacterLevel, 1) << "the card's troop merged into the knight";
+    EXPECT_EQ(troopsNow(), troops + 1) << "and stands nowhere else";
+    EXPECT_EQ(loader->MeatCount, meat - 2 * card->Cost);
+    EXPECT_EQ(cell->spriteRenderer->color, grid->FilledColor) << "the cells show their own tints again";
+    StepSeconds(0.6f);
+
+    // Over the ground and on, above it: the troop goes, the card shows again; let go, it says no.
+    const Vector2 above{540, 1500};
+    Swipe(CardAt(0), overCell, true);
+    for (int i = 1; i <= 8; ++i)
+        Frame([=](Input& in) { in.InjectPointerMove(overCell + (above - overCell) * (float(i) / 8.f)); });
+    StepSeconds(0.4f);
+    EXPECT_FALSE(ghost->gameObject()->activeSelf());
+    EXPECT_EQ(card->canvasGroup->alpha, 1);
+    EXPECT_EQ(cell->spriteRenderer->color, grid->FilledColor);
+    EXPECT_TRUE(drawing.Shot("card_off_the_ground"));
+    const int noes = audio.PlayCount(NoSound);
+    Frame([=](Input& in) { in.InjectPointerUp(above); });
+    Step();
+    EXPECT_EQ(audio.PlayCount(NoSound), noes + 1);
+    EXPECT_EQ(troopsNow(), troops + 1);
+    EXPECT_EQ(loader->MeatCount, meat - 2 * card->Cost);
     EXPECT_EQ(Log::Count(LogLevel::Error), 0) << Log::Lines().back().text;
 }
 
