@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "platform/Format.h"
 
@@ -35,6 +37,7 @@ const char* Usage() {
 }
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
+    std::vector<std::string_view> given;  // options that take a value, once each
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         auto value = [&](std::string_view& v) {
@@ -42,6 +45,12 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 error = "option " + std::string(a) + " needs a value";
                 return false;
             }
+            // A second value would quietly win over the first: say so instead.
+            if (std::find(given.begin(), given.end(), a) != given.end()) {
+                error = std::string(a) + " is given twice";
+                return false;
+            }
+            given.push_back(a);
             v = argv[++i];
             return true;
         };
