@@ -56,6 +56,20 @@ protected:
         return r;
     }
     std::string Store() { return (dir / "settings.db").string(); }
+    // A fresh copy of the shipped content, to damage.
+    fs::path ContentCopy() {
+        const fs::path content = dir / "content";
+        fs::remove_all(content);
+        fs::copy(testing_support::ContentDir(), content, fs::copy_options::recursive);
+        return content;
+    }
+    // `from` in FILE of the copy, once, made `to`.
+    static void Edit(const fs::path& content, const std::string& file, const std::string& from,
+                     const std::string& to) {
+        std::string text = slurp(content / file);
+        ASSERT_NE(text.find(from), std::string::npos) << from;
+        std::ofstream(content / file) << text.replace(text.find(from), from.size(), to);
+    }
 };
 
 int countLines(const std::string& s, const std::string& part) {
@@ -148,8 +162,7 @@ TEST_F(App, RunsThatCannotDoWhatTheyAreAskedExitNonZeroWithOneLine) {
 
 // A designer's check: what the folder holds, one line each, or every error with its file and path.
 TEST_F(App, TheContentCheckListsWhatTheFolderHoldsOrEveryErrorItFinds) {
-    const fs::path content = dir / "content";
-    fs::copy(testing_support::ContentDir(), content, fs::copy_options::recursive);
+    const fs::path content = ContentCopy();
     fs::copy(fs::path(testing_support::ContentDir()).parent_path() / "tests/e2e/fixtures/extra_kinds",
              content, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     RunResult r = Run("--check-content --content '" + content.string() + "'");
@@ -163,15 +176,10 @@ TEST_F(App, TheContentCheckListsWhatTheFolderHoldsOrEveryErrorItFinds) {
           "upgrade 0 \"Castle\": CastleHealth", "sound pick", "0 errors, 0 warnings"})
         EXPECT_EQ(countLines(r.out, line), 1) << line;
 
-    auto edit = [&](const char* file, const std::string& from, const std::string& to) {
-        std::string text = slurp(content / file);
-        ASSERT_NE(text.find(from), std::string::npos) << from;
-        std::ofstream(content / file) << text.replace(text.find(from), from.size(), to);
-    };
-    edit("levels/level02.json", "\"zombieLevel\": 3", "\"zombieLevel\": 30");
-    edit("levels/level02.json", "\"enemyCastleHealth\": 220", "\"enemyCastleHP\": 220");
-    edit("upgrades.json", "\"DefaultPrice\": 50", "\"DefaultPrice\": -50");
-    edit("skins/chapter2.json", "\"music\": \"crypt\"", "\"music\": \"cript\"");
+    Edit(content, "levels/level02.json", "\"zombieLevel\": 3", "\"zombieLevel\": 30");
+    Edit(content, "levels/level02.json", "\"enemyCastleHealth\": 220", "\"enemyCastleHP\": 220");
+    Edit(content, "upgrades.json", "\"DefaultPrice\": 50", "\"DefaultPrice\": -50");
+    Edit(content, "skins/chapter2.json", "\"music\": \"crypt\"", "\"music\": \"cript\"");
     r = Run("--check-content --content '" + content.string() + "'");
     EXPECT_EQ(r.exitCode, 1);
     for (const char* line :
@@ -206,12 +214,8 @@ TEST_F(App, ContentNumbersPastTheirSoundRangeAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        const fs::path content = dir / "content";
-        fs::remove_all(content);
-        fs::copy(testing_support::ContentDir(), content, fs::copy_options::recursive);
-        std::string text = slurp(content / c.file);
-        ASSERT_NE(text.find(c.from), std::string::npos) << c.from;
-        std::ofstream(content / c.file) << text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+        const fs::path content = ContentCopy();
+        Edit(content, c.file, c.from, c.to);
         RunResult r = Run("--check-content --content '" + content.string() + "'");
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(countLines(r.out, c.line), 1) << r.out;
@@ -229,10 +233,7 @@ TEST_F(App, ContentThatIsRefusedSaysWhyInOneLineAndExitsWithOne) {
          "has no scenes.json; it is not the game's content folder"},
         {"a physics layer misspelt",
          [](const fs::path& c) {
-             std::string text = slurp(c / "physics.json");
-             const std::string was = "\"Troops\": [\"Zombies\"";
-             text.replace(text.find(was), was.size(), "\"Troops\": [\"Zombiez\"");
-             std::ofstream(c / "physics.json") << text;
+             Edit(c, "physics.json", "\"Troops\": [\"Zombies\"", "\"Troops\": [\"Zombiez\"");
          },
          "physics.json: collisions.Troops[0]: unknown layer \"Zombiez\""},
         {"animations that do not parse",
@@ -240,9 +241,7 @@ TEST_F(App, ContentThatIsRefusedSaysWhyInOneLineAndExitsWithOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path content = dir / "content";
-        fs::remove_all(content);
-        fs::copy(testing_support::ContentDir(), content, fs::copy_options::recursive);
+        const fs::path content = ContentCopy();
         c.damage(content);
         RunResult r = Run("--headless --store :memory: --frames 5 --content '" + content.string() + "'");
         EXPECT_EQ(r.exitCode, 1);
