@@ -23,6 +23,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
+#include "presentation/LevelMap.h"
 #include "units/CannonAnimEvents.h"
 #include "units/CastleHandler.h"
 #include "units/CharacterHandler.h"
@@ -90,6 +91,31 @@ const Button* ControlToPress(const game::GameManager& gm, bool leaveOffer = fals
     return nullptr;
 }
 
+// The level map, open.
+bool MapOpen() {
+    game::CanvasData* canvas = game::CanvasData::Instance();
+    const Button* control = canvas ? canvas->MapButton.get() : nullptr;
+    if (!control) return false;
+    auto* map = control->gameObject()->scene()->FindObjectOfType<game::LevelMap>(true);
+    return map && map->IsOpen();
+}
+
+// Taps the start panel's map control once it has been up a moment; the map then stays open.
+void TapMapControl(Input& input) {
+    static int step = 0;
+    static double since = -1;
+    game::CanvasData* canvas = game::CanvasData::Instance();
+    const Button* control = canvas ? canvas->MapButton.get() : nullptr;
+    const auto* rect = control ? control->GetComponent<RectTransform>() : nullptr;
+    if (!rect || MapOpen() || !control->gameObject()->activeInHierarchy()) return;
+    if (since < 0) since = Time::unscaledTime();
+    if (Time::unscaledTime() - since < ReadingTime) return;
+    if (step++ % 2 == 0)
+        input.InjectPointerDown(rect->Centre());
+    else
+        input.InjectPointerUp(rect->Centre());
+}
+
 int Meat(game::GameManager* gm) {
     auto* loader = gm ? dynamic_cast<game::TroopLoader*>(gm->TroopsLoader.get()) : nullptr;
     return loader ? loader->MeatCount : 0;
@@ -136,6 +162,7 @@ bool LoadGame(Engine& engine, const std::string& contentDir, const Options& o) {
 }
 
 void GameFrameBegin(Engine& engine, const Options& o, Input& input) {
+    if (o.until == "map") return TapMapControl(input);
     if (o.autoplay || o.idle) return AutoplayFrame(engine, o, input);
     if (!o.hold) return;
     game::GameManager* gm = game::GameManager::Instance();
@@ -201,7 +228,9 @@ bool GameWantsQuit(const Options& o) {
     if (g_hold.endedAt >= 0 && Time::unscaledTime() - g_hold.endedAt > 1.0) return true;
     if (o.until.empty()) return false;
     const game::GameManager* gm = game::GameManager::Instance();
-    const bool reached = o.until == "offer" ? OpenOffer() != nullptr : gm && gm->battleOutcome != 0;
+    const bool reached = o.until == "offer" ? OpenOffer() != nullptr
+                         : o.until == "map" ? MapOpen()
+                                            : gm && gm->battleOutcome != 0;
     if (!reached) return false;
     if (g_untilSince < 0) g_untilSince = Time::unscaledTime();
     // A moment on, so the panel has come in and the last frame shows it.
@@ -234,6 +263,7 @@ std::string SummaryLine(Engine& engine, double seconds, const SummaryCounts& sin
     const SummaryCounts now = CountsNow();
     return "{\"level\":" + std::to_string(engine.ActiveSceneIndex()) + ",\"result\":\"" + result +
            "\",\"seconds\":" + FormatFixed(seconds, 2) +
+           ",\"stars\":" + std::to_string(gm && gm->battleOutcome > 0 ? gm->starsEarned : 0) +
            ",\"kills\":" + std::to_string(gm ? gm->netZombiesKilled : 0) +
            ",\"coins\":" + FormatFloat(SettingsStore::Current().GetFloat("CoinsCurrent", 0)) +
            ",\"coinsEarned\":" + FormatFloat(now.coinsEarned - since.coinsEarned) +

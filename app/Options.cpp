@@ -31,8 +31,8 @@ const char* Usage() {
     return "usage: castle-defence [--headless] [--seconds S | --frames N] [--screenshot FILE.png]\n"
            "                      [--screenshot-width W] [--seed N] [--store FILE] [--dump-store]\n"
            "                      [--content DIR] [--level N] [--hold | --autoplay | --idle]\n"
-           "                      [--battles N] [--battle-seconds S] [--offer-wait S] [--until offer|end]\n"
-           "                      [--demo] [--help]\n"
+           "                      [--battles N] [--battle-seconds S] [--offer-wait S]\n"
+           "                      [--until offer|end|map] [--demo] [--help]\n"
            "       castle-defence --check-content [--content DIR]\n";
 }
 
@@ -102,8 +102,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.screenshotWidth = n;
         } else if (a == "--until") {
             if (!value(v)) return false;
-            if (v != "offer" && v != "end")
-                return error = "--until: expected offer or end, got " + inQuotes(v), false;
+            if (v != "offer" && v != "end" && v != "map")
+                return error = "--until: expected offer, end or map, got " + inQuotes(v), false;
             o.until = v;
         } else if (a == "--level") {
             int n = 0;

@@ -28,7 +28,8 @@ struct Options {
     // battle stands meanwhile, so any wait ends the battle alike).
     std::optional<double> offerWait;
     // "offer": end once the first offer of powerups is open and its cards are in; "end": a moment
-    // after the battle ends (its panel shows). Empty: run out the budget.
+    // after the battle ends (its panel shows); "map": tap the start panel's map control, and end a
+    // moment after the level map opens. Empty: run out the budget.
     std::string until;
     bool demo = false;
     bool checkContent = false;  // read and check the content, print what it holds, start no game

@@ -128,6 +128,7 @@ ChapterScenery ReadScenery(const ContentNode& node) {
     };
     look.field = art(node["field"]);
     look.enemyCastle = art(node["enemyCastle"]);
+    look.map = art(node["map"]);
     if (node["background"].Exists())
         look.background = node["background"].ColorValue(platform::Color::Black());
     return look;

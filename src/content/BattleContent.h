@@ -51,13 +51,15 @@ struct AudioSettings {
     std::string PickObject, DropSound, Upgrade, DestroyClip, StartGameSound;
 };
 
-// What a chapter's skin file may add to the battle's look: its own field, sky and enemy castle, and
-// the music theme its levels play (content/music.json). Left out, each is the battle's own.
+// What a chapter's skin file may add to the battle's look: its own field, sky and enemy castle, the
+// music theme its levels play (content/music.json), and its art on the level map. Left out, each is
+// the battle's own (the map draws a plain band).
 struct ChapterScenery {
     std::string field;
     std::optional<platform::Color> background;
     std::string enemyCastle;
     std::string music;
+    std::string map;  // the chapter's band on the level map
 };
 
 // What LoadBattleContent read and built.

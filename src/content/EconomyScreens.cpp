@@ -338,7 +338,7 @@ void BuildPowerups(Scene& s, const EconomyContent& content, GameManager& gm) {
 }  // namespace
 
 int LevelNumberShown() {
-    return init::LevelOverride() > 0 ? init::LevelOverride() : init::leveltoshow();
+    return init::ShownNumber();
 }
 
 bool BuildEconomyScreens(Scene& s, const EconomyContent& content) {

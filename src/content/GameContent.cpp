@@ -15,6 +15,7 @@
 #include "content/LevelInterface.h"
 #include "content/SceneFiles.h"
 #include "content/WaveContent.h"
+#include "core/Campaign.h"
 #include "core/Data.h"
 #include "core/init.h"
 #include "platform/ContentFile.h"
@@ -57,6 +58,35 @@ std::shared_ptr<GameData> ReadGameData(const std::string& contentDir) {
     return file->Ok() ? data : nullptr;
 }
 
+// content/campaign.json, which a content folder may leave out (the rules' defaults then hold).
+// False after its one error line.
+bool ReadCampaign(const std::string& contentDir, std::shared_ptr<CampaignRules>& out) {
+    out.reset();
+    std::error_code ec;
+    if (!fs::exists(fs::path(contentDir) / "campaign.json", ec)) return true;
+    auto file = Open(contentDir, "campaign.json");
+    if (!file) return false;
+    auto rules = std::make_shared<CampaignRules>();
+    ContentNode root = file->Root();
+    if (root.RequireObject()) {
+        ContentNode stars = root["stars"];
+        if (stars.RequireObject()) {
+            rules->twoStars = stars["twoStars"].RequiredRange(0, 1);
+            rules->threeStars = stars["threeStars"].RequiredRange(0, 1);
+            if (rules->threeStars < rules->twoStars) stars["threeStars"].Error("must not be below twoStars");
+        }
+        ContentNode loop = root["loop"];
+        if (loop.RequireObject()) {
+            rules->loop.zombieHealthGrowth = loop["zombieHealthGrowth"].RequiredRange(0, 1);
+            rules->loop.zombieLevelEvery = loop["zombieLevelEvery"].RequiredIntRange(0, 1000);
+            rules->loop.enemyCastleGrowth = loop["enemyCastleGrowth"].RequiredRange(0, 1);
+        }
+    }
+    if (!file->Ok()) return false;
+    out = std::move(rules);
+    return true;
+}
+
 }  // namespace
 
 namespace {
@@ -95,6 +125,8 @@ bool Load(platform::Engine& engine, const std::string& contentDir, GameContentRe
 
     std::optional<HudContent> hud = ReadHudContent(contentDir);
     if (!hud && refused()) return false;
+    std::shared_ptr<CampaignRules> campaign;
+    if (!ReadCampaign(contentDir, campaign) && refused()) return false;
 
     auto list = Open(contentDir, "scenes.json");
     if (!list) return false;
@@ -108,6 +140,8 @@ bool Load(platform::Engine& engine, const std::string& contentDir, GameContentRe
     const bool levels = !report || LoadedBattle();
 
     std::vector<platform::SceneEntry> entries;
+    // Every level's chapter, for the level map each level carries; filled before any level is built.
+    auto chapters = std::make_shared<std::vector<int>>();
     int index = -1;
     for (ContentNode s : scenes.Elements()) {
         ++index;
@@ -158,19 +192,24 @@ bool Load(platform::Engine& engine, const std::string& contentDir, GameContentRe
             if (report) report->levels.push_back(LevelLine(index, name, fileName, *level, *battle, *waves));
         }
         auto shared = std::make_shared<const LevelContent>(std::move(*level));
-        entries.push_back({name, [shared, battle, waves, economy, hud](platform::Scene& scene) {
+        chapters->push_back(battle ? battle->chapter : 0);
+        entries.push_back({name, [shared, battle, waves, economy, hud, chapters](platform::Scene& scene) {
                                BuildLevelScene(scene, *shared);
                                if (battle && BuildBattle(scene, *battle) && BuildWaves(scene, *waves)) {
                                    BuildLevelInterface(scene, scene.buildIndex());
                                    BuildDeployment(scene);
                                    BuildEconomyScreens(scene, *economy);
-                                   BuildHudScreens(scene, *hud);
+                                   BuildHudScreens(scene, *hud, *chapters);
                                }
                            }});
     }
     if (!ok) return false;
 
     platform::Resources::Register<GameData>("GameData", std::move(gameData));
+    if (campaign)
+        platform::Resources::Register<CampaignRules>("Campaign", std::move(campaign));
+    else
+        platform::Resources::Unregister("Campaign");
     engine.SetSceneList(std::move(entries));
     return true;
 }

@@ -460,11 +460,13 @@ void BuildSettingsButton(Scene& s, CanvasData& hub, SettingsPanel& settings, con
 
 template <class PanelT>
 PanelT* ResultScreen(Scene& s, Transform* screens, const HudLook& look, const char* name, const char* title,
-                     Color titleColour, const std::string& levelLine) {
+                     Color titleColour, const std::string& levelLine, Vector2 cardSize) {
     const HudLook::Results& l = look.results;
     GameObject* root = ui::Panel(s, name, screens, look.veil);
     auto* panel = root->AddComponent<PanelT>();
-    GameObject* cardObj = ui::Plate(s, "Card", root->transform(), l.card);
+    ui::Box cardBox = l.card;
+    cardBox.size = cardSize;
+    GameObject* cardObj = ui::Plate(s, "Card", root->transform(), cardBox);
     Transform* card = cardObj->transform();
     ui::Box titleBox = l.title;
     titleBox.colour = titleColour;
@@ -491,13 +493,27 @@ void BuildResultPanels(Scene& s, Transform* screens, CanvasData& hub, const HudL
     const HudLook::Results& l = look.results;
     const int shown = LevelNumberShown();
     auto* win = ResultScreen<WinPanel>(s, screens, look, "WinPanel", "VICTORY!", l.win,
-                                       LevelText(shown) + " cleared");
+                                       LevelText(shown) + " cleared", l.winCard);
     Transform* winCard = win->transform()->Find("Card");
     win->ReloadLevelButton = ui::SpriteButton(s, "ReplayButton", winCard, "Replay", l.replay);
     win->NextLevelButton = ui::SpriteButton(s, "NextLevelButton", winCard, "Next level", l.next);
+    // The stars sit over the card's top edge; each earned one drops onto its empty place.
+    GameObject* row = s.CreateObject("Stars", winCard);
+    ui::Place(row, l.stars);
+    for (int i = 0; i < 3; ++i) {
+        ui::Box star = l.star;
+        star.at = {(static_cast<float>(i) - 1) * l.starSpacing, i == 1 ? l.starLift : 0.f};
+        star.sprite = l.starOff;
+        ui::Picture(s, "Empty", row->transform(), star);
+        star.sprite = l.starOn;
+        Image* earned = ui::Picture(s, "Earned", row->transform(), star);
+        earned->color.a = 0;
+        win->EarnedStars.emplace_back(earned);
+    }
     hub.WinPanel = win;
 
-    auto* fail = ResultScreen<FailPanel>(s, screens, look, "FailPanel", "DEFEAT", l.fail, LevelText(shown));
+    auto* fail = ResultScreen<FailPanel>(s, screens, look, "FailPanel", "DEFEAT", l.fail, LevelText(shown),
+                                         l.card.size);
     fail->ReloadLevelButton =
         ui::SpriteButton(s, "TryAgainButton", fail->transform()->Find("Card"), "Try again", l.tryAgain);
     hub.FailPanel = fail;
@@ -581,6 +597,8 @@ void ReadLook(const ContentNode& root, HudLook& l) {
     if (results.RequireObject()) {
         HudLook::Results& r = l.results;
         r.card = box(results["card"], NeedsRadius | NeedsColour);
+        // The win's card is taller about the same middle: its stars and map control.
+        r.winCard = results["winCard"]["size"].Vec2In({0, 0}, {1080, 1920}, r.card.size);
         r.title = box(results["title"], NeedsFont);
         r.win = ui::ReadColour(results["winColor"], colours);
         r.fail = ui::ReadColour(results["failColor"], colours);
@@ -592,7 +610,14 @@ void ReadLook(const ContentNode& root, HudLook& l) {
         r.replay = box(results["replay"], NeedsFont | NeedsSprite);
         r.next = box(results["next"], NeedsFont | NeedsSprite);
         r.tryAgain = box(results["tryAgain"], NeedsFont | NeedsSprite);
+        r.stars = box(results["stars"]);
+        r.star = box(results["star"]);
+        r.starSpacing = results["starSpacing"].RequiredRange(0, 500);
+        r.starLift = results["starLift"].Range(-200, 200, 0);
+        r.starOn = results["starOn"].RequiredString();
+        r.starOff = results["starOff"].RequiredString();
     }
+    l.map = ReadMapLook(root["map"], colours);
 }
 
 }  // namespace
@@ -667,7 +692,7 @@ std::optional<HudContent> ReadHudContent(const std::string& contentDir) {
     return c;
 }
 
-bool BuildHudScreens(Scene& s, const HudContent& c) {
+bool BuildHudScreens(Scene& s, const HudContent& c, const std::vector<int>& chapters) {
     GameManager* gm = s.FindObjectOfType<GameManager>(true);
     CanvasData* hub = s.FindObjectOfType<CanvasData>(true);
     if (!gm || !hub) {
@@ -690,6 +715,9 @@ bool BuildHudScreens(Scene& s, const HudContent& c) {
     SettingsPanel* settings = BuildSettingsScreen(s, screensObj->transform(), c);
     pause->settings = settings;
     BuildSettingsButton(s, *hub, *settings, c.look.settings);
+    auto* win = dynamic_cast<WinPanel*>(hub->WinPanel.get());
+    pause->map = BuildLevelMap(s, screensObj->transform(), c.look.map, chapters, *hub,
+                               win ? win->transform()->Find("Card") : nullptr, c.look.veil);
     BuildTopRight(s, hud, c, *clock, *pause);
 
     BuildCamera(*gm, c);

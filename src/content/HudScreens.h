@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "content/MapScreen.h"
 #include "content/UIBuilder.h"
 #include "platform/Color.h"
 #include "platform/Scene.h"
@@ -41,7 +42,13 @@ struct HudLook {
     struct Results {
         ui::Box card, title, level, coinsLabel, coin, coins, bonus, replay, next, tryAgain;
         platform::Color win, fail;
+        // The win's stars: a row of `stars` (the middle one lifted by starLift), each `star` big.
+        ui::Box stars, star;
+        float starSpacing = 0, starLift = 0;
+        platform::Vector2 winCard{0, 0};  // the win card's size
+        std::string starOn, starOff;
     } results;
+    MapLook map;
     platform::Color veil;
 };
 
@@ -68,6 +75,8 @@ struct HudContent {
 std::optional<HudContent> ReadHudContent(const std::string& contentDir);
 
 // False (one error line, nothing built) when the level has no GameManager or no CanvasData.
-bool BuildHudScreens(platform::Scene& level, const HudContent& content);
+// `chapters` holds the chapter of each level of the build, for the level map.
+bool BuildHudScreens(platform::Scene& level, const HudContent& content,
+                     const std::vector<int>& chapters = {});
 
 }  // namespace game

@@ -26,6 +26,7 @@ public:
     platform::Ref<platform::GameObject> StartUI;
     platform::Ref<platform::GameObject> UpgradeUI;  // the permanent upgrades, inside the start panel
     platform::Ref<platform::Button> StartButton;    // wired to StartBattle by the level's builder
+    platform::Ref<platform::Button> MapButton;      // opens the level map over the start panel
     platform::Ref<IResultPanel> FailPanel;          // game::FailPanel
     platform::Ref<IResultPanel> WinPanel;           // game::WinPanel
     platform::Ref<IWaveDisplay> WavesUI;            // WaveUImanager

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Campaign.h"
 #include "core/CanvasData.h"
 #include "core/TutorialManager.h"
 #include "platform/Log.h"
@@ -110,6 +111,11 @@ void GameManager::BattleOver(bool isPlayerCastleDestroyed) {
     gameStarted = false;
     battleOutcome = isPlayerCastleDestroyed ? -1 : 1;
     if (waveManager) waveManager->StopCurrentWave();
+    if (!isPlayerCastleDestroyed) {
+        const ICastle* castle = castleHandler.get();
+        const float max = castle ? castle->GetMaxHealth() : 0;
+        starsEarned = Campaign().StarsFor(max > 0 ? castle->GetHealth() / max : 1);
+    }
     if (CanvasData* canvas = CanvasData::Instance()) {
         if (isPlayerCastleDestroyed) {
             if (canvas->FailPanel) canvas->FailPanel->Initialize(netZombiesKilled);

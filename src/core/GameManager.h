@@ -34,6 +34,8 @@ public:
     // The first castle to fall, or the line, decides; the result panel follows up to 2 s later.
     BattleEnd endedBy = BattleEnd::None;
     int netZombiesKilled = 0;
+    // What the win earned (1..3, by the castle's health left); 0 until a win.
+    int starsEarned = 0;
     // Coins kills paid beyond their two under double coins: the result panels show them apart, since
     // the coins collected there are kills x 2.
     int bonusCoins = 0;

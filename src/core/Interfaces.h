@@ -81,6 +81,7 @@ public:
     virtual void IncreaseHealth(float recoverValue, bool a_isUpgrade) = 0;
     virtual void IncreaseMaxHealthByValue(float updatedHealthValue) = 0;
     virtual float GetMaxHealth() const = 0;
+    virtual float GetHealth() const = 0;
 };
 
 // A ranged unit's weapon (GunsHandler), as its unit drives it.

@@ -4,6 +4,7 @@
 #include <climits>
 #include <string>
 
+#include "core/Campaign.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -58,6 +59,7 @@ void init::OnCreate() {
 
 void init::OnStart() {
     maxlevel = SceneCount() - 1;
+    EndReplay();
     newplayer();
     _instance = this;
     platform::Publishing::Setup();
@@ -105,6 +107,7 @@ int init::getrandomlevel(int currentlevel, int /*fakelevel*/) {
 }
 
 void init::nextlevel() {
+    EndReplay();
     const int target = LevelToLoad();
     platform::Log::Detail(std::to_string(target));
     if (platform::Engine* e = platform::Engine::Current()) e->LoadScene(target);
@@ -119,13 +122,52 @@ void init::retrylevel() {
     platform::SceneTransition::LoadWithFade(target, FadeSeconds, fadecolor);
 }
 
-void init::StoreWin(int wonLevel) {
-    if (_levelOverride == 0 && wonLevel == level()) updatelevel();
+void init::StoreWin(int wonLevel, int stars) {
+    if (_levelOverride != 0) return;
+    const int shown = ShownNumber();
+    SettingsStore::Batch together(SettingsStore::Current());
+    if (stars > 0 && shown <= SceneCount() - 1) KeepStars(wonLevel, stars);
+    if (_replay == 0 && wonLevel == level()) updatelevel();
+    _replay = wonLevel;
+    _replayShown = shown;
 }
 
 void init::ContinueToStoredLevel() {
     platform::Time::SetTimeScale(1);
+    EndReplay();
     platform::SceneTransition::LoadWithFade(LevelToLoad(), FadeSeconds, fadecolor);
+}
+
+bool init::Won(int n) {
+    if (n < 1 || n > SceneCount() - 1) return false;
+    return looping() || n < level() || BestStars(n) > 0;
+}
+
+int init::NextOpen() {
+    return looping() ? 0 : std::max(level(), 1);
+}
+
+bool init::CanPlay(int n) {
+    return n >= 1 && n <= SceneCount() - 1 && (Won(n) || n == NextOpen());
+}
+
+bool init::PlayLevel(int n) {
+    if (!CanPlay(n)) return false;
+    _levelOverride = 0;
+    if (n == NextOpen()) {
+        ContinueToStoredLevel();
+        return true;
+    }
+    platform::Time::SetTimeScale(1);
+    _replay = _replayShown = n;
+    platform::SceneTransition::LoadWithFade(n, FadeSeconds, fadecolor);
+    return true;
+}
+
+int init::ShownNumber() {
+    if (_levelOverride > 0) return _levelOverride;
+    if (_replay > 0) return _replayShown;
+    return leveltoshow();
 }
 
 int init::LevelToLoad() const {

@@ -37,10 +37,28 @@ public:
     void retrylevel();
     // A won level's progress, stored as the win panel opens so that closing the game there keeps
     // it: the stored level moves on when the level won is the stored one (not a replay of an
-    // earlier level, nor a --level run).
-    void StoreWin(int wonLevel);
+    // earlier level, nor a --level run), and the level keeps its best stars (not in the loop, whose
+    // levels are harder than the ones they are drawn from, nor in a --level run). From then on the
+    // level being played is a replay: playing it again stores nothing more.
+    void StoreWin(int wonLevel, int stars = 0);
     // The stored level behind the fade: where "Next level" goes once the win is stored.
     void ContinueToStoredLevel();
+
+    // The level map's view of the campaign. A level is won once it has stars, or lies behind the
+    // stored level, or the loop has begun (a store from before stars were kept has none).
+    static bool Won(int level);
+    // The next level to play: the stored one; 0 once the game loops (the next is a loop level).
+    static int NextOpen();
+    // A level the map may load: a won one (replayed) or the next open one.
+    static bool CanPlay(int level);
+    // Loads a level from the map: the next open one as "Next level" would, a won one as a replay
+    // that stores no progress. False, loading nothing, for a level that is locked or not there.
+    bool PlayLevel(int level);
+    // The level number the screens show for the level being played: a replay's own, a --level
+    // run's, else "Leveltoshow" (past the last level while the game loops).
+    static int ShownNumber();
+    // The level being replayed from the map or after its win, 0 when none.
+    static int ReplayLevel() { return _replay; }
 
     // A level played in place of the stored one (the app's --level); 0 for none. Nothing is
     // stored for it, and retrylevel and nextlevel reload it too.
@@ -56,8 +74,12 @@ protected:
 private:
     int LevelToLoad() const;
 
+    static void EndReplay() { _replay = _replayShown = 0; }
+
     static inline platform::Ref<init> _instance;
     static inline int _levelOverride = 0;
+    static inline int _replay = 0;
+    static inline int _replayShown = 0;
 };
 
 }  // namespace game

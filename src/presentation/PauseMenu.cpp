@@ -35,6 +35,8 @@ void PauseMenu::PauseKey() {
     if (_leaving) return;
     if (settings && settings->IsOpen()) {
         settings->Close();
+    } else if (map && map->IsOpen()) {
+        map->Close();
     } else if (IsOpen()) {
         Resume();
     } else if (CanPause()) {

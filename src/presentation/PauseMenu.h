@@ -7,14 +7,15 @@
 //
 // It sits on an object that stays active for the whole level, so it hears the focus go even while
 // its `screen` is hidden. Out of a battle (start panel, tutorial, result panels) there is nothing
-// to pause: a pause key there closes the settings screen if it is open, or else goes to the system
-// (on Android the back key then leaves the game).
+// to pause: a pause key there closes the settings screen or the level map if one is open, or else
+// goes to the system (on Android the back key then leaves the game).
 #include <string_view>
 
 #include "core/Singleton.h"
 #include "platform/GameObject.h"
 #include "platform/Ref.h"
 #include "presentation/BattleClock.h"
+#include "presentation/LevelMap.h"
 #include "presentation/SettingsPanel.h"
 
 namespace game {
@@ -25,6 +26,7 @@ public:
     platform::Ref<platform::GameObject> screen;  // the modal panel
     platform::Ref<BattleClock> clock;
     platform::Ref<SettingsPanel> settings;
+    platform::Ref<LevelMap> map;  // a pause key closes it, as it does the settings
 
     bool IsOpen() const;
     // A battle is on, and no control has started to leave the level.

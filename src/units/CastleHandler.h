@@ -58,6 +58,7 @@ public:
     virtual void IncreaseMaxHealthByPercent(float recoverPercentValue);
     void IncreaseMaxHealthByValue(float updatedHealthValue) override;
     float GetMaxHealth() const override { return MaxHealth; }
+    float GetHealth() const override { return Health; }
 
     // Another control took the press in progress (a troop picked up to carry): the castle stays where
     // it is until the next press.

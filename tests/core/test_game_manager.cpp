@@ -42,6 +42,7 @@ public:
     void IncreaseHealth(float, bool) override {}
     void IncreaseMaxHealthByValue(float) override {}
     float GetMaxHealth() const override { return 0; }
+    float GetHealth() const override { return 0; }
 };
 
 class FakeLoader : public Component, public ITroopLoader {

@@ -229,4 +229,67 @@ TEST_F(InitTest, NextLevelLogsTheLevelAndLoadsItWithoutFade) {
     EXPECT_FALSE(Log::Contains("fade"));
 }
 
+TEST_F(InitTest, AWinKeepsTheLevelsBestStarsOutsideTheLoopAndTheLevelOverride) {
+    init* start = Launch(8);
+    StepSeconds(0.4f);
+    start->StoreWin(1, 2);
+    EXPECT_EQ(store.GetInt("Level", -1), 2);
+    EXPECT_EQ(store.GetInt("Stars1", -1), 2);
+    // The same battle won again (Replay, or from the map) keeps the best and stores no progress.
+    start->StoreWin(1, 1);
+    EXPECT_EQ(store.GetInt("Stars1", -1), 2);
+    EXPECT_EQ(store.GetInt("Level", -1), 2);
+    start->StoreWin(1, 3);
+    EXPECT_EQ(store.GetInt("Stars1", -1), 3);
+
+    // A loop level is harder than the level it is drawn from: its stars are not that level's.
+    store.SetInt("looping", 1);
+    store.SetInt("Leveltoshow", 9);
+    store.SetInt("Level", 5);
+    start->ContinueToStoredLevel();
+    StepSeconds(0.4f);
+    EXPECT_EQ(init::ShownNumber(), 9);
+    start->StoreWin(5, 3);
+    EXPECT_FALSE(store.HasKey("Stars5"));
+    EXPECT_EQ(store.GetInt("Leveltoshow", -1), 10);
+    EXPECT_NE(store.GetInt("Level", -1), 5);
+
+    init::SetLevelOverride(4);
+    start->StoreWin(4, 3);
+    EXPECT_FALSE(store.HasKey("Stars4"));
+}
+
+TEST_F(InitTest, TheMapReplaysWonLevelsPlaysTheNextOneAndRefusesLockedOnes) {
+    store.SetInt("NewPlayer", 1);
+    store.SetInt("Level", 4);
+    store.SetInt("Leveltoshow", 4);
+    init* start = Launch(8);
+    StepSeconds(0.4f);
+    for (int level : {1, 2, 3, 4}) EXPECT_TRUE(init::CanPlay(level)) << level;
+    for (int level : {0, 5, 7, 8}) EXPECT_FALSE(init::CanPlay(level)) << level;
+
+    Log::Clear();
+    EXPECT_FALSE(start->PlayLevel(5));
+    StepSeconds(0.4f);
+    EXPECT_FALSE(Log::Contains("scene: loading"));
+    EXPECT_EQ(engine.ActiveSceneIndex(), 4);
+
+    ASSERT_TRUE(start->PlayLevel(2));
+    StepSeconds(0.4f);
+    EXPECT_EQ(engine.ActiveSceneIndex(), 2);
+    EXPECT_EQ(init::ShownNumber(), 2);
+    start->StoreWin(2, 3);
+    EXPECT_EQ(store.GetInt("Level", -1), 4);
+    EXPECT_EQ(store.GetInt("Stars2", -1), 3);
+
+    // The next level from the map is "Next level": won, it moves the campaign on.
+    ASSERT_TRUE(start->PlayLevel(4));
+    StepSeconds(0.4f);
+    EXPECT_EQ(engine.ActiveSceneIndex(), 4);
+    EXPECT_EQ(init::ShownNumber(), 4);
+    start->StoreWin(4, 1);
+    EXPECT_EQ(store.GetInt("Level", -1), 5);
+    EXPECT_TRUE(init::CanPlay(5));
+}
+
 }  // namespace

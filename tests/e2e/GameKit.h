@@ -177,7 +177,9 @@ protected:
         ASSERT_NE(o, nullptr);
         ASSERT_TRUE(o->activeInHierarchy()) << path;
         const Vector2 at = o->GetComponent<RectTransform>()->Centre();
-        ASSERT_EQ(UISystem::RaycastUI(at), o) << path << " is covered";
+        ASSERT_EQ(UISystem::RaycastUI(at), o)
+            << path << " is covered by "
+            << (UISystem::RaycastUI(at) ? UISystem::RaycastUI(at)->name : "nothing");
         fingers.push_back([at](Input& in) { in.InjectPointerDown(at); });
         fingers.push_back([at](Input& in) { in.InjectPointerUp(at); });
         Step(3);

@@ -141,6 +141,54 @@ TEST_F(GameFlow, NextLevelAdvancesBehindTheFadeAndReloadReplaysTheLevelJustPlaye
     EXPECT_EQ(engine.ActiveSceneIndex(), 3);
 }
 
+// The map between levels: opened from the win panel, it shows the level just won with its stars,
+// replays it, and refuses a level past the next one.
+TEST_F(GameFlow, TheMapShowsTheStarsWonReplaysAWonLevelAndRefusesALockedOne) {
+    ASSERT_TRUE(loaded);
+    Launch();
+    gm->BattleOver(false);  // the castle untouched: three stars
+    Step();
+    EXPECT_EQ(gm->starsEarned, 3);
+    EXPECT_EQ(store.GetInt("Stars1", -1), 3);
+    Tap("Screens/WinPanel/Card/MapButton");
+    ASSERT_TRUE(Find("Screens/LevelMap")->activeSelf());
+    EXPECT_FALSE(Find("Screens/WinPanel")->activeSelf());
+    EXPECT_EQ(audio.MusicClip(), "map");
+    auto stars = [&](const std::string& level) {
+        int on = 0;
+        for (Transform* t : Find("Screens/LevelMap/" + level)->transform()->Children())
+            if (auto* image = t->gameObject()->GetComponent<Image>();
+                t->gameObject()->name == "Star" && t->gameObject()->activeSelf())
+                on += image->sprite == "fx_star";
+        return on;
+    };
+    EXPECT_EQ(stars("Level 1"), 3);
+    EXPECT_TRUE(Find("Screens/LevelMap/Level 3/Lock")->activeSelf());
+
+    Tap("Screens/LevelMap/Level 3");
+    StepSeconds(0.8f);
+    EXPECT_EQ(engine.ActiveSceneIndex(), 1) << "a locked level loads nothing";
+    Ref<GameManager> before = gm;
+    Tap("Screens/LevelMap/Level 1");
+    StepSeconds(0.8f);
+    ASSERT_EQ(engine.ActiveSceneIndex(), 1);
+    EXPECT_FALSE(before) << "a new scene";
+    EXPECT_EQ(Text("Canvas/StartUI/Card/Level"), "Level 1") << "a replay shows its own number";
+    EXPECT_EQ(store.GetInt("Level", -1), 2);
+
+    // From the start panel, back to it with the level's own music.
+    Tap("Canvas/StartUI/MapButton");
+    ASSERT_TRUE(Find("Screens/LevelMap")->activeSelf());
+    Tap("Screens/LevelMap/BackButton");
+    EXPECT_FALSE(Find("Screens/LevelMap")->activeSelf());
+    EXPECT_TRUE(Find("Canvas/StartUI")->activeSelf());
+    EXPECT_EQ(audio.MusicClip(), "graveyard");
+    Tap("Canvas/StartUI/MapButton");
+    Key(SDLK_ESCAPE);
+    EXPECT_FALSE(Find("Screens/LevelMap")->activeSelf()) << "the back key closes it";
+    EXPECT_TRUE(Find("Canvas/StartUI")->activeSelf());
+}
+
 TEST_F(GameFlow, PanelsShowTheLevelsClearedNotTheSceneDrawnByTheLoop) {
     ASSERT_TRUE(loaded);
     Launch();  // a first launch stores the new player's counters

@@ -36,6 +36,7 @@ public:
         max = v;
     }
     float GetMaxHealth() const override { return max; }
+    float GetHealth() const override { return max; }
 };
 
 class FakeUnit : public Component, public IUnit {
