@@ -21,6 +21,7 @@
 #include "economy/PowerupCard.h"
 #include "economy/UpgradeButtonData.h"
 #include "economy/UpgradesButton.h"
+#include "hints/FirstTimeHints.h"
 #include "platform/Camera.h"
 #include "platform/Physics.h"
 #include "platform/RectTransform.h"
@@ -573,6 +574,13 @@ void AutoplayFrame(Engine& engine, const Options& o, Input& input) {
 
     game::CanvasData* canvas = game::CanvasData::Instance();
     if (!canvas) return;
+    // A first-time hint is read, then tapped away, by the idle player too: it stops the battle.
+    if (const auto* hints = game::FirstTimeHints::Instance(); hints && hints->Showing()) {
+        Lift(input);
+        if (o.until == "hint") return;  // the run ends on it
+        if (auto at = PressPoint(hints->catcher.get()); at && LookedAt(hints->catcher.get())) Tap(*at);
+        return;
+    }
     if (gm->battleOutcome != 0) {
         Lift(input);
         auto* win = dynamic_cast<game::WinPanel*>(canvas->WinPanel.get());

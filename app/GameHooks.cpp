@@ -15,6 +15,7 @@
 #include "economy/PowerUpContainer.h"
 #include "economy/PowerupCard.h"
 #include "economy/UpgradesButton.h"
+#include "hints/FirstTimeHints.h"
 #include "platform/Audio.h"
 #include "platform/Button.h"
 #include "platform/Format.h"
@@ -41,7 +42,8 @@ namespace app {
 namespace {
 
 // The hold driver: a finger that stays down and sweeps slowly across the field, and lifts to tap the
-// controls a player must press to go on (start, the tutorial's control, the offer's first card).
+// controls a player must press to go on (start, the tutorial's control, a first-time hint, the
+// offer's first card).
 // Taps go through the same input a person's finger does, where the control is drawn.
 struct HoldDriver {
     bool pressed = false;
@@ -74,9 +76,17 @@ const game::PowerUpContainer* OpenOffer() {
     return offer && offer->IsOpen() ? offer : nullptr;
 }
 
+// The first-time hint up now, if any.
+const game::FirstTimeHints* HintUp() {
+    const auto* hints = game::FirstTimeHints::Instance();
+    return hints && hints->Showing() && hints->catcher ? hints : nullptr;
+}
+
 // The control the battle is waiting for a press on, if any; `leaveOffer`: not the offer's cards (a
-// run that ends at the offer leaves it open).
-const Button* ControlToPress(const game::GameManager& gm, bool leaveOffer = false) {
+// run that ends at the offer leaves it open); `leaveHint`: not a first-time hint's.
+const Button* ControlToPress(const game::GameManager& gm, bool leaveOffer = false, bool leaveHint = false) {
+    // A first-time hint closes at a tap, and nothing else can be pressed while it is up.
+    if (const game::FirstTimeHints* hint = HintUp()) return leaveHint ? nullptr : hint->catcher.get();
     const game::CanvasData* canvas = game::CanvasData::Instance();
     if (!canvas || gm.battleOutcome != 0) return nullptr;
     if (!gm.gameStarted) {
@@ -188,13 +198,13 @@ void GameFrameBegin(Engine& engine, const Options& o, Input& input) {
             break;
     }
 
-    const Button* control = ControlToPress(*gm, o.until == "offer");
+    const Button* control = ControlToPress(*gm, o.until == "offer", o.until == "hint");
     if (control != g_hold.waiting) {
         g_hold.waiting = control;
         g_hold.waitingSince = Time::unscaledTime();
     }
     // A card of the offer waits --offer-wait seconds, if given; the battle stands meanwhile.
-    const bool offerCard = control && gm->gameStarted && OpenOffer();
+    const bool offerCard = control && gm->gameStarted && OpenOffer() && !HintUp();
     const double wait = offerCard && o.offerWait ? *o.offerWait : ReadingTime;
     if (control && Time::unscaledTime() - g_hold.waitingSince >= wait) {
         const auto* rect = control->GetComponent<RectTransform>();
@@ -228,9 +238,10 @@ bool GameWantsQuit(const Options& o) {
     if (g_hold.endedAt >= 0 && Time::unscaledTime() - g_hold.endedAt > 1.0) return true;
     if (o.until.empty()) return false;
     const game::GameManager* gm = game::GameManager::Instance();
-    const bool reached = o.until == "offer" ? OpenOffer() != nullptr
-                         : o.until == "map" ? MapOpen()
-                                            : gm && gm->battleOutcome != 0;
+    const bool reached = o.until == "offer"  ? OpenOffer() != nullptr
+                         : o.until == "hint" ? HintUp() != nullptr
+                         : o.until == "map"  ? MapOpen()
+                                             : gm && gm->battleOutcome != 0;
     if (!reached) return false;
     if (g_untilSince < 0) g_untilSince = Time::unscaledTime();
     // A moment on, so the panel has come in and the last frame shows it.

@@ -32,7 +32,7 @@ const char* Usage() {
            "                      [--screenshot-width W] [--seed N] [--store FILE] [--dump-store]\n"
            "                      [--content DIR] [--level N] [--hold | --autoplay | --idle]\n"
            "                      [--battles N] [--battle-seconds S] [--offer-wait S]\n"
-           "                      [--until offer|end|map] [--demo] [--help]\n"
+           "                      [--until offer|hint|end|map] [--demo] [--help]\n"
            "       castle-defence --check-content [--content DIR]\n";
 }
 
@@ -102,8 +102,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.screenshotWidth = n;
         } else if (a == "--until") {
             if (!value(v)) return false;
-            if (v != "offer" && v != "end" && v != "map")
-                return error = "--until: expected offer, end or map, got " + inQuotes(v), false;
+            if (v != "offer" && v != "end" && v != "hint" && v != "map")
+                return error = "--until: expected offer, hint, end or map, got " + inQuotes(v), false;
             o.until = v;
         } else if (a == "--level") {
             int n = 0;

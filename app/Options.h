@@ -27,9 +27,10 @@ struct Options {
     // With --hold: seconds each offer of powerups stays open before its first card is tapped (the
     // battle stands meanwhile, so any wait ends the battle alike).
     std::optional<double> offerWait;
-    // "offer": end once the first offer of powerups is open and its cards are in; "end": a moment
-    // after the battle ends (its panel shows); "map": tap the start panel's map control, and end a
-    // moment after the level map opens. Empty: run out the budget.
+    // "offer": end once the first offer of powerups is open and its cards are in; "hint": once a
+    // first-time hint is up (the players leave it up); "end": a moment after the battle ends (its
+    // panel shows); "map": tap the start panel's map control, and end a moment after the level map
+    // opens. Empty: run out the budget.
     std::string until;
     bool demo = false;
     bool checkContent = false;  // read and check the content, print what it holds, start no game

@@ -176,7 +176,8 @@ UpgradesButton* BuildUpgradeButton(Scene& s, Transform* parent, const EconomyScr
     return b;
 }
 
-void BuildStartPanel(Scene& s, Transform* canvas, const EconomyContent& content, CanvasData& hub) {
+void BuildStartPanel(Scene& s, Transform* canvas, const EconomyContent& content, CanvasData& hub,
+                     const std::string& startHint) {
     const EconomyScreensContent& look = content.screens;
     GameObject* root = nullptr;
     GameObject* card = ModalCard(s, "StartUI", canvas, look, look.startPanel, root);
@@ -200,12 +201,13 @@ void BuildStartPanel(Scene& s, Transform* canvas, const EconomyContent& content,
     // The first start panel after the store could not be used as it was says so, once, in the hint's
     // place: a player who finds level 1 again should know why.
     const SettingsStore::Notice notice = SettingsStore::Current().TakeNotice();
+    const std::string& hint = startHint.empty() ? look.hint : startHint;
     const std::string& said = notice == SettingsStore::Notice::Damaged   ? look.damagedSave
                               : notice == SettingsStore::Notice::NotKept ? look.unsavedProgress
-                                                                         : look.hint;
+                                                                         : hint;
     if (!said.empty()) {
         Text* shown = Label(s, "Hint", c, said, l.hint);
-        if (&said != &look.hint) shown->color = look.gold;
+        if (&said != &hint) shown->color = look.gold;
     }
     Button* go = ui::SpriteButton(s, "StartButton", c, look.startButton, With(l.start, look.buttonSprite));
     go->onClick.AddListener(
@@ -341,7 +343,7 @@ int LevelNumberShown() {
     return init::ShownNumber();
 }
 
-bool BuildEconomyScreens(Scene& s, const EconomyContent& content) {
+bool BuildEconomyScreens(Scene& s, const EconomyContent& content, const std::string& startHint) {
     GameManager* gm = s.FindObjectOfType<GameManager>(true);
     CoinsManager* coins = s.FindObjectOfType<CoinsManager>(true);
     CanvasData* hub = s.FindObjectOfType<CanvasData>(true);
@@ -352,7 +354,7 @@ bool BuildEconomyScreens(Scene& s, const EconomyContent& content) {
     BuildPowerups(s, content, *gm);
     if (!hub->TroopDeck) hub->TroopDeck = s.FindObjectOfType<TroopLoader>(true);
     Transform* canvas = hub->transform();
-    BuildStartPanel(s, canvas, content, *hub);
+    BuildStartPanel(s, canvas, content, *hub, startHint);
     BuildTutorial(s, canvas, content.screens, *hub);
     BuildOffer(s, canvas, content, *hub);
     BuildCoinBalance(s, content.screens, *hub, *coins);

@@ -11,6 +11,7 @@
 #include "content/DeploymentContent.h"
 #include "content/EconomyContent.h"
 #include "content/EconomyScreens.h"
+#include "content/HintScreens.h"
 #include "content/HudScreens.h"
 #include "content/LevelInterface.h"
 #include "content/SceneFiles.h"
@@ -127,6 +128,9 @@ bool Load(platform::Engine& engine, const std::string& contentDir, GameContentRe
     if (!hud && refused()) return false;
     std::shared_ptr<CampaignRules> campaign;
     if (!ReadCampaign(contentDir, campaign) && refused()) return false;
+    std::optional<HintsContent> hintsRead = ReadHintsContent(contentDir);
+    if (!hintsRead && refused()) return false;
+    auto hints = std::make_shared<const HintsContent>(hintsRead ? std::move(*hintsRead) : HintsContent{});
 
     auto list = Open(contentDir, "scenes.json");
     if (!list) return false;
@@ -181,6 +185,8 @@ bool Load(platform::Engine& engine, const std::string& contentDir, GameContentRe
             battle = ReadLevelBattleContent(file->Root()["battle"]);
             if (battle && (file->Ok() || report)) waves = ReadLevelWaveContent(file->Root(), battle->chapter);
         }
+        // The start panel's line is the level's own, when it has one.
+        const std::string startHint = file->Root()["startHint"].String("");
         if (!level || (LoadedBattle() && !waves) || !file->Ok()) {
             if (refused()) return false;
             continue;
@@ -193,15 +199,17 @@ bool Load(platform::Engine& engine, const std::string& contentDir, GameContentRe
         }
         auto shared = std::make_shared<const LevelContent>(std::move(*level));
         chapters->push_back(battle ? battle->chapter : 0);
-        entries.push_back({name, [shared, battle, waves, economy, hud, chapters](platform::Scene& scene) {
-                               BuildLevelScene(scene, *shared);
-                               if (battle && BuildBattle(scene, *battle) && BuildWaves(scene, *waves)) {
-                                   BuildLevelInterface(scene, scene.buildIndex());
-                                   BuildDeployment(scene);
-                                   BuildEconomyScreens(scene, *economy);
-                                   BuildHudScreens(scene, *hud, *chapters);
-                               }
-                           }});
+        entries.push_back(
+            {name, [shared, battle, waves, economy, hud, chapters, hints, startHint](platform::Scene& scene) {
+                 BuildLevelScene(scene, *shared);
+                 if (battle && BuildBattle(scene, *battle) && BuildWaves(scene, *waves)) {
+                     BuildLevelInterface(scene, scene.buildIndex());
+                     BuildDeployment(scene);
+                     BuildEconomyScreens(scene, *economy, startHint);
+                     BuildHudScreens(scene, *hud, *chapters);
+                     BuildHintScreens(scene, *hints, scene.buildIndex());
+                 }
+             }});
     }
     if (!ok) return false;
 

@@ -8,7 +8,7 @@ using platform::Time;
 
 bool BattleClock::Paused() {
     const BattleClock* clock = Instance();
-    return clock && (clock->_paused || clock->_held);
+    return clock && (clock->_paused || clock->_held || clock->_hint);
 }
 
 void BattleClock::OnCreate() {
@@ -18,7 +18,7 @@ void BattleClock::OnCreate() {
 }
 
 void BattleClock::Apply() const {
-    Time::SetTimeScale(_paused || _held ? 0.f : _fast ? FastScale : 1.f);
+    Time::SetTimeScale(_paused || _held || _hint ? 0.f : _fast ? FastScale : 1.f);
 }
 
 void BattleClock::Pause() {
@@ -36,6 +36,12 @@ void BattleClock::Resume() {
 void BattleClock::HoldForChoice(bool held) {
     if (_held == held) return;
     _held = held;
+    Apply();
+}
+
+void BattleClock::HoldForHint(bool held) {
+    if (_hint == held) return;
+    _hint = held;
     Apply();
 }
 

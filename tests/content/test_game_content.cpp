@@ -58,7 +58,7 @@ protected:
         fs::remove_all(_copy);
         fs::create_directories(_copy / "levels");
         for (const char* f : {"game.json", "scenes.json", "upgrades.json", "powerups.json",
-                              "economy_screens.json", "hud.json", "legal.json"})
+                              "economy_screens.json", "hud.json", "legal.json", "hints.json"})
             fs::copy_file(fs::path(testing_support::ContentDir()) / f, _copy / f);
         for (const auto& e : fs::directory_iterator(fs::path(testing_support::ContentDir()) / "levels"))
             fs::copy_file(e.path(), _copy / "levels" / e.path().filename());

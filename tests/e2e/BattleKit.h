@@ -12,6 +12,7 @@
 #include "core/GameManager.h"
 #include "core/TutorialManager.h"
 #include "economy/PowerUpContainer.h"
+#include "hints/FirstTimeHints.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/Camera.h"
@@ -69,6 +70,7 @@ protected:
         store.Open(":memory:");
         SettingsStore::SetCurrent(&store);
         TutorialManager::SetTutorialIndex(1);  // the tutorial has been seen: the start control starts at once
+        FirstTimeHints::SeeAll();              // and so have the hints: no battle stops to explain
         for (System* s : std::initializer_list<System*>{&input, &nav, &physics, &animators, &render})
             engine.AddSystem(s);
         physics.LoadLayers(content + "/physics.json");

@@ -34,7 +34,8 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        Reopen();  // a fresh file in place of the battle's memory store
+        Reopen();                  // a fresh file in place of the battle's memory store
+        FirstTimeHints::SeeAll();  // a test that looks at a hint forgets it first
         Random::Seed(1);
         Services::SetEventsPath((dir / "events.jsonl").string());
         engine.AddSystem(&tweens);

@@ -112,7 +112,7 @@ TEST_F(App, RunsThatCannotDoWhatTheyAreAskedExitNonZeroWithOneLine) {
         {"--screenshot-width 0" + store, "--screenshot-width: expected a width from 1 to 1080, got \"0\""},
         {"--screenshot-width 2000" + store,
          "--screenshot-width: expected a width from 1 to 1080, got \"2000\""},
-        {"--until lunch" + store, "--until: expected offer, end or map, got \"lunch\""},
+        {"--until lunch" + store, "--until: expected offer, hint, end or map, got \"lunch\""},
         {"--level 3 --level 4" + store, "--level is given twice"},
         // A folder or a device is never taken for the store: it would be moved aside or written over.
         {"--headless --frames 2 --store '" + dir.string() + "'",
