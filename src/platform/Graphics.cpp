@@ -1120,14 +1120,24 @@ void Graphics::FillScreen(Color color) {
 
 // ---- text ----
 
+int Graphics::TextRasterSize(int px) const {
+    if (!_atlas.Enabled() || px <= 16) return px;
+    return std::max(px, int(std::lround(std::exp2(std::ceil(std::log2(float(px)) * 8) / 8))));
+}
+
 Vector2 Graphics::MeasureText(std::string_view text, float pixelSize, float wrapWidth) {
     float s = _mapping.scale;
     int px = int(std::lround(pixelSize * s));
     if (!_renderer || !_texts.HasFont() || px <= 0) return {0, 0};
-    if (text.empty()) return {0, _texts.LineHeight(px) / s};
-    int wrap = wrapWidth > 0 ? std::max(1, int(std::lround(wrapWidth * s))) : 0;
-    TextCache::Texture t = _texts.Get(text, px, 0, wrap, TextLineAlign::Left);
-    return {t.width / s, t.height / s};
+    // Measured as it is drawn: at the size its raster is made (see DrawText), scaled.
+    const int rasterPx = TextRasterSize(px);
+    const float k = float(rasterPx) / float(px);
+    if (text.empty()) return {0, _texts.LineHeight(rasterPx) / k / s};
+    int wrap = wrapWidth > 0 ? std::max(1, int(std::lround(wrapWidth * s * k))) : 0;
+    TextCache::Texture t = _texts.Get(text, rasterPx, 0, wrap, TextLineAlign::Left);
+    if (rasterPx == px) return {t.width / s, t.height / s};
+    // A wrapped text is exactly as wide as its wrap, whatever its raster's size.
+    return {wrap > 0 ? wrapWidth : t.width / k / s, t.height / k / s};
 }
 
 void Graphics::DrawText(std::string_view text, Vector2 anchor, float pixelSize, Color color, TextAlign align,
@@ -1141,10 +1151,7 @@ void Graphics::DrawText(std::string_view text, Vector2 anchor, float pixelSize, 
     // On a GPU text is rasterised at the next of a few sizes an octave and scaled down to the size
     // drawn, so a label whose size is animated (a pulse, a pop) does not make a raster every frame.
     // Software draws it at its own size, 1:1.
-    const int rasterPx =
-        _atlas.Enabled() && px > 16
-            ? std::max(px, int(std::lround(std::exp2(std::ceil(std::log2(float(px)) * 8) / 8))))
-            : px;
+    const int rasterPx = TextRasterSize(px);
     const float k = float(rasterPx) / float(px);  // raster pixels per output pixel
     outlineColor.a *= color.a;
     int grow = outline > 0 && outlineColor.a > 0 ? std::max(1, int(std::lround(outline * s * k))) : 0;
@@ -1168,15 +1175,21 @@ void Graphics::DrawText(std::string_view text, Vector2 anchor, float pixelSize, 
     if (grow > 0) {
         // Outlined glyphs keep their advances, so the wider wrap makes the same line breaks.
         TextCache::Texture ring = _texts.Get(text, rasterPx, grow, wrap > 0 ? wrap + 2 * grow : 0, lines);
-        if (ring.texture) {
+        const float g = float(grow) / k;
+        if (ring.glyphs) {
+            DrawGlyphs(*ring.glyphs, left - g, top - g, k, outlineColor);
+        } else if (ring.texture) {
             Tint(ring.texture, outlineColor, BlendMode::Alpha);
             CountBatch(ring.texture, int(BlendMode::Alpha));
-            const float g = float(grow) / k;
             SDL_FRect dst{left - g, top - g, float(ring.width) / k, float(ring.height) / k};
             const SDL_Rect src{ring.x, ring.y, ring.width, ring.height};
             SDL_RenderCopyF(_renderer, ring.texture, &src, &dst);
             ++_drawCalls;
         }
+    }
+    if (inner.glyphs) {
+        DrawGlyphs(*inner.glyphs, left, top, k, color);
+        return;
     }
     Tint(inner.texture, color, BlendMode::Alpha);
     CountBatch(inner.texture, int(BlendMode::Alpha));
@@ -1185,6 +1198,20 @@ void Graphics::DrawText(std::string_view text, Vector2 anchor, float pixelSize, 
     const SDL_Rect src{inner.x, inner.y, inner.width, inner.height};
     SDL_RenderCopyF(_renderer, inner.texture, &src, &dst);
     ++_drawCalls;
+}
+
+void Graphics::DrawGlyphs(const std::vector<TextCache::GlyphQuad>& glyphs, float left, float top, float k,
+                          Color color) {
+    for (const TextCache::GlyphQuad& q : glyphs) {
+        Tint(q.page, color, BlendMode::Alpha);
+        CountBatch(q.page, int(BlendMode::Alpha));
+        _lastPage = q.page;
+        const SDL_FRect dst{left + float(q.x) / k, top + float(q.y) / k, float(q.width) / k,
+                            float(q.height) / k};
+        const SDL_Rect src{q.srcX, q.srcY, q.width, q.height};
+        SDL_RenderCopyF(_renderer, q.page, &src, &dst);
+        ++_drawCalls;
+    }
 }
 
 }  // namespace platform

@@ -215,6 +215,13 @@ private:
     void BuildCircle(Vector2 centre, float radius);
     void Offset(const std::vector<Vector2>& points, float distance, std::vector<Vector2>& out) const;
     void SubmitGeometry(SDL_Texture* texture);
+    // The font size text of `px` output pixels is rasterised at: on a GPU the next of eight sizes an
+    // octave (it is drawn scaled), in software its own.
+    int TextRasterSize(int px) const;
+    // A line of text laid out from the atlas (TextCache::Texture::glyphs), its box's top-left corner at
+    // `left`, `top`, scaled down by `k` (raster pixels per output pixel).
+    void DrawGlyphs(const std::vector<TextCache::GlyphQuad>& glyphs, float left, float top, float k,
+                    Color color);
     // Counts the draw about to be sent with `texture` and `blend` into BatchesThisFrame.
     void CountBatch(SDL_Texture* texture, int blend);
     // On atlas pages, a rectangle of one colour drawn as two triangles of a page's white texel, so it

@@ -48,12 +48,15 @@ bool TextCache::Init(SDL_Renderer* renderer, const std::string& fontPath, Textur
 }
 
 void TextCache::DropPacked() {
+    _glyphs.clear();
     for (auto it = _lru.begin(); it != _lru.end();) {
         if (!it->texture.packed) {
             ++it;
             continue;
         }
-        _texels -= static_cast<std::size_t>(it->texture.width) * static_cast<std::size_t>(it->texture.height);
+        if (!it->texture.glyphs)
+            _texels -=
+                static_cast<std::size_t>(it->texture.width) * static_cast<std::size_t>(it->texture.height);
         _index.erase(it->key);
         it = _lru.erase(it);
     }
@@ -65,6 +68,7 @@ void TextCache::Shutdown() {
     }
     _lru.clear();
     _index.clear();
+    _glyphs.clear();
     _texels = 0;
     if (_font) TTF_CloseFont(_font);
     _font = nullptr;
@@ -115,15 +119,19 @@ TextCache::Texture TextCache::Get(std::string_view text, int pixelSize, int outl
         return found->second->texture;
     }
 
-    Texture texture = Render(text, pixelSize, outline, wrapWidth, lineAlign);
-    // Failures are cached too, so a bad string logs once instead of every frame.
     _lru.emplace_front();
     Entry& entry = _lru.front();
     entry.text = std::string(text);
     entry.key = {entry.text, pixelSize, outline, wrapWidth, lineAlign};
-    entry.texture = texture;
+    // Failures are cached too, so a bad string logs once instead of every frame.
+    if (multiLine || !_atlas || !_atlas->Enabled() || !LayOut(entry.text, pixelSize, outline, entry)) {
+        entry.glyphs.clear();
+        entry.texture = Render(text, pixelSize, outline, wrapWidth, lineAlign);
+    }
+    const Texture texture = entry.texture;
     _index.emplace(entry.key, _lru.begin());
-    _texels += static_cast<std::size_t>(texture.width) * static_cast<std::size_t>(texture.height);
+    if (!texture.glyphs)
+        _texels += static_cast<std::size_t>(texture.width) * static_cast<std::size_t>(texture.height);
     EvictToLimits();
     return texture;
 }
@@ -132,11 +140,93 @@ void TextCache::EvictToLimits() {
     // The newest entry always stays: it is about to be drawn.
     while (_lru.size() > 1 && (_lru.size() > _maxEntries || _texels > _maxTexels)) {
         Entry& old = _lru.back();
-        _texels -= static_cast<std::size_t>(old.texture.width) * static_cast<std::size_t>(old.texture.height);
+        if (!old.texture.glyphs)
+            _texels -=
+                static_cast<std::size_t>(old.texture.width) * static_cast<std::size_t>(old.texture.height);
         if (old.texture.texture && !old.texture.packed) SDL_DestroyTexture(old.texture.texture);
         _index.erase(old.key);
         _lru.pop_back();
     }
+}
+
+const TextCache::Glyph* TextCache::GlyphFor(char32_t c, int pixelSize, int outline) {
+    const std::uint64_t key =
+        std::uint64_t(c) | (std::uint64_t(pixelSize) << 24) | (std::uint64_t(outline) << 40);
+    auto [at, made] = _glyphs.try_emplace(key);
+    Glyph& g = at->second;
+    if (!made) return g.ok ? &g : nullptr;
+    UseSize(pixelSize, 0);
+    int maxX = 0, minY = 0;
+    if (TTF_GlyphMetrics32(_font, static_cast<Uint32>(c), &g.minX, &maxX, &minY, &g.top, &g.advance) != 0)
+        return nullptr;
+    UseSize(pixelSize, outline);
+    SDL_Surface* raster =
+        TTF_RenderGlyph32_Blended(_font, static_cast<Uint32>(c), SDL_Color{255, 255, 255, 255});
+    ++_renderCount;
+    SDL_Surface* argb = raster ? SDL_ConvertSurfaceFormat(raster, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    AtlasRegion region;
+    g.ok = argb && _atlas->Add(argb, region);
+    if (argb) SDL_FreeSurface(argb);
+    if (raster) SDL_FreeSurface(raster);
+    if (!g.ok) return nullptr;
+    g.page = region.page;
+    g.srcX = region.x;
+    g.srcY = region.y;
+    g.width = region.width;
+    g.height = region.height;
+    return &g;
+}
+
+bool TextCache::LayOut(std::string_view text, int pixelSize, int outline, Entry& entry) {
+    // Each glyph's raster is SDL_ttf's own line of that one glyph, so it goes where SDL_ttf puts that
+    // glyph in the whole line: pens advance by the glyphs' advances and kerning, and a line, like a
+    // glyph, starts far enough right and down that nothing of it is cut off. An outlined glyph's
+    // raster is its plain one grown by the outline all round, and so is the outlined line's box.
+    struct Placed {
+        const Glyph* plain;
+        const Glyph* drawn;
+        int pen;
+    };
+    std::vector<Placed> line;
+    line.reserve(text.size());
+    UseSize(pixelSize, 0);
+    const int ascent = TTF_FontAscent(_font);
+    int pen = 0, minX = 0, minY = 0;
+    char32_t previous = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        const int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > text.size()) return false;
+        char32_t c = n == 1 ? b : b & (0x7F >> n);
+        for (int k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += n;
+        const Glyph* plain = GlyphFor(c, pixelSize, 0);
+        const Glyph* drawn = outline > 0 ? GlyphFor(c, pixelSize, outline) : plain;
+        if (!plain || !drawn) return false;
+        UseSize(pixelSize, 0);
+        if (previous)
+            pen +=
+                TTF_GetFontKerningSizeGlyphs32(_font, static_cast<Uint32>(previous), static_cast<Uint32>(c));
+        previous = c;
+        minX = std::min(minX, pen + plain->minX);
+        minY = std::min(minY, ascent - plain->top);
+        line.push_back({plain, drawn, pen});
+        pen += plain->advance;
+    }
+    int width = 0, height = 0;
+    _scratch.assign(text);
+    UseSize(pixelSize, outline);
+    if (line.empty() || TTF_SizeUTF8(_font, _scratch.c_str(), &width, &height) != 0 || width <= 0)
+        return false;
+    entry.glyphs.clear();
+    for (const Placed& p : line) {
+        const Glyph& g = *p.drawn;
+        const int x = -minX + p.pen - std::max(0, -p.plain->minX);
+        const int y = -minY - std::max(0, p.plain->top - ascent);
+        entry.glyphs.push_back({g.page, x, y, g.srcX, g.srcY, g.width, g.height});
+    }
+    entry.texture = {line.front().drawn->page, width, height, 0, 0, true, &entry.glyphs};
+    return true;
 }
 
 TextCache::Texture TextCache::Render(std::string_view text, int pixelSize, int outline, int wrapWidth,

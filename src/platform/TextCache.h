@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -21,11 +22,21 @@ enum class TextLineAlign : std::uint8_t { Left, Centre, Right };
 
 class TextCache {
 public:
+    // One glyph of a line laid out from the atlas: its raster, and where its top-left corner goes in
+    // the text's box.
+    struct GlyphQuad {
+        SDL_Texture* page = nullptr;
+        int x = 0, y = 0;                               // in the box
+        int srcX = 0, srcY = 0, width = 0, height = 0;  // in the page
+    };
     struct Texture {
         SDL_Texture* texture = nullptr;  // null when there is nothing to draw
         int width = 0, height = 0;       // output pixels; with an outline, 2 * outline larger each way
         int x = 0, y = 0;                // where it sits in `texture`, an atlas page when packed
         bool packed = false;
+        // With an atlas, a line is drawn glyph by glyph from `texture` (a page) instead: no raster of
+        // its own, so a number that changes every frame costs none. Valid until the next Get.
+        const std::vector<GlyphQuad>* glyphs = nullptr;
     };
 
     static constexpr std::size_t DefaultMaxEntries = 512;
@@ -74,7 +85,18 @@ private:
         std::string text;
         Key key;
         Texture texture;
+        std::vector<GlyphQuad> glyphs;
     };
+    // A glyph of one size and outline packed in the atlas, with the metrics a line is laid out by.
+    struct Glyph {
+        bool ok = false;
+        SDL_Texture* page = nullptr;
+        int srcX = 0, srcY = 0, width = 0, height = 0;
+        int minX = 0, top = 0, advance = 0;  // SDL_ttf's glyph metrics at outline 0
+    };
+    const Glyph* GlyphFor(char32_t c, int pixelSize, int outline);
+    // `text` (one line) as glyphs of the atlas; false when a glyph is not there to be had.
+    bool LayOut(std::string_view text, int pixelSize, int outline, Entry& entry);
 
     Texture Render(std::string_view text, int pixelSize, int outline, int wrapWidth, TextLineAlign lineAlign);
     void UseSize(int pixelSize, int outline);
@@ -90,6 +112,7 @@ private:
     std::size_t _texels = 0;
     std::size_t _maxEntries = DefaultMaxEntries, _maxTexels = DefaultMaxTexels;
     std::string _scratch;  // null-terminated copy for SDL_ttf, reused
+    std::unordered_map<std::uint64_t, Glyph> _glyphs;
     int _renderCount = 0;
 };
 

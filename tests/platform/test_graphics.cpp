@@ -703,6 +703,34 @@ TEST_F(GraphicsTest, OnAtlasPagesDifferentArtTextAndShapesBatchTogether) {
     EXPECT_EQ(g.BatchesThisFrame(), 3) << "another blend mode ends a batch";
 }
 
+// On atlas pages a line of text is its glyphs: a counter that changes every frame makes rasters only
+// for digits it has not shown yet, at a size a pulse does not keep changing, and still draws where
+// the same text drawn whole would.
+TEST_F(GraphicsTest, OnAtlasPagesChangingNumbersReuseTheirGlyphs) {
+    GraphicsConfig config;
+    config.headless = true;
+    config.gpuDrawingInSoftware = true;
+    config.artDir = art.string();
+    ASSERT_TRUE(g.Init(config));
+    auto frame = [&](const char* text, float size) {
+        g.BeginFrame(Background);
+        g.DrawText(text, {540, 960}, size, Color::White(), {}, 5);
+    };
+    frame("1230", 80);
+    const int afterFirst = g.RastersMade();
+    EXPECT_EQ(g.BatchesThisFrame(), 1);
+    for (const char* n : {"3210", "2013", "0", "1111"}) frame(n, 80);
+    EXPECT_EQ(g.RastersMade(), afterFirst) << "the digits were all there";
+    for (float size = 80; size < 84; size += 0.5f) frame("1230", size);
+    EXPECT_LE(g.RastersMade() - afterFirst, 16) << "a pulsing label shares one raster size";
+    frame("8", 80);
+    EXPECT_GT(g.RastersMade(), afterFirst) << "a new digit";
+    const Vector2 box = g.MeasureText("8", 80);
+    EXPECT_GT(box.x, 20);
+    EXPECT_TRUE(Near(g.ReadPixel(540, 960), Color::White())) << "the middle of the 8";
+    EXPECT_TRUE(Near(g.ReadPixel(540 + int(box.x), 960), Background)) << "nothing right of its box";
+}
+
 // A screen that does not move need not be drawn: after a run of presented frames alike, a dry run
 // of the same draws matches, draws nothing, and any change to what would be drawn shows.
 TEST_F(GraphicsTest, AStillScreenIsRecognisedWithoutDrawingIt) {
