@@ -185,7 +185,8 @@ bool Graphics::Init(const GraphicsConfig& config) {
     SDL_GetRendererInfo(_renderer, &info);
     _software = !config.gpuDrawingInSoftware && (_headless || (info.flags & SDL_RENDERER_SOFTWARE) != 0);
     // A GPU draws a run of draws from one texture in one call: rasters and text share pages.
-    if (!_software) _atlas.Init(_renderer);
+    // The software renderer (tests, benches) has no texture limit; its pages stay the small kind.
+    if (!_software) _atlas.Init(_renderer, (info.flags & SDL_RENDERER_SOFTWARE) ? 0 : info.max_texture_width);
     if (!_sprites.Init(_renderer, config.artDir, _headless && _software,
                        _atlas.Enabled() ? &_atlas : nullptr)) {
         Shutdown();
@@ -832,8 +833,8 @@ void Graphics::DrawSpriteFilled(SpriteId id, Vector2 centre, Vector2 size, Color
     _indices.clear();
     SDL_Color colour = ToSdl(tint);
     // The raster's place in its texture, which may be an atlas page.
-    const float sheetW = tex.packed ? float(TextureAtlas::PageSide) : float(tex.width),
-                sheetH = tex.packed ? float(TextureAtlas::PageSide) : float(tex.height);
+    const float sheetW = tex.packed ? float(_atlas.Side()) : float(tex.width),
+                sheetH = tex.packed ? float(_atlas.Side()) : float(tex.height);
     auto vertex = [&](float u, float v) {
         _vertices.push_back({{left + u * out.x, top + v * out.y},
                              colour,
@@ -874,7 +875,7 @@ void Graphics::SubmitGeometry(SDL_Texture* texture) {
         texture = _lastPage ? _lastPage : _atlas.AnyPage();
         if (texture) {
             SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-            for (SDL_Vertex& v : _vertices) v.tex_coord = {TextureAtlas::WhiteU, TextureAtlas::WhiteV};
+            for (SDL_Vertex& v : _vertices) v.tex_coord = {_atlas.WhiteU(), _atlas.WhiteV()};
         }
     }
     CountBatch(texture, blend);
@@ -896,7 +897,7 @@ bool Graphics::FillRectFromAtlas(const SDL_FRect& rect, Color color, BlendMode b
     if (!page) return false;
     SDL_SetTextureBlendMode(page, blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
     const SDL_Color c = ToSdl(color);
-    const SDL_FPoint uv{TextureAtlas::WhiteU, TextureAtlas::WhiteV};
+    const SDL_FPoint uv{_atlas.WhiteU(), _atlas.WhiteV()};
     _vertices.clear();
     _indices.clear();
     _vertices.push_back({{rect.x, rect.y}, c, uv});

@@ -32,9 +32,9 @@ void TextureAtlas::Reset() {
 }
 
 bool TextureAtlas::NewPage() {
-    if (static_cast<int>(_pages.size()) >= MaxPages) return false;
+    if (static_cast<int>(_pages.size()) >= MaxPageCount()) return false;
     SDL_Texture* t =
-        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, PageSide, PageSide);
+        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, _side, _side);
     if (!t) return false;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
@@ -59,14 +59,14 @@ bool TextureAtlas::Place(Page& page, int w, int h, int& x, int& y) {
     // The lowest shelf that takes it without wasting much of its height, else a new shelf.
     Shelf* best = nullptr;
     for (Shelf& s : page.shelves)
-        if (s.height >= h && s.height <= h + h / 4 + 2 && s.x + w <= PageSide &&
+        if (s.height >= h && s.height <= h + h / 4 + 2 && s.x + w <= _side &&
             (!best || s.height < best->height))
             best = &s;
     if (!best) {
-        if (page.nextY + h > PageSide) return false;
+        if (page.nextY + h > _side) return false;
         best = &page.shelves.emplace_back(Shelf{page.nextY, h, 0});
         page.nextY += h;
-        if (best->x + w > PageSide) return false;
+        if (best->x + w > _side) return false;
     }
     x = best->x;
     y = best->y;

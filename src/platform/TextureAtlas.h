@@ -23,8 +23,10 @@ struct AtlasRegion {
 
 class TextureAtlas {
 public:
-    static constexpr int PageSide = 2048;
-    static constexpr int MaxPages = 6;
+    // Pages are as large as the GPU takes up to LargePageSide (every phone's WebGL takes 4096), fewer
+    // of them the larger they are: one page for a whole level keeps its draws in one run.
+    static constexpr int PageSide = 2048, LargePageSide = 4096;
+    static constexpr int MaxPages = 6, MaxLargePages = 2;
     // Larger rasters (the field, panels and their scale tweens) are few and drawn alone anyway; in
     // a page they would fill it.
     static constexpr int MaxRasterSide = 512;
@@ -34,10 +36,14 @@ public:
     TextureAtlas(const TextureAtlas&) = delete;
     TextureAtlas& operator=(const TextureAtlas&) = delete;
 
-    void Init(SDL_Renderer* renderer) {
+    // `maxTextureSide`: the renderer's largest texture, 0 when it has no limit worth a larger page.
+    void Init(SDL_Renderer* renderer, int maxTextureSide = 0) {
         Shutdown();
         _renderer = renderer;
+        _side = maxTextureSide >= LargePageSide ? LargePageSide : PageSide;
     }
+    int Side() const { return _side; }
+    int MaxPageCount() const { return _side == LargePageSide ? MaxLargePages : MaxPages; }
     void Shutdown();
     bool Enabled() const { return _renderer != nullptr; }
 
@@ -51,7 +57,8 @@ public:
     // The page shapes are drawn from when no raster was drawn before them, and a white texel of any
     // page in its texture coordinates.
     SDL_Texture* AnyPage();
-    static constexpr float WhiteU = 1.5f / PageSide, WhiteV = 1.5f / PageSide;
+    float WhiteU() const { return 1.5f / float(_side); }
+    float WhiteV() const { return 1.5f / float(_side); }
 
     int Pages() const { return static_cast<int>(_pages.size()); }
     std::size_t PixelsPacked() const { return _packed; }
@@ -69,6 +76,7 @@ private:
     bool Place(Page& page, int w, int h, int& x, int& y);
 
     SDL_Renderer* _renderer = nullptr;
+    int _side = PageSide;
     std::vector<Page> _pages;
     bool _full = false;
     std::size_t _packed = 0;

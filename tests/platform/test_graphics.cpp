@@ -641,9 +641,9 @@ TEST(TextureAtlasTest, PacksWithoutOverlapUntilFullThenResets) {
     AtlasRegion r;
     while (atlas.Add(raster, r)) placed.push_back(r);
     EXPECT_TRUE(atlas.Full());
-    EXPECT_EQ(atlas.Pages(), TextureAtlas::MaxPages);
+    EXPECT_EQ(atlas.Pages(), atlas.MaxPageCount());
     const std::size_t perPage = (TextureAtlas::PageSide / 302) * ((TextureAtlas::PageSide - 4) / 202);
-    EXPECT_EQ(placed.size(), perPage * TextureAtlas::MaxPages);
+    EXPECT_EQ(placed.size(), perPage * atlas.MaxPageCount());
     for (std::size_t i = 0; i < placed.size(); ++i)
         for (std::size_t j = i + 1; j < placed.size(); ++j) {
             const AtlasRegion &a = placed[i], &b = placed[j];
