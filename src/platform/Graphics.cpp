@@ -510,13 +510,13 @@ void Graphics::DrawSprite(SpriteId id, Vector2 centre, Vector2 size, float rotat
         FillPlain(centre, out, tint, blend);
         return;
     }
-    if (id.Valid()) {
-        // A raster of the drawn size copies 1:1. Software drawing keeps mirrored and turned rasters
-        // too: it would otherwise turn a fresh copy of the sprite on every draw.
+    // Software draws a raster of the drawn size 1:1, mirrored and turned ones too: it would otherwise
+    // scale or turn a fresh copy on every draw. A GPU scales a size bucket's raster as well as it
+    // copies one, and the wavering sizes of a battle would make exact rasters for as long as it lasts.
+    if (id.Valid() && _software) {
         const int w = int(std::lround(out.x)), h = int(std::lround(out.y));
-        SpriteCache::Texture exact = _software ? _sprites.AcquireExact(id, w, h, flipX, flipY, turn)
-                                               : _sprites.AcquireExact(id, w, h, false, false, 0);
-        if (!exact.texture && _software) {
+        SpriteCache::Texture exact = _sprites.AcquireExact(id, w, h, flipX, flipY, turn);
+        if (!exact.texture) {
             // Sizes that waver (a squash, a unit's scale reaching a part through a turning hand) and
             // angles that keep changing (an aim, a fall) seldom repeat: a raster of the nearest
             // coarse size is reused instead, a pixel or two off; turned ones are turned as drawn.
@@ -530,11 +530,8 @@ void Graphics::DrawSprite(SpriteId id, Vector2 centre, Vector2 size, float rotat
             }
         }
         if (exact.texture) {
-            if (_software) {
-                flipX = flipY = false;
-                turn = 0;
-            }
-            CopyExact(exact, centre, turn, tint, flipX, flipY, blend);
+            // The raster is mirrored and turned already.
+            CopyExact(exact, centre, 0, tint, false, false, blend);
             return;
         }
     }

@@ -535,17 +535,13 @@ SpriteCache::Texture SpriteCache::AcquireExact(SpriteId id, int width, int heigh
     if (seen->hits < 0) return {};
     seen->hits++;
     seen->frame = _frame;
-    const bool packing = _atlas && _atlas->Enabled();
-    if (seen->hits < (turn != 0 || packing ? TurnedAsks : 2)) return {};
+    if (seen->hits < (turn != 0 ? TurnedAsks : 2)) return {};
     if (_exactPixelsThisFrame >= MaxExactPixelsPerFrame) return {};
 
     int outW = width, outH = height;
     if (turn != 0) TurnedBox(width, height, turn * step, outW, outH);
     const std::size_t bytes = Bytes(outW, outH);
     Exact* slot = nullptr;
-    // A GPU scales the size buckets' rasters well: only a few sizes that hold get exact rasters, and
-    // none is thrown out for a new one, so a battle's wavering sizes stop making rasters early.
-    if (packing && static_cast<int>(entry.exact.size()) >= PackedExactPerSprite) return {};
     if (static_cast<int>(entry.exact.size()) >= MaxExactPerSprite || _exactBytes + bytes > MaxExactBytes) {
         if (entry.exact.empty()) return {};
         slot = &*std::min_element(entry.exact.begin(), entry.exact.end(),

@@ -47,8 +47,6 @@ public:
     static constexpr int MaxRasterSide = 4096;
     // Rasters made at exactly the pixel size a sprite is drawn at (mirrored ones apart), per SVG.
     static constexpr int MaxExactPerSprite = 256;
-    // With an atlas (a GPU renderer): exact rasters per SVG, made after TurnedAsks asks.
-    static constexpr int PackedExactPerSprite = 6;
     // Pixels of new exact rasters per frame; beyond it a draw falls back to the buckets.
     static constexpr int MaxExactPixelsPerFrame = 1 << 20;
     // Memory all exact rasters may hold together, in bytes.
@@ -100,8 +98,8 @@ public:
         const int step = std::max(2, (side + 16) / 32);
         return std::max(step, (side + step / 2) / step * step);
     }
-    // Asks a turned size needs before it is rasterised (other sizes need two, but for a GPU): turning a
-    // raster costs several turned draws, so only an angle that holds is worth one.
+    // Asks a turned size needs before it is rasterised (other sizes need two): turning a raster costs
+    // several turned draws, so only an angle that holds is worth one.
     static constexpr int TurnedAsks = 8;
     // Turned rasters are kept in steps that move the raster's corners by half a pixel at most.
     static float TurnStep(int width, int height);
