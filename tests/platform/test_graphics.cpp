@@ -129,14 +129,17 @@ protected:
         fs::remove_all(art);
         Log::SetEcho(true);
     }
-    void Start(std::string fontPath = GraphicsConfig{}.fontPath) {
+    void Start(std::string fontPath = GraphicsConfig{}.fontPath, bool asOnAGpu = false) {
         GraphicsConfig config;
         config.headless = true;
+        config.gpuDrawingInSoftware = asOnAGpu;
         config.artDir = art.string();
         config.fontPath = std::move(fontPath);
         ASSERT_TRUE(g.Init(config));
         g.BeginFrame(Background);
     }
+    // Drawn as a GPU draws: rasters and text on atlas pages, shapes from their white texel.
+    void StartAsOnAGpu() { Start(GraphicsConfig{}.fontPath, true); }
 
     fs::path art;
     Graphics g;
@@ -672,11 +675,7 @@ TEST(TextureAtlasTest, PacksWithoutOverlapUntilFullThenResets) {
 // texel), a frame of different sprites, text and shapes is one run of one texture and blend mode,
 // which SDL sends as one draw call; what is drawn is still where it belongs.
 TEST_F(GraphicsTest, OnAtlasPagesDifferentArtTextAndShapesBatchTogether) {
-    GraphicsConfig config;
-    config.headless = true;
-    config.gpuDrawingInSoftware = true;
-    config.artDir = art.string();
-    ASSERT_TRUE(g.Init(config));
+    StartAsOnAGpu();
     const SpriteId white = g.LoadSprite("white"), halves = g.LoadSprite("halves");
     for (int frame = 0; frame < 3; ++frame) {
         g.BeginFrame(Background);
@@ -707,11 +706,7 @@ TEST_F(GraphicsTest, OnAtlasPagesDifferentArtTextAndShapesBatchTogether) {
 // for digits it has not shown yet, at a size a pulse does not keep changing, and still draws where
 // the same text drawn whole would.
 TEST_F(GraphicsTest, OnAtlasPagesChangingNumbersReuseTheirGlyphs) {
-    GraphicsConfig config;
-    config.headless = true;
-    config.gpuDrawingInSoftware = true;
-    config.artDir = art.string();
-    ASSERT_TRUE(g.Init(config));
+    StartAsOnAGpu();
     auto frame = [&](const char* text, float size) {
         g.BeginFrame(Background);
         g.DrawText(text, {540, 960}, size, Color::White(), {}, 5);
