@@ -592,10 +592,10 @@ void AutoplayFrame(Engine& engine, const Options& o, Input& input) {
     }
     if (!gm->gameStarted) {
         Lift(input);
-        if (canvas->TutorialShowing()) {
-            if (auto at = PressPoint(canvas->tutorialButton.get());
-                at && LookedAt(canvas->tutorialButton.get()))
-                Tap(*at);
+        for (const Button* moment : {canvas->TutorialShowing() ? canvas->tutorialButton.get() : nullptr,
+                                     canvas->UnlockShowing() ? canvas->unlockButton.get() : nullptr}) {
+            if (!moment) continue;
+            if (auto at = PressPoint(moment); at && LookedAt(moment)) Tap(*at);
             return;
         }
         const Button* start = canvas->StartButton.get();

@@ -91,6 +91,7 @@ const Button* ControlToPress(const game::GameManager& gm, bool leaveOffer = fals
     if (!canvas || gm.battleOutcome != 0) return nullptr;
     if (!gm.gameStarted) {
         if (canvas->TutorialShowing()) return canvas->tutorialButton.get();
+        if (canvas->UnlockShowing()) return canvas->unlockButton.get();
         const Button* start = canvas->StartButton.get();
         return start && start->gameObject()->activeInHierarchy() ? start : nullptr;
     }
@@ -124,6 +125,16 @@ void TapMapControl(Input& input) {
         input.InjectPointerDown(rect->Centre());
     else
         input.InjectPointerUp(rect->Centre());
+}
+
+// The troop cards the battle deals, by name, as a JSON list.
+std::string Deck(game::GameManager* gm) {
+    auto* loader = gm ? dynamic_cast<game::TroopLoader*>(gm->TroopsLoader.get()) : nullptr;
+    std::string out = "[";
+    if (loader && loader->troopsDataHandler)
+        for (const game::TroopData& card : loader->troopsDataHandler->allTroopsData)
+            out += (out.size() > 1 ? "," : "") + JsonString(card.troopName);
+    return out + "]";
 }
 
 int Meat(game::GameManager* gm) {
@@ -286,7 +297,7 @@ std::string SummaryLine(Engine& engine, double seconds, const SummaryCounts& sin
            std::to_string(engine.ActiveScene().ObjectCount() + engine.PersistentScene().ObjectCount()) +
            ",\"powerupsBought\":" + std::to_string(now.powerupsBought - since.powerupsBought) +
            ",\"upgradesBought\":" + std::to_string(now.upgradesBought - since.upgradesBought) +
-           ",\"playerCastle\":" + (gm ? castle(gm->castleHandler) : "[0,0]") +
+           ",\"deck\":" + Deck(gm) + ",\"playerCastle\":" + (gm ? castle(gm->castleHandler) : "[0,0]") +
            ",\"enemyCastle\":" + (gm ? castle(gm->enemyCastle) : "[0,0]") + "}";
 }
 

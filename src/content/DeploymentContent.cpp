@@ -6,6 +6,7 @@
 #include "content/ContentLimits.h"
 #include "core/GameManager.h"
 #include "core/TroopsDataHandler.h"
+#include "core/init.h"
 #include "deployment/DragManager.h"
 #include "deployment/DraggableItem.h"
 #include "deployment/GridArranger.h"
@@ -109,8 +110,14 @@ void ReadDeck(const ContentNode& n, const UnitDefinitions& units, DeploymentSpec
         t.troopMeat = card["troopMeat"].IntRange(0, 100000, t.troopMeat);
         t.troopIcon = card["troopIcon"].String(t.troopIcon);
         t.troopName = card["troopName"].String(t.troopName);
+        CardUnlockSpec unlock;
+        unlock.level = card["unlockLevel"].IntRange(1, 100000, 1);
+        unlock.text = card["unlockText"].String("");
+        if (into.deck.empty() && unlock.level > 1)
+            card["unlockLevel"].Error("the first card is dealt from the start: it unlocks on level 1");
         into.deck.push_back(std::move(t));
         into.deckUnits.push_back(name);
+        into.unlocks.push_back(std::move(unlock));
     }
     DraggableTroopSpec& d = into.troops;
     d.pickRadius = n["pickRadius"].Range(0.1f, 5, d.pickRadius);
@@ -130,6 +137,7 @@ CardBarSpec ReadCardBar(const ContentNode& bar, const ContentNode& meat) {
         c.height = bar["height"].Range(150, 400, c.height);
         c.groundAreaTop = bar["groundAreaTop"].Range(c.height, platform::ReferenceHeight, c.groundAreaTop);
         c.cardSprite = bar["sprite"].RequiredString();
+        c.lockedSprite = bar["lockedSprite"].String("");
     }
     if (meat.RequireObject()) {
         c.meatIcon = meat["icon"].RequiredString();
@@ -387,10 +395,23 @@ TroopLoader* BuildCardBar(platform::Scene& level, const CardBarSpec& c, TroopsDa
     const float width = (platform::ReferenceWidth - left - pad - gap * static_cast<float>(c.cards - 1)) /
                         static_cast<float>(c.cards);
     const float height = c.height - 2 * pad;
+    const int dealt = deck ? static_cast<int>(deck->allTroopsData.size()) : c.cards;
     for (int i = 0; i < c.cards; ++i) {
+        const Vector2 at{left + width / 2 + static_cast<float>(i) * (width + gap), 0};
+        if (i >= dealt) {
+            // A place the campaign has yet to fill: a dim card with a lock, which takes no press.
+            GameObject* slot = level.CreateObject("Locked " + std::to_string(i + 1), bar->transform());
+            Place(slot, {0, 0.5f}, {0, 0.5f}, at, {width, height});
+            auto* plate = slot->AddComponent<platform::Image>();
+            plate->color = Color(1, 1, 1, 0.08f);
+            plate->cornerRadius = 24;
+            if (!c.lockedSprite.empty())
+                Picture(level, slot, "Lock", c.lockedSprite, {0, 0}, {height * 0.3f, height * 0.36f})
+                    ->color.a = 0.6f;
+            continue;
+        }
         GameObject* cardObj = level.CreateObject("Card " + std::to_string(i + 1), bar->transform());
-        Place(cardObj, {0, 0.5f}, {0, 0.5f}, {left + width / 2 + static_cast<float>(i) * (width + gap), 0},
-              {width, height});
+        Place(cardObj, {0, 0.5f}, {0, 0.5f}, at, {width, height});
         auto* group = cardObj->AddComponent<platform::CanvasGroup>();
         auto* face = cardObj->AddComponent<platform::Image>();
         face->sprite = c.cardSprite;
@@ -451,6 +472,26 @@ bool BuildDeploymentTemplates(const DeploymentSpec& spec, const platform::Physic
     return true;
 }
 
+std::vector<std::size_t> DealtCards(const DeploymentSpec& spec, int through) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < spec.deck.size(); ++i)
+        if (i == 0 || (i < spec.unlocks.size() && spec.unlocks[i].level <= through)) out.push_back(i);
+    return out;
+}
+
+std::optional<UnlockedCard> CardUnlockedAt(int level) {
+    const Loaded* loaded = Current().get();
+    if (!loaded || level <= 1) return std::nullopt;
+    const DeploymentSpec& spec = loaded->spec;
+    const std::vector<std::size_t> dealt = DealtCards(spec, level);
+    for (std::size_t at = 0; at < dealt.size(); ++at) {
+        const std::size_t i = dealt[at];
+        if (spec.unlocks[i].level == level)
+            return UnlockedCard{spec.deckUnits[i], spec.deck[i], spec.unlocks[i].text, at};
+    }
+    return std::nullopt;
+}
+
 bool BuildDeployment(platform::Scene& level) {
     const Loaded* loaded = Current().get();
     if (!loaded) {
@@ -469,9 +510,10 @@ bool BuildDeployment(platform::Scene& level) {
     drag->DraggableLayerMask = 1u << loaded->pickLayer;
 
     auto* deck = level.CreateObject("TroopsDataHandler")->AddComponent<TroopsDataHandler>();
-    deck->allTroopsData = spec.deck;
+    for (std::size_t i : DealtCards(spec, init::CardsUnlockedThrough(level.buildIndex())))
+        deck->allTroopsData.push_back(spec.deck[i]);
     TroopLoader* loader = BuildCardBar(level, spec.cardBar, deck);
-    for (const TroopData& record : spec.deck)
+    for (const TroopData& record : deck->allTroopsData)
         loader->ghosts.emplace_back(record.troopTemplate ? BuildGhost(level, *record.troopTemplate)
                                                          : nullptr);
     gm->TroopsLoader = loader;

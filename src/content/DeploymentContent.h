@@ -45,15 +45,24 @@ struct CardBarSpec {
     float height = 250;
     float groundAreaTop = 1060;  // screen units: a card let go below this, above the bar, deploys
     std::string cardSprite;
+    std::string lockedSprite;  // on a place whose card the campaign has not unlocked yet
     std::string meatIcon;
     std::string meatBar;
     platform::Color meatBarColor{1, 0.62f, 0.26f, 1};
 };
 
+// When a deck card joins the cards a battle deals: from the level `level` of the campaign on, with
+// `text` saying what the troop does in the moment that shows it.
+struct CardUnlockSpec {
+    int level = 1;
+    std::string text;
+};
+
 struct DeploymentSpec {
     GridSpec grid;
     std::vector<TroopData> deck;
-    std::vector<std::string> deckUnits;  // the unit file of each record
+    std::vector<std::string> deckUnits;   // the unit file of each record
+    std::vector<CardUnlockSpec> unlocks;  // of each record
     DraggableTroopSpec troops;
     CardBarSpec cardBar;
 };
@@ -69,9 +78,23 @@ DeploymentSpec ReadDeploymentContent(const platform::ContentNode& root, const Un
 bool BuildDeploymentTemplates(const DeploymentSpec& spec, const platform::PhysicsSystem& physics,
                               const UnitDefinitions& units);
 
+// The records of the deck a battle deals once the campaign has unlocked the cards up to level
+// `through`, in deck order (never none: the first card is always there).
+std::vector<std::size_t> DealtCards(const DeploymentSpec& spec, int through);
+
+// The card the campaign unlocks on `level`, among the cards dealt there (its place in the bar).
+struct UnlockedCard {
+    std::string unit;
+    TroopData troop;
+    std::string text;
+    std::size_t barIndex = 0;
+};
+std::optional<UnlockedCard> CardUnlockedAt(int level);
+
 // Builds the grid, the drag manager, the deck, the card bar and the meat label into a level and
-// points its game manager at the grid and the loader. False (one error line) without a game
-// manager or without loaded deployment content.
+// points its game manager at the grid and the loader. The deck is the cards unlocked up to the
+// level being played or the furthest the campaign has reached, whichever is further. False (one
+// error line) without a game manager or without loaded deployment content.
 bool BuildDeployment(platform::Scene& level);
 
 }  // namespace game

@@ -235,6 +235,24 @@ bool ReadEconomyScreens(const ContentFile& file, EconomyContent& out) {
             o.button = box(l["button"], NeedsFont);
         }
     }
+    ContentNode unlock = root["unlock"];
+    if (unlock.RequireObject()) {
+        s.unlockTitle = NonEmpty(unlock["title"]);
+        s.unlockButton = NonEmpty(unlock["button"]);
+        ContentNode l = unlock["layout"];
+        if (l.RequireObject()) {
+            auto& o = s.unlockLayout;
+            o.title = box(l["title"], NeedsFont | ui::NeedsColour);
+            o.card = box(l["card"], ui::NeedsSprite);
+            o.glow = box(l["glow"], ui::NeedsSprite | ui::NeedsColour);
+            o.icon = box(l["icon"]);
+            o.name = box(l["name"], NeedsFont);
+            o.cost = box(l["cost"], NeedsFont);
+            o.text = box(l["text"], NeedsFont);
+            o.button = box(l["button"], NeedsFont);
+            o.rise = l["rise"].Range(0, 1920, 0);
+        }
+    }
     ContentNode offer = root["offer"];
     if (offer.RequireObject()) {
         s.offerPanel = Box(offer, 0, 1080, 340, 1700, field);

@@ -53,6 +53,8 @@ struct EconomyScreensContent {
     // Said in the hint's place on the first start panel after the store could not be used as it was.
     std::string damagedSave, unsavedProgress;
     std::string tutorialTitle, tutorialBody, tutorialButton;
+    // The moment a troop card is unlocked: its title, and the button that closes it.
+    std::string unlockTitle, unlockButton;
     CanvasBox offerPanel;
     std::string offerTitle, shuffleButton;
     std::string starsCaption;  // under a card's stars: "{0}" purchases so far of "{1}"
@@ -69,6 +71,10 @@ struct EconomyScreensContent {
     struct TutorialLayout {
         ui::Box title, hand, body, button;
     } tutorialLayout;
+    struct UnlockLayout {
+        ui::Box title, card, glow, icon, name, cost, text, button;
+        float rise = 0;  // how far below its place the card starts
+    } unlockLayout;
     struct OfferLayout {
         ui::Box title, slot, shuffle, shuffleCaption, shuffleCoin, shufflePrice;
         float slotSpacing = 0;

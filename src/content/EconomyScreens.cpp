@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "content/DeploymentContent.h"
 #include "content/UIBuilder.h"
 #include "core/CanvasData.h"
 #include "core/GameManager.h"
 #include "core/init.h"
+#include "deployment/TroopCardInteractable.h"
 #include "deployment/TroopLoader.h"
 #include "economy/CoinsManager.h"
 #include "economy/ParametersManager.h"
@@ -19,11 +21,13 @@
 #include "platform/Audio.h"
 #include "platform/Canvas.h"
 #include "platform/CanvasGroup.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/SettingsStore.h"
 #include "platform/Time.h"
 #include "platform/Toggle.h"
 #include "platform/UIParticles.h"
+#include "presentation/CardUnlock.h"
 
 namespace game {
 
@@ -240,6 +244,47 @@ void BuildTutorial(Scene& s, Transform* canvas, const EconomyScreensContent& loo
     hub.tutorialPanel = root;
 }
 
+// The moment the level's new troop card is unlocked, when the level brings one and is played for
+// the campaign (not replayed, nor in the loop).
+void BuildUnlockMoment(Scene& s, Transform* canvas, const EconomyScreensContent& look, CanvasData& hub) {
+    const int level = s.buildIndex();
+    if (init::ReplayLevel() != 0 || init::ShownNumber() > Engine::Current()->SceneCount() - 1) return;
+    std::optional<UnlockedCard> unlocked = CardUnlockedAt(level);
+    if (!unlocked) return;
+    const EconomyScreensContent::UnlockLayout& l = look.unlockLayout;
+    GameObject* holder = s.CreateObject("CardUnlock", canvas);
+    ui::Stretch(holder);
+    auto* moment = holder->AddComponent<CardUnlock>();
+    GameObject* root = nullptr;
+    GameObject* card = ModalCard(s, "NewTroop", holder->transform(), look, look.startPanel, root);
+    card->GetComponent<Image>()->color.a = 1;  // the start panel lies under it
+    Transform* c = card->transform();
+    Label(s, "Title", c, look.unlockTitle, l.title);
+    Image* glow = Picture(s, "Glow", c, l.glow);
+    glow->color = l.glow.colour;
+    Image* face = Picture(s, "Card", c, l.card);
+    face->preserveAspect = false;
+    Transform* f = face->transform();
+    Picture(s, "Icon", f, With(l.icon, unlocked->troop.troopIcon));
+    Label(s, "Name", f, unlocked->troop.troopName, l.name);
+    Label(s, "Cost", f, std::to_string(unlocked->troop.troopMeat) + " meat", l.cost, 0);
+    Label(s, "Text", c, unlocked->text, l.text);
+    Button* ok = ui::SpriteButton(s, "GotIt", c, look.unlockButton, With(l.button, look.buttonSprite));
+    root->SetActive(false);
+    moment->panel = root;
+    moment->button = ok;
+    moment->card = face->GetComponent<RectTransform>();
+    moment->glow = glow;
+    moment->rise = l.rise;
+    moment->storeKey = CardUnlock::KeyFor(unlocked->unit);
+    if (auto* loader = dynamic_cast<TroopLoader*>(hub.TroopDeck.get());
+        loader && unlocked->barIndex < loader->troopsCards.size())
+        if (TroopCardInteractable* barCard = loader->troopsCards[unlocked->barIndex].get())
+            moment->barCard = barCard->CardAnimator;
+    hub.unlockPanel = root;
+    hub.unlockButton = ok;
+}
+
 PowerupCard* BuildCard(Scene& s, Transform* slot, const EconomyContent& content,
                        PowerUpContainer* container) {
     const EconomyScreensContent& look = content.screens;
@@ -356,6 +401,7 @@ bool BuildEconomyScreens(Scene& s, const EconomyContent& content, const std::str
     Transform* canvas = hub->transform();
     BuildStartPanel(s, canvas, content, *hub, startHint);
     BuildTutorial(s, canvas, content.screens, *hub);
+    BuildUnlockMoment(s, canvas, content.screens, *hub);
     BuildOffer(s, canvas, content, *hub);
     BuildCoinBalance(s, content.screens, *hub, *coins);
     return true;

@@ -35,6 +35,9 @@ public:
     platform::Ref<platform::Button> tutorialButton;
     // The screen the tutorial control sits on, shown and hidden with it; may be absent.
     platform::Ref<platform::GameObject> tutorialPanel;
+    // The moment a troop card is unlocked, over the start panel, and its closing control.
+    platform::Ref<platform::GameObject> unlockPanel;
+    platform::Ref<platform::Button> unlockButton;
 
     // Binds the wave display to the game manager's wave manager, then shows the start panel.
     void InitializeCanvas();
@@ -46,6 +49,7 @@ public:
     // The tutorial index rises at once.
     void ActivateTutorial(std::function<void()> k);
     bool TutorialShowing() const;
+    bool UnlockShowing() const { return unlockPanel && unlockPanel->activeInHierarchy(); }
     // Plays the burst where a zombie died (a world point, seen through the game manager's camera).
     void PlayCoin(const platform::Vector3& worldpos);
 

@@ -164,6 +164,12 @@ bool init::PlayLevel(int n) {
     return true;
 }
 
+int init::CardsUnlockedThrough(int playing) {
+    const int last = SceneCount() - 1;
+    const int reached = looping() || ShownNumber() > last ? std::max(last, 1) : level();
+    return std::max(playing, reached);
+}
+
 int init::ShownNumber() {
     if (_levelOverride > 0) return _levelOverride;
     if (_replay > 0) return _replayShown;

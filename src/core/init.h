@@ -57,6 +57,9 @@ public:
     // The level number the screens show for the level being played: a replay's own, a --level
     // run's, else "Leveltoshow" (past the last level while the game loops).
     static int ShownNumber();
+    // How far the campaign's card unlocks reach in a battle of `level`: that level or the furthest
+    // the campaign has reached, whichever is further (every level once the game loops).
+    static int CardsUnlockedThrough(int level);
     // The level being replayed from the map or after its win, 0 when none.
     static int ReplayLevel() { return _replay; }
 

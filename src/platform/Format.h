@@ -41,6 +41,9 @@ void AppendInt(std::string& out, long long v);
 // character) with "..." after it. A key a million characters long still makes a one-line message.
 std::string Shortened(std::string_view text, std::size_t limit = 60);
 
+// `text` as a JSON string, quotes and escapes included (bytes that are not UTF-8 become U+FFFD).
+std::string JsonString(std::string_view text);
+
 // The parts one after another, in one allocation: "[" + a + "," + b + "]" without the temporaries
 // (and without the false overflow warnings GCC 12 gives for "text" + string at -O3).
 std::string Joined(std::initializer_list<std::string_view> parts);

@@ -13,7 +13,6 @@
 #include <ctime>
 #include <filesystem>
 #include <iterator>
-#include <nlohmann/json.hpp>
 
 #include "platform/Format.h"
 #include "platform/Log.h"
@@ -60,10 +59,6 @@ std::string errorText(sqlite3* db, int rc) {
 void bindKey(sqlite3_stmt* s, std::string_view key) {
     // An empty view may have a null data pointer, which SQLite would bind as NULL instead of "".
     sqlite3_bind_text(s, 1, key.data() ? key.data() : "", static_cast<int>(key.size()), SQLITE_STATIC);
-}
-
-std::string jsonString(std::string_view text) {
-    return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 // Corrupt is damage in the bytes themselves; Unreadable is the machine's doing (rights, a full or
@@ -611,7 +606,7 @@ float SettingsStore::GetFloat(std::string_view key, float def) const {
 void SettingsStore::WarnOnce(std::string_view key, const std::string& problem) const {
     if (_warned.contains(key)) return;
     _warned.emplace(key);
-    Log::Warning("settings: " + jsonString(Shortened(key)) + " " + problem);
+    Log::Warning("settings: " + JsonString(Shortened(key)) + " " + problem);
 }
 
 namespace {
@@ -703,7 +698,7 @@ void SettingsStore::SetInt(std::string_view key, int v) {
 void SettingsStore::SetFloat(std::string_view key, float v) {
     if (!_db) return;
     if (!std::isfinite(v)) {
-        Log::Warning("settings: refused to store " + FormatFloat(v) + " under " + jsonString(Shortened(key)));
+        Log::Warning("settings: refused to store " + FormatFloat(v) + " under " + JsonString(Shortened(key)));
         return;
     }
     sqlite3_stmt* s = _stmt[SetF];
@@ -732,7 +727,7 @@ std::string SettingsStore::DumpJson() const {
             auto key = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
             int keyBytes = sqlite3_column_bytes(s, 0);
             if (out.size() > 1) out += ',';
-            out += jsonString(std::string_view(key ? key : "", static_cast<std::size_t>(keyBytes)));
+            out += JsonString(std::string_view(key ? key : "", static_cast<std::size_t>(keyBytes)));
             out += ':';
             if (sqlite3_column_int(s, 1) == KindFloat)
                 AppendFloat(out, static_cast<float>(sqlite3_column_double(s, 3)));

@@ -122,9 +122,13 @@ TEST_F(DeploymentFiles, EveryLevelHasTheGridTheCardBarAndTheMeatClearOfItsPanels
         ASSERT_TRUE(loader);
         EXPECT_EQ(loader->MeatCount, gm->gameData()->DefaultMeat);
         EXPECT_EQ(loader->MeatText->text, std::to_string(loader->MeatCount));
-        ASSERT_GE(loader->troopsCards.size(), 3u);
-        const char* names[] = {"Knight", "Archer", "Rocketeer"};
-        for (std::size_t i = 0; i < 3; ++i) {
+        // A newcomer's deck: the cards the campaign has unlocked by this level.
+        const std::vector<std::string> names =
+            level == 1  ? std::vector<std::string>{"Knight"}
+            : level < 4 ? std::vector<std::string>{"Knight", "Archer"}
+                        : std::vector<std::string>{"Knight", "Archer", "Rocketeer"};
+        ASSERT_EQ(loader->troopsCards.size(), names.size());
+        for (std::size_t i = 0; i < loader->troopsCards.size(); ++i) {
             TroopCardInteractable* card = loader->troopsCards[i];
             EXPECT_EQ(card->troopData.troopName, names[i]);
             EXPECT_GT(card->Cost, 0);
@@ -167,7 +171,7 @@ TEST_F(DeploymentFiles, BrokenDeploymentContentIsRefusedWithOneLine) {
          "content/battle.json: troopDeck.cards[0].unit: no troop named \"zombie_walker\""},
         {"battle.json", R"("activationOrder": [2, 1)", R"("activationOrder": [2, 2)",
          "content/battle.json: grid.activationOrder[1]: names cell 2 twice"},
-        {"battle.json", R"("cardBar": { "cards": 3)", R"("cardBar": { "cards": 9)",
+        {"battle.json", R"("cardBar": { "cards": 4)", R"("cardBar": { "cards": 9)",
          "content/battle.json: cardBar.cards: expected an integer from 1 to 4, got 9"},
         {"units/archer.json", R"("troopPoolType": "Archer")", R"("troopPoolType": "Arrows")",
          "content/battle.json: troopDeck.cards[1].unit: the troop's troopPoolType \"Arrows\" is not the pool "

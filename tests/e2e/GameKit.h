@@ -190,8 +190,12 @@ protected:
         fingers.push_back([key](Input& in) { in.InjectKey(key, false); });
         Step(2);
     }
-    // BATTLE!, and on a first battle the tutorial control after it.
+    // BATTLE! (past a new card's moment, if the level shows one), and on a first battle the
+    // tutorial control after it.
     void StartBattle() {
+        if (canvas->UnlockShowing()) {
+            ASSERT_TRUE(Game::Tap(canvas->unlockButton.get()));
+        }
         ASSERT_TRUE(Game::Tap(canvas->StartButton.get()));
         if (canvas->TutorialShowing()) {
             ASSERT_TRUE(Game::Tap(canvas->tutorialButton.get()));

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/init.h"
+#include "deployment/TroopCardInteractable.h"
+#include "deployment/TroopLoader.h"
 #include "e2e/GameKit.h"
 #include "economy/PowerUpContainer.h"
 #include "economy/PowerupCard.h"
@@ -187,6 +189,40 @@ TEST_F(GameFlow, TheMapShowsTheStarsWonReplaysAWonLevelAndRefusesALockedOne) {
     Key(SDLK_ESCAPE);
     EXPECT_FALSE(Find("Screens/LevelMap")->activeSelf()) << "the back key closes it";
     EXPECT_TRUE(Find("Canvas/StartUI")->activeSelf());
+}
+
+// Cards join the deck as the campaign goes; the level that brings one shows it once.
+TEST_F(GameFlow, ACardUnlockedOnItsLevelIsShownOnceAndKeptForTheLevelsBefore) {
+    ASSERT_TRUE(loaded);
+    auto dealt = [&] {
+        std::vector<std::string> names;
+        for (const auto& card : dynamic_cast<TroopLoader*>(gm->TroopsLoader.get())->troopsCards)
+            names.push_back(card->troopData.troopName);
+        return names;
+    };
+    Launch();
+    EXPECT_FALSE(canvas->UnlockShowing());
+    EXPECT_EQ(dealt(), std::vector<std::string>{"Knight"});
+
+    store.SetInt("Level", 2);
+    Launch();
+    ASSERT_TRUE(canvas->UnlockShowing());
+    EXPECT_EQ(Text("Canvas/CardUnlock/NewTroop/Card/Card/Name"), "Archer");
+    EXPECT_EQ(dealt(), (std::vector<std::string>{"Knight", "Archer"}));
+    Tap("Canvas/CardUnlock/NewTroop/Card/GotIt");
+    EXPECT_FALSE(canvas->UnlockShowing());
+    Launch();
+    EXPECT_FALSE(canvas->UnlockShowing()) << "once";
+
+    // Further on, an earlier level replayed deals every card the campaign has unlocked.
+    store.SetInt("Level", 5);
+    Launch();
+    Tap("Canvas/StartUI/MapButton");
+    Tap("Screens/LevelMap/Level 2");
+    StepSeconds(0.8f);
+    ASSERT_EQ(engine.ActiveSceneIndex(), 2);
+    EXPECT_FALSE(canvas->UnlockShowing());
+    EXPECT_EQ(dealt(), (std::vector<std::string>{"Knight", "Archer", "Rocketeer"}));
 }
 
 TEST_F(GameFlow, PanelsShowTheLevelsClearedNotTheSceneDrawnByTheLoop) {

@@ -191,6 +191,8 @@ TEST_F(SettingsScreen, TheLargeInterfaceGrowsWhatFitsAndRunsNothingOffTheScreen)
     };
 
     measure(normalBar, normalModals, "normal");
+    // The level the win stored brings a new card; its moment is not what is measured here.
+    store.SetInt("UnlockShown_archer", 1);
     Tap("Screens/WinPanel/Card/ReplayButton");
     StepSeconds(0.8f);
     canvas = CanvasData::Instance();
