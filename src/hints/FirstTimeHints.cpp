@@ -153,7 +153,8 @@ void FirstTimeHints::OnUpdate() {
 std::optional<FirstTimeHints::Pointing> FirstTimeHints::MomentFor(HintKind kind) {
     GameManager* gm = GameManager::Instance();
     const CanvasData* canvas = CanvasData::Instance();
-    if (!gm || !canvas || canvas->TutorialShowing()) return std::nullopt;
+    // One moment at a time: the first battle's tutorial and a new card's moment go first.
+    if (!gm || !canvas || canvas->TutorialShowing() || canvas->UnlockShowing()) return std::nullopt;
     const auto* offer = dynamic_cast<const PowerUpContainer*>(canvas->powerupContainer.get());
     const bool offerOpen = offer && offer->IsOpen();
     const double now = platform::Time::timeAsDouble();

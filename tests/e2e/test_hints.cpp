@@ -14,6 +14,7 @@
 #include "platform/SpriteRenderer.h"
 #include "platform/Time.h"
 #include "presentation/BattleClock.h"
+#include "presentation/CardUnlock.h"
 #include "waves/GateMultiplier.h"
 
 namespace e2e {
@@ -24,6 +25,8 @@ protected:
     Hints() {
         store.SetInt("TutorialIndex", 1);
         for (const auto& [name, kind] : HintKindNames) store.DeleteKey(FirstTimeHints::KeyOf(kind));
+        // The new cards' moments come before these hints on their levels; they are not what is tested here.
+        for (const char* unit : {"archer", "rocketeer"}) store.SetInt(CardUnlock::KeyFor(unit), 1);
     }
     FirstTimeHints* hints() { return FirstTimeHints::Instance(); }
     // Steps until a hint is up (true) or `seconds` of frames pass.
