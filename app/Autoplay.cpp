@@ -31,6 +31,7 @@
 #include "presentation/WinPanel.h"
 #include "units/CastleHandler.h"
 #include "units/CharacterHandler.h"
+#include "units/HealerHandler.h"
 #include "waves/GateMultiplier.h"
 
 using namespace platform;
@@ -324,6 +325,12 @@ float CardWish(const game::TroopCardInteractable& card, const std::vector<Troop>
     float wish = 0.4f;
     const auto* templ = card.troopData.troopTemplate.get();
     const auto* unit = templ ? templ->GetComponent<game::CharacterHandler>() : nullptr;
+    if (dynamic_cast<const game::HealerHandler*>(unit)) {
+        // A healer is worth it once there are troops on the grid for it to keep standing.
+        int guards = 0;
+        for (const Troop& t : troops) guards += t.cell != nullptr;
+        return guards >= 3 ? 1.0f : 0.2f;
+    }
     if (unit && unit->combatType == game::CombatType::Shooter && unit->characterData &&
         !unit->characterData->TroopParams.empty())
         wish = std::min(1.5f, 0.9f + 0.05f * unit->characterData->TroopParams[0].attacksDamage);

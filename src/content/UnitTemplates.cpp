@@ -128,6 +128,13 @@ std::optional<UnitDefinition> ReadUnitDefinition(const platform::ContentFile& fi
         spec.muzzle = Offset(t["muzzle"], spec.muzzle);
         spec.weaponRenderer = t["weaponRenderer"].Bool(false);
         spec.moveable = t["moveable"].Bool(true);
+        spec.traits.shotArmour = t["armour"].Range(0, 0.95f, 0);
+        ContentNode sounds = t["sounds"];
+        if (sounds.Exists() && sounds.RequireObject()) {
+            spec.traits.deathSound = sounds["death"].String("");
+            spec.traits.attackSound = sounds["attack"].String("");
+            spec.traits.armourSound = sounds["armour"].String("");
+        }
         ContentNode skin = t["skin"];
         if (skin.RequireObject()) {
             ReadSkinParts(skin, spec.look);
@@ -168,6 +175,7 @@ GameObject* BuildUnitTemplate(platform::Scene& templates, const UnitTemplateSpec
     unit->aiAgent = agent;
     unit->characterCollider = body;
     unit->isCharacterMoveable = spec.moveable;
+    unit->traits = spec.traits;
     if (!spec.moveable) rb->SetBodyType(platform::RigidbodyType2D::Kinematic);
 
     auto* animator = root->AddComponent<platform::Animator>();

@@ -14,6 +14,7 @@
 #include "platform/Scene.h"
 #include "platform/Vector.h"
 #include "presentation/SkinData.h"
+#include "units/CharacterHandler.h"
 #include "units/TierBadge.h"
 
 namespace game {
@@ -33,6 +34,8 @@ struct UnitTemplateSpec {
     bool weaponRenderer = false;            // enemy units show their level's WeaponIcon
     bool moveable = true;                   // false: it stands where it is put and cannot be pushed
     SkinData look;                          // the parts it wears until a skin says otherwise
+    // "armour" (the share of a shot's hit it shrugs off) and "sounds" ({"death", "attack", "armour"}).
+    CharacterHandler::KindTraits traits;
 };
 
 struct UnitDefinition {

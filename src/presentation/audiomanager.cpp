@@ -1,8 +1,11 @@
 #include "presentation/audiomanager.h"
 
+#include <map>
+
 #include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
+#include "platform/Time.h"
 
 namespace game {
 
@@ -45,6 +48,19 @@ void audiomanager::PlayWeaponSound(WeaponType gunType) {
 
 void audiomanager::PlayBackgroundSound() {
     if (!StartGameSound.empty()) platform::Audio::Current().PlayMusic(StartGameSound);
+}
+
+void audiomanager::PlayKindSound(const std::string& clip) {
+    if (clip.empty()) return;
+    static std::map<std::string, double, std::less<>> last;
+    const double now = platform::Time::unscaledTimeAsDouble();
+    auto [it, fresh] = last.try_emplace(clip, now);
+    if (!fresh) {
+        // A clock that went back (a new run in the same process) starts over.
+        if (now - it->second < KindSoundGap && now >= it->second) return;
+        it->second = now;
+    }
+    platform::Audio::Current().PlayOneShot(clip);
 }
 
 void audiomanager::PlayMapMusic() {

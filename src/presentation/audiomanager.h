@@ -46,6 +46,11 @@ public:
     void PlayBackgroundSound();
     void PlayZombieSound();
 
+    // A unit kind's clip (its death, its attack): at most one of each name every KindSoundGap seconds,
+    // so a crowd that dies together is heard as one. Empty plays nothing.
+    static constexpr float KindSoundGap = 0.09f;
+    static void PlayKindSound(const std::string& clip);
+
     // The theme of the screen between levels.
     static constexpr std::string_view MapTheme = "map";
     static void PlayMapMusic();

@@ -262,11 +262,13 @@ void CharacterHandler::FlippinMech() {
     const Vector3 d = target->Transform()->Position() - transform()->Position();
     const float len = glm::length(d);
     const Vector3 dir = len > 0.00001f ? d / len : Vector3(0);
+    // Turned, never resized: a kind drawn larger than 1 keeps its size whichever way it faces.
     Vector3& scale = transform()->localScale;
+    const float size = std::abs(scale.x) > 0 ? std::abs(scale.x) : 1.f;
     if (dir.x < 0)
-        scale.x = -1;
+        scale.x = -size;
     else if (dir.x > 0)
-        scale.x = 1;
+        scale.x = size;
 }
 
 void CharacterHandler::MoveTowardsTarget() {
@@ -381,6 +383,12 @@ bool CharacterHandler::CanAttackTarget() const {
     return Contains(connectedCharacters, target->Transform());
 }
 
+float CharacterHandler::ShotDamage(float damage) const {
+    if (traits.shotArmour <= 0) return damage;
+    audiomanager::PlayKindSound(traits.armourSound);
+    return damage * (1 - std::min(traits.shotArmour, 1.f));
+}
+
 void CharacterHandler::AttackTarget() {
     IDamagable* target = currentTargetTransform.get();
     if (!target) return;
@@ -392,6 +400,7 @@ void CharacterHandler::AttackTarget() {
     const float bonus =
         characterTeam == CharacterTeam::PlayerTeam && gm && gm->doubleDamagePowerup ? AttackDamage() : 0.f;
     if (animator) animator->SetTrigger("Attack");
+    audiomanager::PlayKindSound(traits.attackSound);
     if (combatType == CombatType::Shooter) {
         if (gunHandler) gunHandler->FireWeapon(target->Transform(), bonus + AttackDamage());
     } else {
@@ -447,6 +456,7 @@ void CharacterHandler::CharacterDied() {
     _initialized = false;
     StopListeningToOpponent();
     if (animator) animator->SetTrigger("Death");
+    audiomanager::PlayKindSound(traits.deathSound);
     if (characterCollider) characterCollider->SetEnabled(false);
     if (characterCanvas) characterCanvas->gameObject()->SetActive(false);
     if (detectionSensor) detectionSensor->gameObject()->SetActive(false);

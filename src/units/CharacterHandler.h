@@ -70,6 +70,13 @@ public:
     float idleRetireSeconds = 5.f;
     float retireSeconds = 0.5f;
     static constexpr float RetirePuffSeconds = 1.f;  // the smoke puff it leaves in
+    // What its kind's file adds: the share (0..1) of an arrow's or a bullet's hit its armour shrugs
+    // off (blasts and blows get through whole), and its clips (content/sounds.json) for its death,
+    // its attack and a hit its armour shrugged off; empty plays nothing.
+    struct KindTraits {
+        float shotArmour = 0;
+        std::string deathSound, attackSound, armourSound;
+    } traits;
 
     float Health() const override { return _health; }
     float TotalHealth() const override { return _totalHealth; }
@@ -108,7 +115,9 @@ public:
     // Needs a non-empty list; null entries (objects gone with their scene) never win.
     IDamagable* GetClosestTarget(const std::vector<platform::Ref<IDamagable>>& a_targetsInRange) const;
     platform::Transform* GetClosestTarget(const std::vector<platform::Collider2D*>& a_targetsInRange) const;
-    bool CanAttackTarget() const;
+    virtual bool CanAttackTarget() const;
+    // What a projectile's direct hit of `damage` takes from it, after its armour.
+    float ShotDamage(float damage) const;
     virtual void AttackTarget();
     void HandleCharacter() {}
     const std::vector<platform::Ref<platform::Transform>>& ConnectedCharacters() const {

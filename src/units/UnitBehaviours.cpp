@@ -1,5 +1,6 @@
 #include "units/UnitBehaviours.h"
 
+#include "units/HealerHandler.h"
 #include "units/HeavyHandler.h"
 #include "units/MeleeHandler.h"
 #include "units/ShooterHandler.h"
@@ -17,6 +18,7 @@ constexpr UnitBehaviour Rows[] = {
     {"MeleeHandler", &Add<MeleeHandler>},
     {"ShooterHandler", &Add<ShooterHandler>},
     {"HeavyHandler", &Add<HeavyHandler>},
+    {"HealerHandler", &Add<HealerHandler>},
 };
 
 }  // namespace

@@ -23,8 +23,11 @@ void BulletBaseClass::InitThis(platform::Transform* targetPoint, game::GunsHandl
 void BulletBaseClass::ContactHit(const platform::Collision2D& collision) {
     if (isKilled) return;
     if (collision.gameObject)
-        if (IDamagable* d = collision.gameObject->GetComponent<IDamagable>())
-            d->TakeDamage(DamageAssigned, refHandler);
+        if (IDamagable* d = collision.gameObject->GetComponent<IDamagable>()) {
+            // A direct hit meets the unit's armour; a blast (TrajectoryBullet2D::Explode) does not.
+            const auto* unit = dynamic_cast<const CharacterHandler*>(d);
+            d->TakeDamage(unit ? unit->ShotDamage(DamageAssigned) : DamageAssigned, refHandler);
+        }
     OnKill();
 }
 

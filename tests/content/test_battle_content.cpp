@@ -70,12 +70,13 @@ TEST_F(BattleFiles, TheShippedContentBuildsEveryTemplate) {
     ASSERT_TRUE(platform::MusicScore::ReadFile(testing_support::ContentDir() + "/music.json", themes));
     for (const ChapterScenery& look : a->scenery)
         EXPECT_EQ(themes.count(look.music), 1u) << "a chapter's theme";
-    // Troops merge up three levels; the wave zombie climbs further, level by level of the game.
+    // Troops merge up three levels; zombies climb further, level by level of the game.
     for (const auto& [name, data] : a->units) {
-        if (name == "zombie_walker")
-            EXPECT_GE(data->TroopParams.size(), 3u);
-        else
+        const auto& templ = a->kinds.at(name).templ;
+        if (templ && templ->team == CharacterTeam::PlayerTeam)
             EXPECT_EQ(data->TroopParams.size(), 3u) << name;
+        else
+            EXPECT_GE(data->TroopParams.size(), 3u) << name;
     }
 
     auto* gunner = t.Find("Gunner")->GetComponent<CharacterHandler>();
@@ -159,7 +160,7 @@ TEST_F(BattleFiles, BrokenFilesAreRefusedWithOneLine) {
         {"units/gunner.json",
          Shipped("units/gunner.json", R"("objectPoolType": "Shooter")", R"("objectPoolType": "Gunners")"),
          "content/battle.json: levels.pools.Shooter: no pool of that kind (the battle's pools: Archer, "
-         "Gunners, "},
+         "Clerics, Gunners, "},
         {"units/Bad name.json", "{}", "content/units/Bad name.json: not a plain file name"},
         {"battle.json", Shipped("battle.json", R"("Zombie": 10)", R"("Zombie": 10, "Tanks": 2)"),
          "content/battle.json: levels.pools.Tanks: no pool of that kind"},

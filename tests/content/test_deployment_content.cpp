@@ -123,10 +123,9 @@ TEST_F(DeploymentFiles, EveryLevelHasTheGridTheCardBarAndTheMeatClearOfItsPanels
         EXPECT_EQ(loader->MeatCount, gm->gameData()->DefaultMeat);
         EXPECT_EQ(loader->MeatText->text, std::to_string(loader->MeatCount));
         // A newcomer's deck: the cards the campaign has unlocked by this level.
-        const std::vector<std::string> names =
-            level == 1  ? std::vector<std::string>{"Knight"}
-            : level < 4 ? std::vector<std::string>{"Knight", "Archer"}
-                        : std::vector<std::string>{"Knight", "Archer", "Rocketeer"};
+        const std::vector<std::string> deck = {"Knight", "Archer", "Rocketeer", "Cleric"};
+        const std::size_t dealt = level == 1 ? 1 : level < 4 ? 2 : level < 8 ? 3 : 4;
+        const std::vector<std::string> names(deck.begin(), deck.begin() + static_cast<long>(dealt));
         ASSERT_EQ(loader->troopsCards.size(), names.size());
         for (std::size_t i = 0; i < loader->troopsCards.size(); ++i) {
             TroopCardInteractable* card = loader->troopsCards[i];

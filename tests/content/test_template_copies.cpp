@@ -155,7 +155,9 @@ void Unit(Settings& s, const CharacterHandler& u) {
         "canShowDebug", u.canShowDebug)("combatType", u.combatType)("opponentsInSight", u.opponentsInSight)(
         "spriteRenderersForMaterials", u.spriteRenderersForMaterials)("canMultiply", u.canMultiply)(
         "attackCooldownTimer", u.attackCooldownTimer)("refZombie", u.refZombie)("canAttack", u.canAttack)(
-        "objectPoolType", u.objectPoolType);
+        "objectPoolType", u.objectPoolType)("shotArmour", u.traits.shotArmour)(
+        "deathSound", u.traits.deathSound)("attackSound", u.traits.attackSound)("armourSound",
+                                                                                u.traits.armourSound);
 }
 
 using Describe = std::function<void(Settings&, const Component&)>;
@@ -266,6 +268,7 @@ const std::map<std::string, Describe>& Describers() {
         As<CharacterHandler>("MeleeHandler", Unit),
         As<CharacterHandler>("ShooterHandler", Unit),
         As<CharacterHandler>("HeavyHandler", Unit),
+        As<CharacterHandler>("HealerHandler", Unit),
         As<SkinManager>("SkinManager",
                         [](Settings& s, const SkinManager& m) {
                             s("head", m.head)("hand", m.hand)("body", m.body)("behindHand", m.behindHand)(

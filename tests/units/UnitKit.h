@@ -25,6 +25,7 @@
 #include "units/CharacterCanvas.h"
 #include "units/CharacterHandler.h"
 #include "units/DetectionSensor.h"
+#include "units/HealerHandler.h"
 #include "units/MeleeHandler.h"
 #include "units/ShooterHandler.h"
 

@@ -15,7 +15,7 @@ using Units = UnitWorld;
 
 // ------------------------------------------------------------------ facing
 
-TEST_F(Units, FacingTurnsToExactlyPlusOrMinusOneAndKeepsItStraightAbove) {
+TEST_F(Units, FacingTurnsTheUnitKeepingItsSizeAndKeepsItStraightAbove) {
     struct Case {
         const char* name;
         float startX;
@@ -23,11 +23,9 @@ TEST_F(Units, FacingTurnsToExactlyPlusOrMinusOneAndKeepsItStraightAbove) {
         float expectedX;
     };
     const Case cases[] = {
-        {"right of a wide unit", 2, {3, 0}, 1},
-        {"left", 1, {-3, 0}, -1},
-        {"straight above keeps the mirror", -1, {0, 5}, -1},
-        {"straight above keeps the width", 2, {0, 5}, 2},
-        {"on the unit itself", -2, {0, 0}, -2},
+        {"right of a wide unit", -2, {3, 0}, 2},          {"left", 1, {-3, 0}, -1},
+        {"left of a wide unit", 1.5f, {-3, 0}, -1.5f},    {"straight above keeps the mirror", -1, {0, 5}, -1},
+        {"straight above keeps the width", 2, {0, 5}, 2}, {"on the unit itself", -2, {0, 0}, -2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -39,6 +37,37 @@ TEST_F(Units, FacingTurnsToExactlyPlusOrMinusOneAndKeepsItStraightAbove) {
         EXPECT_FLOAT_EQ(unit->transform()->localScale.x, c.expectedX);
         EXPECT_FLOAT_EQ(unit->transform()->localScale.y, 1.5f);
     }
+}
+
+// ------------------------------------------------------------------ healing troops
+
+TEST_F(Units, AHealerHealsTheMostWoundedTroopInItsReachEachTimeAndNobodyElse) {
+    auto* healer = Unit<HealerHandler>("healer", CharacterTeam::PlayerTeam, {0, 0}, Data({10}, 3, 2.5f),
+                                       CombatType::Shooter);
+    auto* near = Unit("near", CharacterTeam::PlayerTeam, {1.5f, 0}, Data({10}));
+    auto* nearer = Unit("nearer", CharacterTeam::PlayerTeam, {-1, 0}, Data({10}));
+    auto* far = Unit("far", CharacterTeam::PlayerTeam, {0, 4}, Data({10}));
+    auto* zombie = Unit("zombie", CharacterTeam::EnemyTeam, {0, -1.5f}, Data({10}));
+    for (CharacterHandler* u : std::initializer_list<CharacterHandler*>{healer, near, nearer, far, zombie}) {
+        u->InitCharacter(0);
+        u->aiAgent->SetEnabled(false);
+    }
+    EXPECT_FALSE(healer->CanAttackTarget()) << "nobody hurt";
+    near->TakeDamage(6, nullptr);    // 4 of 10 left
+    nearer->TakeDamage(2, nullptr);  // 8 left
+    far->TakeDamage(9, nullptr);     // out of reach
+    zombie->TakeDamage(9, nullptr);  // not a troop
+    ASSERT_TRUE(healer->CanAttackTarget());
+    healer->AttackTarget();
+    EXPECT_FLOAT_EQ(near->Health(), 7);
+    healer->AttackTarget();
+    EXPECT_FLOAT_EQ(nearer->Health(), 8) << "7 of 10 is still the least";
+    EXPECT_FLOAT_EQ(near->Health(), 10) << "and never above the maximum";
+    healer->AttackTarget();
+    EXPECT_FLOAT_EQ(nearer->Health(), 10);
+    EXPECT_FALSE(healer->CanAttackTarget());
+    EXPECT_FLOAT_EQ(far->Health(), 1);
+    EXPECT_FLOAT_EQ(zombie->Health(), 1);
 }
 
 // ------------------------------------------------------------------ contact combat

@@ -442,6 +442,36 @@ TEST_F(Weapons, APlainArrowHitsTheFirstThingItTouchesAsTheShooterAndDoesNotExplo
     EXPECT_EQ(first->opponentTransform.get(), s->transform()) << "the shooter is the attacker";
 }
 
+// Armour shrugs off its share of an arrow's hit; a shell's blast gets through whole.
+TEST_F(Weapons, ArmourShrugsOffItsShareOfAShotButNotOfABlast) {
+    struct Case {
+        WeaponType weapon;
+        const char* shot;
+        float health;
+    };
+    for (const Case c :
+         {Case{WeaponType::Bow, "Arrow", 10 - 4 * 0.25f}, Case{WeaponType::RocketLauncher, "Shell", 6}}) {
+        SCOPED_TRACE(c.shot);
+        ShooterHandler* s = Gunner({0, 0}, c.weapon, 4);
+        s->InitCharacter(0);
+        auto* ironclad = Unit("ironclad", CharacterTeam::EnemyTeam, {0, 4}, Data({10}));
+        ironclad->traits.shotArmour = 0.75f;
+        ironclad->InitCharacter(0);
+        ironclad->aiAgent->SetEnabled(false);
+        arrow->arcHeight = 0;
+        Step();
+        gun->FireWeapon(ironclad->transform(), 4);
+        gun->Fire();
+        auto* shot = Flying<TrajectoryBullet2D>(c.shot);
+        ASSERT_TRUE(shot);
+        for (int frames = 0; !shot->isKilled && frames < 180; ++frames) Step();
+        EXPECT_FLOAT_EQ(ironclad->Health(), c.health);
+        Destroy(s->gameObject());
+        Destroy(ironclad->gameObject());
+        StepSeconds(3.5f);
+    }
+}
+
 TEST_F(Weapons, TheArcEndsAtWhereTheTargetStoodAtLaunch) {
     const Vector2 a(0, 0), b(4, 0);
     EXPECT_NEAR(TrajectoryBullet2D::ArcPoint(a, b, 1, 0.5f).y, 1, 1e-5);
