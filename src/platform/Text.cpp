@@ -36,15 +36,19 @@ void Text::Draw(Graphics& g, const UIDrawState& state) {
 }
 
 float Text::FittedSize(Graphics& g, std::string_view text, float size, Vector2 box, bool wrap) {
-    const float wrapWidth = wrap ? box.x : 0;
+    // A few percent to spare across: drawn at the output's own pixel size, a line measured right at
+    // the box's width can come out a pixel wider and break in two. Lines are measured as broken a
+    // little short of the box, so none of them reaches its edge.
+    const float across = box.x * 0.97f;
+    const float wrapWidth = wrap ? across : 0;
     auto fits = [&](float s) {
         const Vector2 m = g.MeasureText(text, s, wrapWidth);
-        return m.x <= box.x + 0.5f && m.y <= box.y + 0.5f;
+        return m.x <= across + 0.5f && m.y <= box.y + 0.5f;
     };
     if (fits(size)) return size;
     // Scaled by the overflow: small enough, or nearly; then grown back as far as it still fits.
     const Vector2 m = g.MeasureText(text, size, wrapWidth);
-    float lo = size * std::min(box.x / std::max(m.x, 1.f), box.y / std::max(m.y, 1.f));
+    float lo = size * std::min(across / std::max(m.x, 1.f), box.y / std::max(m.y, 1.f));
     while (lo > 1 && !fits(lo)) lo *= 0.9f;
     lo = std::max(lo, 1.f);
     float hi = size;

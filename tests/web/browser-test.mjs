@@ -329,14 +329,25 @@ try {
     const t0 = Date.now();
     const from = at(540, 1500);
     await page.touchscreen.touchStart(from.x, from.y);
-    let battle = null;
+    let battle = null, hints = 0;
     for (let i = 0; Date.now() - t0 < 25000; i++) {
       const p = at(540 + 300 * Math.sin(i / 20), 1500);
+      // A first-time hint stops the battle until a tap: the finger lifts, taps it away and holds on.
+      if (i % 10 === 0) {
+        const hint = await waitingControl();
+        if (hint) {
+          await page.touchscreen.touchEnd();
+          await page.touchscreen.tap(hint.x, hint.y);
+          await page.touchscreen.touchStart(p.x, p.y);
+          hints++;
+        }
+      }
       await page.touchscreen.touchMove(p.x, p.y);
       await sleep(50);
       if (!battle && Date.now() - t0 > 15000) battle = await shot('battle.png');
     }
     await page.touchscreen.touchEnd();
+    check(hints >= 1, 'a first-time hint stops the held battle and one tap goes on', `${hints} tapped`);
     const frameCost1 = await page.evaluate(() => [Module.cdFrames, Module.cdFrameMs]);
     const pageFps = (frameCost1[0] - frameCost0[0]) / ((Date.now() - t0) / 1000);
     const pageFrameMs = (frameCost1[1] - frameCost0[1]) / (frameCost1[0] - frameCost0[0]);
