@@ -37,6 +37,7 @@
 #include "platform/UI.h"
 #include "support/TestWorld.h"
 #include "units/CharacterHandler.h"
+#include "units/TierBadge.h"
 
 namespace e2e {
 namespace {
@@ -217,6 +218,18 @@ TEST_F(Deployment, ACardOverTheGroundShowsItsTroopAndTheCellsItWouldTake) {
     EXPECT_EQ(audio.PlayCount(NoSound), noes + 1);
     EXPECT_EQ(troopsNow(), troops + 1);
     EXPECT_EQ(loader->MeatCount, meat - 2 * card->Cost);
+
+    // A fresh knight beside the merged one: the level reads at a glance, by size and badge.
+    StepSeconds(0.6f);
+    Swipe(CardAt(0), ScreenOf(CellAt(2) + lift));
+    Step();
+    ASSERT_TRUE(grid->grids[2]->objectOnGrid);
+    CharacterHandler* fresh = grid->grids[2]->objectOnGrid->CharacterHandler.get();
+    ASSERT_TRUE(fresh->tierBadge && knight->tierBadge);
+    EXPECT_GT(knight->tierBadge->body->localScale.x, fresh->tierBadge->body->localScale.x);
+    EXPECT_TRUE(knight->tierBadge->badge->enabled());
+    EXPECT_FALSE(fresh->tierBadge->badge->enabled());
+    EXPECT_TRUE(drawing.Shot("two_tiers"));
     EXPECT_EQ(Log::Count(LogLevel::Error), 0) << Log::Lines().back().text;
 }
 
