@@ -124,7 +124,8 @@ TextCache::Texture TextCache::Get(std::string_view text, int pixelSize, int outl
     entry.text = std::string(text);
     entry.key = {entry.text, pixelSize, outline, wrapWidth, lineAlign};
     // Failures are cached too, so a bad string logs once instead of every frame.
-    if (multiLine || !_atlas || !_atlas->Enabled() || !LayOut(entry.text, pixelSize, outline, entry)) {
+    if (text.find('\n') != std::string_view::npos || !_atlas || !_atlas->Enabled() ||
+        !LayOut(entry.text, pixelSize, outline, wrapWidth, lineAlign, entry)) {
         entry.glyphs.clear();
         entry.texture = Render(text, pixelSize, outline, wrapWidth, lineAlign);
     }
@@ -177,7 +178,8 @@ const TextCache::Glyph* TextCache::GlyphFor(char32_t c, int pixelSize, int outli
     return &g;
 }
 
-bool TextCache::LayOut(std::string_view text, int pixelSize, int outline, Entry& entry) {
+bool TextCache::LayOut(std::string_view text, int pixelSize, int outline, int wrapWidth,
+                       TextLineAlign lineAlign, Entry& entry) {
     // Each glyph's raster is SDL_ttf's own line of that one glyph, so it goes where SDL_ttf puts that
     // glyph in the whole line: pens advance by the glyphs' advances and kerning, and a line, like a
     // glyph, starts far enough right and down that nothing of it is cut off. An outlined glyph's
@@ -218,14 +220,25 @@ bool TextCache::LayOut(std::string_view text, int pixelSize, int outline, Entry&
     UseSize(pixelSize, outline);
     if (line.empty() || TTF_SizeUTF8(_font, _scratch.c_str(), &width, &height) != 0 || width <= 0)
         return false;
+    // A text that wraps but fits on one line is that line in a box as SDL_ttf makes it: the line's
+    // own width when it lines up left, else the wrap's, the line placed in it as it lines up.
+    int boxWidth = width, boxHeight = height, shift = 0;
+    if (wrapWidth > 0) {
+        if (width > wrapWidth) return false;
+        boxHeight = std::max(height, TTF_FontLineSkip(_font));
+        if (lineAlign != TextLineAlign::Left) {
+            boxWidth = wrapWidth;
+            shift = lineAlign == TextLineAlign::Centre ? (wrapWidth - width) / 2 : wrapWidth - width;
+        }
+    }
     entry.glyphs.clear();
     for (const Placed& p : line) {
         const Glyph& g = *p.drawn;
-        const int x = -minX + p.pen - std::max(0, -p.plain->minX);
+        const int x = shift - minX + p.pen - std::max(0, -p.plain->minX);
         const int y = -minY - std::max(0, p.plain->top - ascent);
         entry.glyphs.push_back({g.page, x, y, g.srcX, g.srcY, g.width, g.height});
     }
-    entry.texture = {line.front().drawn->page, width, height, 0, 0, true, &entry.glyphs};
+    entry.texture = {line.front().drawn->page, boxWidth, boxHeight, 0, 0, true, &entry.glyphs};
     return true;
 }
 

@@ -95,8 +95,10 @@ private:
         int minX = 0, top = 0, advance = 0;  // SDL_ttf's glyph metrics at outline 0
     };
     const Glyph* GlyphFor(char32_t c, int pixelSize, int outline);
-    // `text` (one line) as glyphs of the atlas; false when a glyph is not there to be had.
-    bool LayOut(std::string_view text, int pixelSize, int outline, Entry& entry);
+    // `text` (one line, or one that fits in `wrapWidth`) as glyphs of the atlas; false when it would
+    // wrap or a glyph is not there to be had.
+    bool LayOut(std::string_view text, int pixelSize, int outline, int wrapWidth, TextLineAlign lineAlign,
+                Entry& entry);
 
     Texture Render(std::string_view text, int pixelSize, int outline, int wrapWidth, TextLineAlign lineAlign);
     void UseSize(int pixelSize, int outline);

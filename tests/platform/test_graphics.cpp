@@ -718,6 +718,11 @@ TEST_F(GraphicsTest, OnAtlasPagesChangingNumbersReuseTheirGlyphs) {
     EXPECT_EQ(g.RastersMade(), afterFirst) << "the digits were all there";
     for (float size = 80; size < 84; size += 0.5f) frame("1230", size);
     EXPECT_LE(g.RastersMade() - afterFirst, 16) << "a pulsing label shares one raster size";
+    const int beforeWrapped = g.RastersMade();
+    g.BeginFrame(Background);
+    g.DrawText("0123", {540, 700}, 80, Color::White(), {}, 5, Color::Black(), 900);
+    EXPECT_EQ(g.RastersMade(), beforeWrapped) << "a wrapped text that fits on one line is its glyphs too";
+    EXPECT_TRUE(Near(g.ReadPixel(540 - 450, 700), Background)) << "centred in its wrap, not at its left";
     frame("8", 80);
     EXPECT_GT(g.RastersMade(), afterFirst) << "a new digit";
     const Vector2 box = g.MeasureText("8", 80);
