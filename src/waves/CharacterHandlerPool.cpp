@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "pooling/ObjectPoolHandler.h"
+#include "presentation/SkinManager.h"
 #include "units/CharacterHandler.h"
 
 namespace game {
@@ -23,8 +24,14 @@ CharacterHandler* CharacterHandlerPool::GetOrInstantiateEnemy(int mapId, Charact
                                ". Check map configuration.");
         return nullptr;
     }
-    return Take(*original,
-                [mapId, enemyTypeId](CharacterHandler& z) { z.InitializeSkinAndData(mapId, enemyTypeId); });
+    // A copy the level's pool made at load came from the battle's template, which knows every
+    // chapter: it takes this level's chapter from the level's own zombie before it dresses.
+    const SkinManager* skins = original->SkinsManager.get();
+    return Take(*original, [mapId, enemyTypeId, skins](CharacterHandler& z) {
+        if (skins && z.SkinsManager && z.SkinsManager->chapterSkins != skins->chapterSkins)
+            z.SkinsManager->chapterSkins = skins->chapterSkins;
+        z.InitializeSkinAndData(mapId, enemyTypeId);
+    });
 }
 
 CharacterHandler* CharacterHandlerPool::GetOrInstantiateKind(int kind) {

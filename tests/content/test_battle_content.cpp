@@ -65,7 +65,7 @@ TEST_F(BattleFiles, TheShippedContentBuildsEveryTemplate) {
     }
     const BattleAssets* a = LoadedBattle();
     ASSERT_TRUE(a);
-    EXPECT_EQ(a->chapters.size(), 2u);
+    EXPECT_EQ(a->chapters.size(), 4u);
     platform::MusicThemes themes;
     ASSERT_TRUE(platform::MusicScore::ReadFile(testing_support::ContentDir() + "/music.json", themes));
     for (const ChapterScenery& look : a->scenery)
@@ -99,7 +99,7 @@ TEST_F(BattleFiles, TheShippedContentBuildsEveryTemplate) {
     EXPECT_FALSE(zombie->detectionSensor);
     EXPECT_FALSE(t.Find("Zombie")->transform()->Find("Sensor"));
     EXPECT_EQ(zombie->characterTeam, CharacterTeam::EnemyTeam);
-    EXPECT_EQ(zombie->SkinsManager->chapterSkins.size(), 2u);
+    EXPECT_EQ(zombie->SkinsManager->chapterSkins.size(), 4u);
     EXPECT_TRUE(zombie->WeaponRenderer);
 
     auto* castle = t.Find("PlayerCastle")->GetComponent<CastleHandler>();
@@ -186,8 +186,8 @@ TEST_F(BattleFiles, ALevelsBattleSectionNamesAChapterAndKindsItHasSkinsFor) {
     const Case cases[] = {
         {R"({"battle": {"chapter": 1, "zombies": [{"kind": "MeleeMid", "at": [1, 4]}]}})", nullptr},
         {R"({})", nullptr},
-        {R"({"battle": {"chapter": 2}})",
-         "level.json: battle.chapter: expected a chapter from 0 to 1, got 2"},
+        {R"({"battle": {"chapter": 4}})",
+         "level.json: battle.chapter: expected a chapter from 0 to 3, got 4"},
         {R"({"battle": {"zombies": [{"kind": "FlyingTroop", "at": [0, 0]}]}})",
          "level.json: battle.zombies[0].kind: chapter 0 has no skin for this kind"},
         {R"({"battle": {"zombies": [{"kind": "Archer", "at": [0, 0]}]}})",

@@ -70,7 +70,7 @@ TEST(ContentLimits, NumbersThatSizePlaceOrCountAreCheckedWithOneLine) {
          "content/battle.json: spawnLine.center: expected [x, y] " + field},
         {"battle.json",
          [](Json& j) {
-             for (int i = 0; i < 63; ++i) j["chapters"].push_back("chapter1");
+             for (int i = 0; i < 61; ++i) j["chapters"].push_back("chapter1");
          },
          "content/battle.json: chapters: expected at most 64 entries, got 65"},
         {"levels/level01.json",

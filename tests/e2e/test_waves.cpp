@@ -14,6 +14,7 @@
 #include "platform/TweenSystem.h"
 #include "platform/UI.h"
 #include "presentation/FloatingTextManager.h"
+#include "presentation/SkinManager.h"
 #include "units/CastleHandler.h"
 #include "waves/GateMultiplier.h"
 #include "waves/WaveManager.h"
@@ -59,6 +60,24 @@ protected:
     bool ok = false;
     WaveManager* waves = nullptr;
 };
+
+// A crypt level's wave zombies wear the crypt's dress, those the level's pool made at load too.
+TEST_F(Levels, EveryZombieOfALaterChapterWearsItsChaptersDressNotTheFirstOnes) {
+    ASSERT_TRUE(ok);
+    Open(6);
+    PressStart();
+    int dressed = 0;
+    ASSERT_FALSE(RunUntil(12, [&] {
+        for (const auto& ref : gm->activeEnemies) {
+            auto* zombie = dynamic_cast<CharacterHandler*>(ref.get());
+            if (!zombie || !zombie->IsCharacterAlive() || !zombie->SkinsManager) continue;
+            if (zombie->SkinsManager->head->sprite == "zombie_head") return true;
+            ++dressed;
+        }
+        return false;
+    })) << "a zombie in the first chapter's dress";
+    EXPECT_GT(dressed, 0);
+}
 
 TEST_F(Levels, APlayerWhoPressesStartAndThenDoesNothingLosesTheFirstAndTheLastLevel) {
     ASSERT_TRUE(ok);
