@@ -15,6 +15,7 @@ constexpr float MaxPartSize = 50;    // a castle, a projectile, a gate, an art p
 constexpr float MinPartSize = 0.01f;
 constexpr std::size_t MaxPlacedZombies = 256;  // placed in a level's battle section
 constexpr std::size_t MaxWaves = 100;
+constexpr int MaxZombiesPerWave = 1000;
 constexpr std::size_t MaxGates = 32;
 constexpr std::size_t MaxPools = 64;
 constexpr std::size_t MaxFiles = 64;  // units or chapters battle.json names, each a file to read

@@ -144,8 +144,14 @@ bool Load(platform::Engine& engine, const std::string& contentDir, GameContentRe
     const bool levels = !report || LoadedBattle();
 
     std::vector<platform::SceneEntry> entries;
-    // Every level's chapter, for the level map each level carries; filled before any level is built.
+    // Every level's chapter (for the level map each level carries), and the last level's zombie
+    // health and enemy castle (what the loop grows from); filled before any level is built.
     auto chapters = std::make_shared<std::vector<int>>();
+    struct LastLevel {
+        float zombieHealth = 0;
+        int enemyCastle = 0;
+    };
+    auto last = std::make_shared<LastLevel>();
     int index = -1;
     for (ContentNode s : scenes.Elements()) {
         ++index;
@@ -199,17 +205,25 @@ bool Load(platform::Engine& engine, const std::string& contentDir, GameContentRe
         }
         auto shared = std::make_shared<const LevelContent>(std::move(*level));
         chapters->push_back(battle ? battle->chapter : 0);
-        entries.push_back(
-            {name, [shared, battle, waves, economy, hud, chapters, hints, startHint](platform::Scene& scene) {
-                 BuildLevelScene(scene, *shared);
-                 if (battle && BuildBattle(scene, *battle) && BuildWaves(scene, *waves)) {
-                     BuildLevelInterface(scene, scene.buildIndex());
-                     BuildDeployment(scene);
-                     BuildEconomyScreens(scene, *economy, startHint);
-                     BuildHudScreens(scene, *hud, *chapters);
-                     BuildHintScreens(scene, *hints, scene.buildIndex());
-                 }
-             }});
+        if (waves) *last = {ZombieHealth(*waves), level->enemyCastleHealth};
+        entries.push_back({name, [shared, battle, waves, economy, hud, chapters, hints, startHint,
+                                  last](platform::Scene& scene) {
+                               BuildLevelScene(scene, *shared);
+                               // A level the loop drew plays as hard as the number it is shown with.
+                               std::optional<LevelBattleContent> fight = battle;
+                               std::optional<LevelWaveContent> rows = waves;
+                               const int pastLast = init::ShownNumber() - static_cast<int>(chapters->size());
+                               if (fight && rows && pastLast > 0)
+                                   RaiseForLoop(*rows, fight->enemyCastleHealth, Campaign().loop, pastLast,
+                                                last->zombieHealth, last->enemyCastle);
+                               if (fight && BuildBattle(scene, *fight) && BuildWaves(scene, *rows)) {
+                                   BuildLevelInterface(scene, scene.buildIndex());
+                                   BuildDeployment(scene);
+                                   BuildEconomyScreens(scene, *economy, startHint);
+                                   BuildHudScreens(scene, *hud, *chapters);
+                                   BuildHintScreens(scene, *hints, scene.buildIndex());
+                               }
+                           }});
     }
     if (!ok) return false;
 

@@ -1,6 +1,7 @@
 #include "content/WaveContent.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "content/BattleContent.h"
@@ -92,6 +93,18 @@ int WaveZombieLevels(int chapter) {
     if (table.empty() || !table[0] || !table[0]->Melee) return 0;
     const SkinData& skin = *table[0]->Melee;
     return skin.data ? static_cast<int>(skin.data->TroopParams.size()) : 0;
+}
+
+// The stats a wave's zombies fight with: the kind's, or the chapter's wave zombie's.
+const ItemData* WaveStats(const LevelWaveContent& content, const Wave& w) {
+    if (w.enemyKind >= 0 && w.enemyKind < static_cast<int>(content.enemyKinds.size())) {
+        const EnemyKindContent& k = content.enemyKinds[static_cast<std::size_t>(w.enemyKind)];
+        if (k.dress && k.dress->data) return k.dress->data.get();
+        const auto* unit = k.templ ? k.templ->GetComponent<CharacterHandler>() : nullptr;
+        return unit ? unit->characterData.get() : nullptr;
+    }
+    const std::vector<LevelSkinRef> table = WaveZombieChapters(content.chapter);
+    return !table.empty() && table[0] && table[0]->Melee ? table[0]->Melee->data.get() : nullptr;
 }
 
 // An enemy kind a wave row names: its template, and the chapter's dress for it.
@@ -261,7 +274,7 @@ std::optional<LevelWaveContent> ReadLevelWaveContent(const ContentNode& root, in
                 if (known == c.enemyKinds.end()) c.enemyKinds.push_back(std::move(kind->kind));
             }
         }
-        w.numberOfZombies = row["numberOfZombies"].RequiredIntRange(0, 1000);
+        w.numberOfZombies = row["numberOfZombies"].RequiredIntRange(0, MaxZombiesPerWave);
         ContentNode level = row["zombieLevel"];
         w.zombieLevel = level.RequiredIntRange(0, 1000);
         if (level.IsNumber() && w.zombieLevel >= levels)
@@ -283,6 +296,39 @@ std::optional<LevelWaveContent> ReadLevelWaveContent(const ContentNode& root, in
         c.gates.push_back(p);
     }
     return c;
+}
+
+float ZombieHealth(const LevelWaveContent& content) {
+    float total = 0;
+    for (const Wave& w : content.waves) {
+        const ItemData* stats = WaveStats(content, w);
+        if (!stats || stats->TroopParams.empty()) continue;
+        const int level = std::clamp(w.zombieLevel, 0, static_cast<int>(stats->TroopParams.size()) - 1);
+        total += static_cast<float>(w.numberOfZombies) *
+                 stats->TroopParams[static_cast<std::size_t>(level)].health;
+    }
+    return total;
+}
+
+void RaiseForLoop(LevelWaveContent& content, int& enemyCastleHealth, const LoopRule& rule, int pastLast,
+                  float lastHealth, int lastCastle) {
+    if (pastLast <= 0) return;
+    const int steps = rule.zombieLevelEvery > 0 ? pastLast / rule.zombieLevelEvery : 0;
+    for (Wave& w : content.waves)
+        if (const ItemData* stats = WaveStats(content, w); stats && !stats->TroopParams.empty())
+            w.zombieLevel = std::min(w.zombieLevel + steps, static_cast<int>(stats->TroopParams.size()) - 1);
+    const float wanted = lastHealth * std::pow(1 + rule.zombieHealthGrowth, static_cast<float>(pastLast));
+    const float now = ZombieHealth(content);
+    if (now > 0 && wanted > 0) {
+        const float factor = wanted / now;
+        for (Wave& w : content.waves)
+            if (w.numberOfZombies > 0)
+                w.numberOfZombies = std::clamp(static_cast<int>(std::lround(w.numberOfZombies * factor)), 1,
+                                               MaxZombiesPerWave);
+    }
+    if (lastCastle > 0)
+        enemyCastleHealth = static_cast<int>(
+            std::lround(lastCastle * std::pow(1 + rule.enemyCastleGrowth, static_cast<float>(pastLast))));
 }
 
 bool BuildWaves(platform::Scene& level, const LevelWaveContent& content) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Campaign.h"
 #include "core/Enums.h"
 #include "platform/ContentFile.h"
 #include "platform/Ref.h"
@@ -58,6 +59,16 @@ void ReadSharedWaveContent(const platform::ContentFile& battle, platform::Vector
 // checked against the levels of the kind each row spawns. nullopt after the file's one error line, or without
 // the shared content.
 std::optional<LevelWaveContent> ReadLevelWaveContent(const platform::ContentNode& levelRoot, int chapter = 0);
+
+// Every zombie the waves spawn, their health added up: what the levels' difficulty is measured by.
+float ZombieHealth(const LevelWaveContent& content);
+
+// A level drawn by the loop and shown `pastLast` levels past the campaign's last, made as hard as
+// the rule says from the last level's zombie health and enemy castle: its waves' zombies a level
+// higher every `zombieLevelEvery` (as far as their kind goes), then as many of them as makes the
+// health asked for (one a wave at least, at most a wave's limit).
+void RaiseForLoop(LevelWaveContent& content, int& enemyCastleHealth, const LoopRule& rule, int pastLast,
+                  float lastHealth, int lastCastle);
 
 // The spawn line, the wave manager with its table, the enemy pool with the level's own copy of the
 // zombie template, the gates and the player-area line; the game manager is pointed at the wave

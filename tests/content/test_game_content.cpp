@@ -10,6 +10,8 @@
 #include "content/BattleContent.h"
 #include "content/GameContent.h"
 #include "content/SceneFiles.h"
+#include "content/WaveContent.h"
+#include "core/Campaign.h"
 #include "core/Data.h"
 #include "core/GameManager.h"
 #include "core/init.h"
@@ -340,6 +342,60 @@ TEST_F(GameContentTest, EveryLevelBuildsItsWavesGatesAndAreaLineAndTheyGrowLevel
         EXPECT_NE(CharacterHandlerPool::Instance(), nullptr);
     }
     EXPECT_EQ(Log::Count(LogLevel::Error), 0);
+}
+
+// After the last level the loop draws earlier levels again; each is made as hard as the number it
+// is shown with, so a later one asks more than an earlier one, whichever levels were drawn.
+TEST_F(GameContentTest, ALaterLoopLevelIsHarderThanAnEarlierOneWhateverLevelTheLoopDrew) {
+    ASSERT_TRUE(LoadAll(engine, physics, testing_support::ContentDir()));
+    const int last = engine.SceneCount() - 1;
+    auto waves = [&](int level) {
+        auto file = ContentFile::Load(testing_support::ContentDir() + "/levels/level" +
+                                          (level < 10 ? "0" : "") + std::to_string(level) + ".json",
+                                      "level.json");
+        auto battle = ReadLevelBattleContent(file->Root()["battle"]);
+        return ReadLevelWaveContent(file->Root(), battle ? battle->chapter : 0);
+    };
+    const float lastHealth = ZombieHealth(*waves(last));
+    const int lastCastle = 1000;
+    // The shown level, and the level the loop drew for it.
+    const int drawn[][2] = {{last + 1, last - 1}, {last + 2, 3}, {last + 5, last - 1}, {last + 6, 3}};
+    float before = lastHealth;
+    int castleBefore = lastCastle;
+    for (const auto& [shown, from] : drawn) {
+        SCOPED_TRACE(shown);
+        auto w = waves(from);
+        ASSERT_TRUE(w);
+        int castle = 0;
+        RaiseForLoop(*w, castle, Campaign().loop, shown - last, lastHealth, lastCastle);
+        EXPECT_GT(ZombieHealth(*w), before * 1.01f);
+        EXPECT_GT(castle, castleBefore);
+        before = ZombieHealth(*w);
+        castleBefore = castle;
+    }
+    EXPECT_GT(before, ZombieHealth(*waves(last - 5)) * 1.2f) << "far past the campaign's middle";
+
+    // As the game builds it: the stored loop level, shown past the last, with a stronger castle.
+    store.SetInt("NewPlayer", 1);
+    store.SetInt("looping", 1);
+    store.SetInt("Level", 3);
+    store.SetInt("Leveltoshow", last + 4);
+    engine.LoadSceneNow(3);
+    Step();
+    GameManager* gm = GameManager::Instance();
+    ASSERT_TRUE(gm && gm->enemyCastle);
+    auto built = waves(3);
+    int castle = 0;
+    RaiseForLoop(*built, castle, Campaign().loop, 4, lastHealth,
+                 ReadLevelContent(*ContentFile::Load(testing_support::ContentDir() + "/levels/level" +
+                                                         std::to_string(last) + ".json",
+                                                     "level.json"))
+                     ->enemyCastleHealth);
+    EXPECT_FLOAT_EQ(gm->enemyCastle->GetMaxHealth(), static_cast<float>(castle));
+    int zombies = 0, built_zombies = 0;
+    for (const Wave& w : scene().FindObjectOfType<WaveManager>()->waves) zombies += w.numberOfZombies;
+    for (const Wave& w : built->waves) built_zombies += w.numberOfZombies;
+    EXPECT_EQ(zombies, built_zombies);
 }
 
 TEST_F(GameContentTest, ALevelWithABrokenWaveTableKeepsTheGameFromStarting) {
