@@ -221,6 +221,10 @@ TEST_F(GameFlow, ACardUnlockedOnItsLevelIsShownOnceAndKeptForTheLevelsBefore) {
     Tap("Screens/LevelMap/Level 2");
     StepSeconds(0.8f);
     ASSERT_EQ(engine.ActiveSceneIndex(), 2);
+    // The map loaded a new level scene, with its own managers.
+    gm = GameManager::Instance();
+    canvas = CanvasData::Instance();
+    ASSERT_NE(canvas, nullptr);
     EXPECT_FALSE(canvas->UnlockShowing());
     EXPECT_EQ(dealt(), (std::vector<std::string>{"Knight", "Archer", "Rocketeer"}));
 }
