@@ -475,8 +475,10 @@ const Button* UpgradeToBuy(Engine& engine, game::GameManager& gm) {
             case game::UpgradeType::Grid:
                 worth = gm.GridIndex() < cells ? 1 : 0;  // room for one more troop and its merges
                 break;
+            case game::UpgradeType::CastleHealth:
+                worth = 0.8f;  // the wall the zombies that get through must break
+                break;
             default:
-                // Nothing in the field reaches the castle behind the rope: no help in a battle.
                 break;
         }
         const float value = worth / std::max(1.f, b->upgradeButton->priceCurrent());
@@ -488,6 +490,10 @@ const Button* UpgradeToBuy(Engine& engine, game::GameManager& gm) {
 float OfferWorth(const game::PowerupCard& card, game::GameManager& gm) {
     const auto* def = card.Definition();
     if (!def) return 0;
+    // How much of its wall the castle has lost: repairs and walls matter as it falls.
+    const auto* castle = dynamic_cast<const game::CastleHandler*>(gm.castleHandler.get());
+    const float lost =
+        castle && castle->MaxHealth > 0 ? std::clamp(1 - castle->Health / castle->MaxHealth, 0.f, 1.f) : 0;
     int troops = 0;
     for (const auto& ref : gm.activePlayers)
         if (auto* u = dynamic_cast<game::CharacterHandler*>(ref.get()); u && u->IsCharacterAlive()) ++troops;
@@ -500,8 +506,12 @@ float OfferWorth(const game::PowerupCard& card, game::GameManager& gm) {
             return std::min(2.5f, 0.5f + 0.1f * static_cast<float>(troops));
         case game::UpgradeType::DoubleCoinForNextWave:
             return 1.5f;
+        case game::UpgradeType::CastleHeal:
+            return 0.3f + 8 * lost;
+        case game::UpgradeType::CastleMaxHealth:
+            return 1 + 4 * lost;
         default:
-            return 0.3f;  // the castle: nothing in the field reaches it
+            return 0.3f;
     }
 }
 

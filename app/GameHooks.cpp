@@ -265,6 +265,9 @@ SummaryCounts CountsNow() {
     c.gateCopies = game::GateMultiplier::TotalCopies();
     c.powerupsBought = game::PowerupCard::TotalBought();
     c.upgradesBought = game::UpgradesButton::TotalBought();
+    c.castlePowerupsBought = game::PowerupCard::BoughtOf(game::UpgradeType::CastleMaxHealth) +
+                             game::PowerupCard::BoughtOf(game::UpgradeType::CastleHeal);
+    c.castleUpgradesBought = game::UpgradesButton::BoughtOf(game::UpgradeType::CastleHealth);
     c.coinsEarned = game::CoinsManager::MoneyMadeTillnow();
     return c;
 }
@@ -283,8 +286,14 @@ std::string SummaryLine(Engine& engine, double seconds, const SummaryCounts& sin
                                              std::to_string(waves->WavesCount()), "]"})
                                    : std::string("[0,0]");
     const SummaryCounts now = CountsNow();
+    const auto* player = gm ? dynamic_cast<const game::CastleHandler*>(gm->castleHandler.get()) : nullptr;
+    // What decided the battle, once something has.
+    auto endedBy = [](game::BattleEnd why) {
+        return why == game::BattleEnd::None ? std::string("null") : "\"" + std::string(NameOf(why)) + "\"";
+    };
     return "{\"level\":" + std::to_string(engine.ActiveSceneIndex()) + ",\"result\":\"" + result +
-           "\",\"seconds\":" + FormatFixed(seconds, 2) +
+           "\",\"endedBy\":" + endedBy(gm ? gm->endedBy : game::BattleEnd::None) +
+           ",\"seconds\":" + FormatFixed(seconds, 2) +
            ",\"stars\":" + std::to_string(gm && gm->battleOutcome > 0 ? gm->starsEarned : 0) +
            ",\"kills\":" + std::to_string(gm ? gm->netZombiesKilled : 0) +
            ",\"coins\":" + FormatFloat(SettingsStore::Current().GetFloat("CoinsCurrent", 0)) +
@@ -297,7 +306,12 @@ std::string SummaryLine(Engine& engine, double seconds, const SummaryCounts& sin
            std::to_string(engine.ActiveScene().ObjectCount() + engine.PersistentScene().ObjectCount()) +
            ",\"powerupsBought\":" + std::to_string(now.powerupsBought - since.powerupsBought) +
            ",\"upgradesBought\":" + std::to_string(now.upgradesBought - since.upgradesBought) +
+           ",\"castlePowerupsBought\":" +
+           std::to_string(now.castlePowerupsBought - since.castlePowerupsBought) +
+           ",\"castleUpgradesBought\":" +
+           std::to_string(now.castleUpgradesBought - since.castleUpgradesBought) +
            ",\"deck\":" + Deck(gm) + ",\"playerCastle\":" + (gm ? castle(gm->castleHandler) : "[0,0]") +
+           ",\"playerCastleDamage\":" + FormatFloat(player ? player->DamageTaken() : 0) +
            ",\"enemyCastle\":" + (gm ? castle(gm->enemyCastle) : "[0,0]") + "}";
 }
 

@@ -23,6 +23,7 @@ void PrintSummary(platform::Engine& engine, const Options& o, double seconds);
 // the whole run, or one battle.
 struct SummaryCounts {
     int troopsThrown = 0, gateCopies = 0, powerupsBought = 0, upgradesBought = 0;
+    int castlePowerupsBought = 0, castleUpgradesBought = 0;
     float coinsEarned = 0;
 };
 SummaryCounts CountsNow();

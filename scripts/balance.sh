@@ -44,6 +44,9 @@ throttle() {
 field() { # the value of "key" in a summary line (numbers and plain strings only)
   sed -n "s/.*\"$2\":\"\{0,1\}\([^,\"}]*\).*/\1/p" <<<"$1" | head -1
 }
+castle_left() { # the player's castle's health left, in % of its maximum, of a summary line
+  sed -n 's/.*"playerCastle":\[\([^,]*\),\([^]]*\)\].*/\1 \2/p' <<<"$1" | awk '{ printf "%.0f\n", ($2 > 0 ? 100 * ($1 > 0 ? $1 : 0) / $2 : 0) }'
+}
 
 start=$SECONDS
 for seed in $(seq 1 "$seeds"); do
@@ -77,15 +80,27 @@ wait
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 stalled=0
-row() { # wins/runs, median seconds, median coins earned, mean upgrades bought of one store kind
-  local kind="$1" level="$2" wins=0 runs=0 seconds="" coins="" upgrades=0 line result
+# Sums over every level and seed of one store kind, for the lines under the table.
+declare -A total_wins total_runs total_lost_castle total_lost_line total_hit total_castle_buys total_castle_powerups
+row() { # wins/runs, median seconds, median coins earned, mean upgrades bought, losses by castle/line,
+  # castle left in wins (median %) and the wins it was hit in, of one store kind
+  local kind="$1" level="$2" wins=0 runs=0 seconds="" coins="" upgrades=0 line result castle=0 past=0 hit=0 left=""
   for seed in $(seq 1 "$seeds"); do
     line="$(cat "$work/$kind-$level-$seed.json" 2>/dev/null || true)"
     result="$(field "$line" result)"
     runs=$((runs + 1))
     case "$result" in
-      win) wins=$((wins + 1)) ;;
-      fail) ;;
+      win)
+        wins=$((wins + 1))
+        left+="$(castle_left "$line")"$'\n'
+        awk -v d="$(field "$line" playerCastleDamage)" 'BEGIN { exit !(d > 0) }' && hit=$((hit + 1))
+        ;;
+      fail)
+        case "$(field "$line" endedBy)" in
+          playerCastle) castle=$((castle + 1)) ;;
+          areaLine) past=$((past + 1)) ;;
+        esac
+        ;;
       *)
         stalled=$((stalled + 1))
         echo "balance: level $level, $kind store, seed $seed did not end within $budget s" >&2
@@ -95,9 +110,27 @@ row() { # wins/runs, median seconds, median coins earned, mean upgrades bought o
     seconds+="$(field "$line" seconds)"$'\n'
     coins+="$(field "$line" coinsEarned)"$'\n'
     upgrades=$((upgrades + $(field "$line" upgradesBought)))
+    total_castle_buys[$kind]=$((${total_castle_buys[$kind]:-0} + $(field "$line" castleUpgradesBought)))
+    total_castle_powerups[$kind]=$((${total_castle_powerups[$kind]:-0} + $(field "$line" castlePowerupsBought)))
   done
-  printf '%s/%s | %s | %s | %s' "$wins" "$runs" "$(printf '%s' "$seconds" | grep . | median)" \
-    "$(printf '%s' "$coins" | grep . | median)" "$(awk -v u="$upgrades" -v n="$runs" 'BEGIN { printf "%.1f", u / n }')"
+  total_wins[$kind]=$((${total_wins[$kind]:-0} + wins)) total_runs[$kind]=$((${total_runs[$kind]:-0} + runs))
+  total_lost_castle[$kind]=$((${total_lost_castle[$kind]:-0} + castle))
+  total_lost_line[$kind]=$((${total_lost_line[$kind]:-0} + past)) total_hit[$kind]=$((${total_hit[$kind]:-0} + hit))
+  local kept="-"
+  [ "$wins" -gt 0 ] && kept="$(printf '%s' "$left" | grep . | median | awk '{ printf "%.0f", $1 }')% ($hit/$wins hit)" || true
+  printf '%s/%s | %s | %s | %s | %s/%s | %s' "$wins" "$runs" "$(printf '%s' "$seconds" | grep . | median)" \
+    "$(printf '%s' "$coins" | grep . | median)" "$(awk -v u="$upgrades" -v n="$runs" 'BEGIN { printf "%.1f", u / n }')" \
+    "$castle" "$past" "$kept"
+}
+# One store kind's sums: who lost the battles, whether the castle was hit in the wins, what of the
+# castle the autoplay bought.
+totals() {
+  local kind="$1" lost=$((${total_lost_castle[$1]:-0} + ${total_lost_line[$1]:-0}))
+  printf '%s store, every level: %s wins in %s battles; %s lost, %s of them by the castle falling (%s), %s by a zombie getting past it; the castle was hit in %s of the %s wins; castle upgrades bought %s, castle powerups %s\n' \
+    "$kind" "${total_wins[$kind]:-0}" "${total_runs[$kind]:-0}" "$lost" "${total_lost_castle[$kind]:-0}" \
+    "$(awk -v c="${total_lost_castle[$kind]:-0}" -v l="$lost" 'BEGIN { if (l > 0) printf "%.0f%%", 100 * c / l; else print "-" }')" \
+    "${total_lost_line[$kind]:-0}" "${total_hit[$kind]:-0}" "${total_wins[$kind]:-0}" \
+    "${total_castle_buys[$kind]:-0}" "${total_castle_powerups[$kind]:-0}"
 }
 
 echo "Autoplay, $seeds seeds a level, battles of at most $budget game seconds ($((SECONDS - start)) s):"
@@ -135,13 +168,19 @@ numbers() {
     "$(printf '%s' "$carried_seconds" | grep . | median)" "${longest:--}" "$(stars "$level")"
 }
 
-echo "| level | fresh: wins/runs | median s | coins | upgrades | carried: wins/runs | median s | coins | upgrades | carried: won in ≤ 3 tries | carried: median stars |"
-echo "|---|---|---|---|---|---|---|---|---|---|---|"
+echo "| level | fresh: wins/runs | median s | coins | upgrades | lost: castle/line | castle left in wins | carried: wins/runs | median s | coins | upgrades | lost: castle/line | castle left in wins | carried: won in ≤ 3 tries | carried: median stars |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 for level in $levels; do
   won=0
   for seed in $(seq 1 "$seeds"); do [ -f "$work/carried-$level-$seed.tries" ] && won=$((won + 1)); done
-  echo "| $level | $(row fresh "$level") | $(row carried "$level") | $won/$seeds | $(stars "$level") |"
+  # Rows are built here, not in a subshell, so that their sums reach the lines below.
+  row fresh "$level" >"$work/row-fresh"
+  row carried "$level" >"$work/row-carried"
+  echo "| $level | $(cat "$work/row-fresh") | $(cat "$work/row-carried") | $won/$seeds | $(stars "$level") |"
 done
+echo
+totals fresh
+totals carried
 echo
 for seed in $(seq 1 "$seeds"); do
   store="$(cat "$work/carried-$seed.store" 2>/dev/null || true)"

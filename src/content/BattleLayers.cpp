@@ -30,7 +30,7 @@ std::uint32_t BattleLayers::ZombieOpponents() const {
 
 bool BattleLayers::Complete() const {
     return troops >= 0 && zombies >= 0 && playerCastle >= 0 && enemyCastle >= 0 && troopSensors >= 0 &&
-           zombieSensors >= 0 && projectiles >= 0;
+           zombieSensors >= 0 && projectiles >= 0 && zombieProjectiles >= 0;
 }
 
 BattleLayers FindBattleLayers(const platform::PhysicsSystem& physics) {
@@ -42,6 +42,7 @@ BattleLayers FindBattleLayers(const platform::PhysicsSystem& physics) {
     l.troopSensors = Find(physics, "TroopSensors");
     l.zombieSensors = Find(physics, "ZombieSensors");
     l.projectiles = Find(physics, "Projectiles");
+    l.zombieProjectiles = Find(physics, "ZombieProjectiles");
     l.troopSight = physics.CollisionMask(l.troopSensors);
     l.zombieSight = physics.CollisionMask(l.zombieSensors);
     return l;

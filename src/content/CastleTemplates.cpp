@@ -75,7 +75,12 @@ GameObject* BuildCastleTemplate(platform::Scene& templates, const CastleSpec& sp
 
     auto* box = root->AddComponent<platform::BoxCollider2D>(spec.collider);
     box->SetOffset(spec.colliderOffset);
-    auto* art = root->AddComponent<SpriteRenderer>();  // on the root, so the hit tint reaches it
+    // The castle's clips squash, swell and sink "Art" (and the cannon and the bar on it), never the
+    // root: a collider whose object changes scale is rebuilt, and every zombie at the wall would
+    // touch it anew each frame.
+    GameObject* artObj = templates.CreateObject("Art", root->transform());
+    platform::Transform* artAt = artObj->transform();
+    auto* art = artObj->AddComponent<SpriteRenderer>();
     art->SetSprite(spec.sprite);
     art->size = spec.size;
     art->sortingLayer = CastleLayer;
@@ -90,7 +95,7 @@ GameObject* BuildCastleTemplate(platform::Scene& templates, const CastleSpec& sp
     castle->anim = anim;
 
     // Health bar with its number.
-    GameObject* canvasObj = templates.CreateObject("Canvas", root->transform());
+    GameObject* canvasObj = templates.CreateObject("Canvas", artAt);
     canvasObj->transform()->localPosition = Vector3(spec.barAt, 0);
     auto* canvas = canvasObj->AddComponent<CharacterCanvas>();
     canvas->keepUpright = false;
@@ -129,7 +134,7 @@ GameObject* BuildCastleTemplate(platform::Scene& templates, const CastleSpec& sp
 
     if (spec.cannon) {
         const CannonSpec& k = *spec.cannon;
-        GameObject* cannon = templates.CreateObject("Cannon", root->transform());
+        GameObject* cannon = templates.CreateObject("Cannon", artAt);
         cannon->transform()->localPosition = Vector3(k.at, 0);
         GameObject* baseObj = templates.CreateObject("Base", cannon->transform());
         baseObj->transform()->localPosition = Vector3(0, -k.baseSize.y * 0.35f, 0);

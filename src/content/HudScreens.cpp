@@ -514,8 +514,9 @@ void BuildResultPanels(Scene& s, Transform* screens, CanvasData& hub, const HudL
 
     auto* fail = ResultScreen<FailPanel>(s, screens, look, "FailPanel", "DEFEAT", l.fail, LevelText(shown),
                                          l.card.size);
-    fail->ReloadLevelButton =
-        ui::SpriteButton(s, "TryAgainButton", fail->transform()->Find("Card"), "Try again", l.tryAgain);
+    Transform* failCard = fail->transform()->Find("Card");
+    fail->ReasonText = Label(s, "Reason", failCard, std::string(FailPanel::CastleFellText), l.reason);
+    fail->ReloadLevelButton = ui::SpriteButton(s, "TryAgainButton", failCard, "Try again", l.tryAgain);
     hub.FailPanel = fail;
 }
 
@@ -603,6 +604,7 @@ void ReadLook(const ContentNode& root, HudLook& l) {
         r.win = ui::ReadColour(results["winColor"], colours);
         r.fail = ui::ReadColour(results["failColor"], colours);
         r.level = box(results["level"], NeedsFont);
+        r.reason = box(results["reason"], NeedsFont);
         r.coinsLabel = box(results["coinsLabel"], NeedsFont);
         r.coin = box(results["coin"], NeedsSprite);
         r.coins = box(results["coins"], NeedsFont);

@@ -40,7 +40,7 @@ struct HudLook {
         float top = 0, titleRow = 0, resumeRow = 0, buttonRow = 0, bottom = 0;
     } pause;
     struct Results {
-        ui::Box card, title, level, coinsLabel, coin, coins, bonus, replay, next, tryAgain;
+        ui::Box card, title, level, reason, coinsLabel, coin, coins, bonus, replay, next, tryAgain;
         platform::Color win, fail;
         // The win's stars: a row of `stars` (the middle one lifted by starLift), each `star` big.
         ui::Box stars, star;

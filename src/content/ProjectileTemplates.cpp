@@ -37,12 +37,15 @@ ProjectileSpec ReadProjectileSpec(const ContentNode& node, std::string name) {
     p.explosive = node["explosive"].Bool(false);
     if (p.explosive && !p.arcing) node["explosive"].Error("only arcing projectiles explode");
     p.objectPoolType = RequiredPoolType(node["objectPoolType"]);
+    p.team = node["team"].Enum(CharacterTeam::PlayerTeam);
     p.sprite = node["sprite"].RequiredString();
     p.size = RequiredSize(node["size"]);
     p.radius = node["radius"].Range(0.01f, 5, 0.08f);
     p.speed = node["speed"].Range(0.1f, 100, 10);
     p.arcHeight = node["arcHeight"].Range(-20, 20, 1);
     p.explosionRadius = node["explosionRadius"].Range(0, 50, 1);
+    p.blastSprite = node["blastSprite"].String(p.blastSprite);
+    if (ContentNode blast = node["blastColor"]; blast.Exists()) p.blastColor = blast.RequiredColor();
     ContentNode trail = node["trail"];
     if (trail.Exists()) {
         p.trail = true;
@@ -54,7 +57,7 @@ ProjectileSpec ReadProjectileSpec(const ContentNode& node, std::string name) {
 GameObject* BuildProjectileTemplate(platform::Scene& templates, const ProjectileSpec& spec,
                                     const BattleLayers& layers) {
     GameObject* root = templates.CreateObject(spec.name);
-    root->layer = layers.projectiles;
+    root->layer = spec.team == CharacterTeam::EnemyTeam ? layers.zombieProjectiles : layers.projectiles;
     auto* rb = root->AddComponent<platform::Rigidbody2D>();
     rb->SetMass(0.05f);
     auto* shape = root->AddComponent<platform::CircleCollider2D>(spec.radius);
@@ -77,13 +80,13 @@ GameObject* BuildProjectileTemplate(platform::Scene& templates, const Projectile
             GameObject* blast = templates.CreateObject("Blast", root->transform());
             auto* fx = blast->AddComponent<platform::ParticleEffect>();
             fx->playOnEnable = false;
-            fx->sprite = "fx_spark";
+            fx->sprite = spec.blastSprite;
             fx->count = 22;
             fx->speed = {2.5f, spec.explosionRadius * 4};
             fx->lifetime = {0.25f, 0.5f};
             fx->startSize = 0.45f;
-            fx->startColor = Color(1, 0.85f, 0.4f);
-            fx->endColor = Color(1, 0.3f, 0.1f, 0);
+            fx->startColor = spec.blastColor;
+            fx->endColor = spec.blastColor.WithAlpha(0) * Color(1, 0.35f, 0.25f, 1);
             fx->additive = true;
             fx->sortingLayer = DepthSorter::OverlayLayer;
             arc->explosiveParticle = fx;

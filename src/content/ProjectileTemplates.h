@@ -17,12 +17,18 @@ struct ProjectileSpec {
     bool arcing = false;
     bool explosive = false;
     ObjectPoolTypes objectPoolType = ObjectPoolTypes::Bullet;
+    // Whose shot it is: the player's hit zombies and the enemy castle, the zombies' hit troops and
+    // the player's castle.
+    CharacterTeam team = CharacterTeam::PlayerTeam;
     std::string sprite;
     platform::Vector2 size{0.3f, 0.15f};
     float radius = 0.08f;
     float speed = 10;
     float arcHeight = 1;
     float explosionRadius = 1;
+    // What a burst looks like: a shell's sparks, or the dust of a stone landing.
+    std::string blastSprite = "fx_spark";
+    platform::Color blastColor{1, 0.85f, 0.4f, 1};
     bool trail = false;
     platform::Color trailColor = platform::Color::White();
 };

@@ -221,8 +221,10 @@ GameObject* BuildUnitTemplate(platform::Scene& templates, const UnitTemplateSpec
         pacer->unit = unit;
     }
 
-    // A sight that could see nothing would still cost the physics its pairs with every unit nearby.
-    if ((player ? layers.troopSight : layers.zombieSight) != 0) {
+    // A sight that could see nothing would still cost the physics its pairs with every unit nearby;
+    // zombies that fight by contact never look.
+    if ((player ? layers.troopSight : layers.zombieSight) != 0 &&
+        (player || spec.combatType == CombatType::Shooter)) {
         GameObject* sensorObj = templates.CreateObject("Sensor", root->transform());
         sensorObj->layer = player ? layers.troopSensors : layers.zombieSensors;
         auto* sight = sensorObj->AddComponent<platform::CircleCollider2D>(1.f);

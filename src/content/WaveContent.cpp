@@ -257,28 +257,38 @@ std::optional<LevelWaveContent> ReadLevelWaveContent(const ContentNode& root, in
         waves.Error("expected at least one wave");
         return std::nullopt;
     }
+    // The kind a "unit" names, as an entry of c.enemyKinds; -1 (after an error) for none. `levels`
+    // becomes how many levels it has.
+    auto kindNamed = [&](const ContentNode& unit, int& levels) {
+        const std::string name = unit.RequiredString();
+        std::optional<NamedKind> kind;
+        if (unit.IsString() && chapterKnown) kind = ReadEnemyKind(unit, name, chapter);
+        if (!kind) return -1;
+        levels = kind->levels;
+        auto known = std::find_if(c.enemyKinds.begin(), c.enemyKinds.end(),
+                                  [&](const EnemyKindContent& e) { return e.unit == name; });
+        const int index = static_cast<int>(known - c.enemyKinds.begin());
+        if (known == c.enemyKinds.end()) c.enemyKinds.push_back(std::move(kind->kind));
+        return index;
+    };
     for (ContentNode row : waves.Elements()) {
         if (!row.RequireObject()) return std::nullopt;
         Wave w;
         int levels = unifiedLevels;
         ContentNode unit = row["unit"];
-        if (unit.Exists()) {
-            const std::string name = unit.RequiredString();
-            std::optional<NamedKind> kind;
-            if (unit.IsString() && chapterKnown) kind = ReadEnemyKind(unit, name, chapter);
-            if (kind) {
-                levels = kind->levels;
-                auto known = std::find_if(c.enemyKinds.begin(), c.enemyKinds.end(),
-                                          [&](const EnemyKindContent& e) { return e.unit == name; });
-                w.enemyKind = static_cast<int>(known - c.enemyKinds.begin());
-                if (known == c.enemyKinds.end()) c.enemyKinds.push_back(std::move(kind->kind));
-            }
-        }
+        if (unit.Exists()) w.enemyKind = kindNamed(unit, levels);
         w.numberOfZombies = row["numberOfZombies"].RequiredIntRange(0, MaxZombiesPerWave);
+        ContentNode mix = row["mix"];
+        if (mix.Exists() && mix.RequireObject()) {
+            int mixLevels = levels;
+            w.mixKind = kindNamed(mix["unit"], mixLevels);
+            w.mixEvery = mix["every"].RequiredIntRange(1, 1000);
+            levels = std::min(levels, mixLevels);
+        }
         ContentNode level = row["zombieLevel"];
         w.zombieLevel = level.RequiredIntRange(0, 1000);
         if (level.IsNumber() && w.zombieLevel >= levels)
-            level.ErrorExpected("a level the wave zombie has (0 to " + std::to_string(levels - 1) + ")");
+            level.ErrorExpected("a level the wave's zombies have (0 to " + std::to_string(levels - 1) + ")");
         w.spawnDelta = row["spawnDelta"].RequiredRange(0, 60);
         w.difficultyMultiplier = row["difficultyMultiplier"].IntRange(0, 1000, 1);
         w.delayBeforeStart = row["delayBeforeStart"].RequiredIntRange(0, 600);

@@ -12,7 +12,8 @@
 //   level file   "waves": [{"numberOfZombies": 6, "zombieLevel": 0, "spawnDelta": 1.5,
 //                           "difficultyMultiplier": 1, "delayBeforeStart": 3, "unit": "zombie_brute"}],
 //                (a row without "unit" spawns the unified zombie in the chapter's Melee skin; with one,
-//                that enemy kind: its own template, or the unified one, in the chapter's dress for it)
+//                that enemy kind: its own template, or the unified one, in the chapter's dress for it;
+//                "mix": {"unit": "zombie_hurler", "every": 4} makes every 4th zombie of the row that kind)
 //                "gates": [{"gateType": "MultiplyGate", "gateLevel": 2, "at": [-1.3, -1.5]}]
 #include <optional>
 #include <string>

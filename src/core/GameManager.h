@@ -3,6 +3,7 @@
 // lifecycle and the three persisted upgrade values. The components it reaches in higher folders are
 // held through their interfaces (core/Interfaces.h); the concrete class is named beside each.
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -11,12 +12,21 @@
 #include "core/Interfaces.h"
 #include "core/Singleton.h"
 #include "platform/Camera.h"
+#include "platform/EnumNames.h"
 #include "platform/Event.h"
 
 namespace game {
 
 // What decided a battle: a castle fell, or a zombie got past the player's castle onto the line.
 enum class BattleEnd : std::int32_t { None, EnemyCastle, PlayerCastle, AreaLine };
+inline constexpr platform::EnumName<BattleEnd> BattleEndNames[] = {{"none", BattleEnd::None},
+                                                                   {"enemyCastle", BattleEnd::EnemyCastle},
+                                                                   {"playerCastle", BattleEnd::PlayerCastle},
+                                                                   {"areaLine", BattleEnd::AreaLine}};
+static_assert(platform::CoversEnum(BattleEndNames));
+constexpr std::span<const platform::EnumName<BattleEnd>> EnumNames(BattleEnd) {
+    return BattleEndNames;
+}
 
 class GameManager : public Singleton<GameManager> {
     PLATFORM_COMPONENT(GameManager)

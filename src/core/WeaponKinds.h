@@ -12,7 +12,7 @@ namespace game {
 // PoolManager's projectile queues, one per template field (PoolManager::Queues).
 enum class ProjectileQueue : std::int32_t { Bullet, Spear, Arrow, Throwable, Canon };
 // audiomanager's weapon sound lists (audiomanager::WeaponSoundLists); None plays nothing.
-enum class WeaponSound : std::int32_t { None, Fire, Bow, Rocket, Blast };
+enum class WeaponSound : std::int32_t { None, Fire, Bow, Rocket, Blast, Throw };
 
 struct WeaponKind {
     WeaponType type;
@@ -27,7 +27,7 @@ inline constexpr WeaponKind WeaponKinds[] = {
     {WeaponType::Grenade, ProjectileQueue::Spear, WeaponSound::Blast},
     {WeaponType::Sniper, ProjectileQueue::Bullet, WeaponSound::Fire},
     {WeaponType::CrossBow, ProjectileQueue::Bullet, WeaponSound::Bow},
-    {WeaponType::Stone, ProjectileQueue::Throwable, WeaponSound::None},
+    {WeaponType::Stone, ProjectileQueue::Throwable, WeaponSound::Throw},
 };
 
 constexpr bool RowPerWeapon() {

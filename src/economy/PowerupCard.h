@@ -2,6 +2,7 @@
 // One card of the between-wave offer: a definition's title, icon, what it gives and for how long,
 // its level stars with what they count, and its price; its buy control applies the powerup, closes
 // the offer and starts the next wave.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,15 @@ public:
 
     // Cards bought since the program started, for the run summary.
     static int TotalBought() { return _totalBought; }
-    static void ResetTotalBought() { _totalBought = 0; }
+    static void ResetTotalBought() {
+        _totalBought = 0;
+        _boughtOfKind = {};
+    }
+    // Of one kind.
+    static int BoughtOf(UpgradeType kind) {
+        const auto i = static_cast<std::size_t>(kind);
+        return i < _boughtOfKind.size() ? _boughtOfKind[i] : 0;
+    }
 
 protected:
     void OnStart() override;
@@ -63,6 +72,7 @@ private:
     void OnPowerupSelected();
 
     static inline int _totalBought = 0;
+    static inline std::array<int, 16> _boughtOfKind{};
 };
 
 }  // namespace game

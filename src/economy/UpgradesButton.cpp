@@ -42,6 +42,8 @@ void UpgradesButton::OnButtonClicked() {
     if (!upgradeButton) return;
     upgradeButton->OnClick();
     ++_totalBought;
+    if (const auto k = static_cast<std::size_t>(upgradeButton->UpgradeType); k < _boughtOfKind.size())
+        ++_boughtOfKind[k];
     checkIntractiblity();
     if (GameManager* gm = GameManager::Instance()) gm->ChacheSettingsValues();
     if (anim) anim->SetTrigger("Pressed");

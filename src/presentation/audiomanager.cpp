@@ -23,11 +23,12 @@ void audiomanager::PlayDestroySound() {
     PlayOnce(DestroyClip);
 }
 
-const audiomanager::WeaponSoundList audiomanager::WeaponSoundLists[4] = {
+const audiomanager::WeaponSoundList audiomanager::WeaponSoundLists[5] = {
     {WeaponSound::Fire, "FireSound", &audiomanager::FireSound},
     {WeaponSound::Bow, "BowSound", &audiomanager::BowSound},
     {WeaponSound::Rocket, "RocketLauncher", &audiomanager::RocketLauncher},
     {WeaponSound::Blast, "BlastSound", &audiomanager::BlastSound},
+    {WeaponSound::Throw, "ThrowSound", &audiomanager::ThrowSound},
 };
 
 void audiomanager::PlayWeaponSound(WeaponType gunType) {

@@ -30,6 +30,7 @@ public:
     std::vector<std::string> BowSound;
     std::vector<std::string> RocketLauncher;
     std::vector<std::string> BlastSound;
+    std::vector<std::string> ThrowSound;  // what a zombie throws
 
     // One row per weapon sound list: the field content fills (battle.json's "audio") and the list.
     struct WeaponSoundList {
@@ -37,7 +38,7 @@ public:
         const char* field;
         std::vector<std::string> audiomanager::*clips;
     };
-    static const WeaponSoundList WeaponSoundLists[4];
+    static const WeaponSoundList WeaponSoundLists[5];
 
     void PlayPickSound();
     void PlayUpgradeSound();

@@ -110,6 +110,7 @@ void CastleHandler::YieldPress() {
 
 void CastleHandler::TakeDamage(float damageCount, CharacterHandler* /*characterHandler*/) {
     if (!_isalive) return;
+    _damageTaken += damageCount;
     ReduceHealth(damageCount);
     if (Health <= 0) DestroyThis();
 }

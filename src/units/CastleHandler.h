@@ -65,6 +65,8 @@ public:
     void YieldPress();
 
     bool isAlive() const { return _isalive; }
+    // Health lost to blows this battle, whatever heals gave back.
+    float DamageTaken() const { return _damageTaken; }
     bool isDragging() const { return _isDragging; }
 
     bool CallMethod(std::string_view name) override;
@@ -85,6 +87,7 @@ private:
     float _fixedY = 0;
     float _startX = 0;
     bool _isalive = false;
+    float _damageTaken = 0;
 };
 
 }  // namespace game

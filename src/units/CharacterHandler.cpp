@@ -16,6 +16,7 @@
 #include "platform/ParticleEffect.h"
 #include "platform/Physics.h"
 #include "platform/SpriteRenderer.h"
+#include "platform/Time.h"
 #include "platform/Transform.h"
 #include "pooling/ObjectPoolHandler.h"
 #include "pooling/PoolManager.h"
@@ -154,6 +155,7 @@ void CharacterHandler::InitCharacter(int level) {
     ReserveForCrowd();
     SwitchHitEffects(false);
     InitStates();
+    _sinceContactAttack = 0;
     CharacterLevel = level;
     InitilaizationParams();
     if (detectionSensor) detectionSensor->Init(this);
@@ -246,6 +248,7 @@ void CharacterHandler::UpgradeCharacter(CharacterHandler* characterHandler) {
 void CharacterHandler::OnUpdate() {
     if (!_isCharacterAlive) return;
     FlippinMech();
+    if (combatType == CombatType::Melee) FightByContact();
     if (!canShowDebug) return;
     if (IDamagable* target = currentTargetTransform.get()) {
         platform::Transform* t = target->Transform();
@@ -254,6 +257,62 @@ void CharacterHandler::OnUpdate() {
     } else {
         refZombie = nullptr;
     }
+}
+
+void CharacterHandler::FightByContact() {
+    if (connectedCharacters.empty()) {
+        // The last foe it touched left or fell: a zombie goes on for the castle.
+        if (_isAttacking) {
+            StopAttacking();
+            WalkOn();
+        }
+        return;
+    }
+    if (!canAttack) return;
+    _sinceContactAttack += platform::Time::deltaTime();
+    IDamagable* target = currentTargetTransform.get();
+    if (!target || !Contains(connectedCharacters, target->Transform())) target = TakeTargetInContact();
+    if (!target || _sinceContactAttack < TimeBetweenAttacks) return;
+    _sinceContactAttack = 0;
+    AttackTarget();
+}
+
+IDamagable* CharacterHandler::TakeTargetInContact() {
+    for (auto it = connectedCharacters.begin(); it != connectedCharacters.end();) {
+        platform::Transform* t = it->get();
+        const auto* unit = t ? t->gameObject()->GetComponent<CharacterHandler>() : nullptr;
+        IDamagable* d = t ? t->gameObject()->GetComponent<IDamagable>() : nullptr;
+        // Gone with its scene, or fallen without the contact ending first.
+        if (!d || (unit && !unit->IsCharacterAlive())) {
+            it = connectedCharacters.erase(it);
+            continue;
+        }
+        TakeAsTarget(d);
+        return d;
+    }
+    return nullptr;
+}
+
+void CharacterHandler::TakeAsTarget(IDamagable* t) {
+    currentTargetTransform = t;
+    platform::Transform* tt = t ? t->Transform() : nullptr;
+    CharacterHandler* c = tt ? tt->gameObject()->GetComponent<CharacterHandler>() : nullptr;
+    if (!c) return;
+    // Listen to one opponent at a time, once: sight looks several times a second.
+    if (platform::Transform* previous = opponentTransform.get(); previous && previous != tt)
+        if (CharacterHandler* old = previous->gameObject()->GetComponent<CharacterHandler>())
+            old->CHARACTER_DIED.Remove<&CharacterHandler::OnTargetEnemyDies>(this);
+    opponentTransform = tt;
+    c->CHARACTER_DIED.Remove<&CharacterHandler::OnTargetEnemyDies>(this);
+    c->CHARACTER_DIED.Add<&CharacterHandler::OnTargetEnemyDies>(this);
+}
+
+void CharacterHandler::WalkOn() {
+    if (characterTeam != CharacterTeam::EnemyTeam || !isCharacterMoveable || !_isCharacterAlive) return;
+    if (GameManager* gm = GameManager::Instance(); gm && gm->castleHandler)
+        currentTargetTransform = gm->castleHandler.get();
+    // Where the castle stands now: it may have slid away from the zombie at its wall.
+    if (currentTargetTransform) MoveTowardsTarget();
 }
 
 void CharacterHandler::FlippinMech() {
@@ -306,6 +365,12 @@ void CharacterHandler::OnContactBegin(const platform::Collision2D& collision) {
     if (IDamagable* other = collision.gameObject->GetComponent<IDamagable>()) {
         other->TakeDamage(1, nullptr);
         TakeDamage(1, nullptr);
+        // Touching, it fights on (FightByContact): a zombie at the castle keeps hurting it.
+        platform::Transform* t = collision.gameObject->transform();
+        if (_isCharacterAlive && !Contains(connectedCharacters, t)) {
+            if (connectedCharacters.empty()) _sinceContactAttack = 0;
+            connectedCharacters.emplace_back(t);
+        }
     }
 }
 
@@ -325,20 +390,16 @@ void CharacterHandler::OpponentRemovedFromSight(IDamagable* a_opponentRemovedFro
 void CharacterHandler::CheckForVisibleTargets() {
     // Opponents whose objects went with their scene are no longer in sight.
     std::erase_if(opponentsInSight, [](const platform::Ref<IDamagable>& r) { return !r; });
+    // A zombie that throws lays siege: once the castle is within its reach it throws at nothing else.
+    if (characterTeam == CharacterTeam::EnemyTeam && combatType == CombatType::Shooter)
+        if (GameManager* gm = GameManager::Instance(); gm && gm->castleHandler)
+            if (platform::Transform* castle = gm->castleHandler->Transform();
+                castle && glm::distance(castle->Position(), transform()->Position()) <= AttackDistance()) {
+                TakeAsTarget(gm->castleHandler.get());
+                return;
+            }
     if (opponentsInSight.empty()) return;
-    IDamagable* t = GetClosestTarget(opponentsInSight);
-    if (!t) return;
-    currentTargetTransform = t;
-    platform::Transform* tt = t->Transform();
-    if (CharacterHandler* c = tt ? tt->gameObject()->GetComponent<CharacterHandler>() : nullptr) {
-        // The animation looks several times a second: listen to one opponent at a time, once.
-        if (platform::Transform* previous = opponentTransform.get(); previous && previous != tt)
-            if (CharacterHandler* old = previous->gameObject()->GetComponent<CharacterHandler>())
-                old->CHARACTER_DIED.Remove<&CharacterHandler::OnTargetEnemyDies>(this);
-        opponentTransform = tt;
-        c->CHARACTER_DIED.Remove<&CharacterHandler::OnTargetEnemyDies>(this);
-        c->CHARACTER_DIED.Add<&CharacterHandler::OnTargetEnemyDies>(this);
-    }
+    if (IDamagable* t = GetClosestTarget(opponentsInSight)) TakeAsTarget(t);
 }
 
 IDamagable* CharacterHandler::GetClosestTarget(
@@ -573,9 +634,13 @@ void CharacterHandler::OnTargetEnemyDies(CharacterHandler* diedCharacterHandler)
     }
     opponentTransform = nullptr;
     currentTargetTransform = nullptr;
-    SetIdleState();
     if (combatType == CombatType::Melee && diedCharacterHandler)
         RemoveFirst(connectedCharacters, diedCharacterHandler->transform());
+    // A zombie whose foe fell goes on for the castle; a troop stands (and retires, below).
+    if (characterTeam == CharacterTeam::EnemyTeam)
+        WalkOn();
+    else
+        SetIdleState();
     // A troop that beat its foe stands; once nothing more comes into its sight it leaves the field,
     // so standing troops never fill it (the cannon rests while it is full) and a battle goes on.
     if (characterTeam == CharacterTeam::PlayerTeam && isCharacterMoveable && idleRetireSeconds > 0 &&

@@ -119,6 +119,13 @@ public:
     // What a projectile's direct hit of `damage` takes from it, after its armour.
     float ShotDamage(float damage) const;
     virtual void AttackTarget();
+    // A melee unit fights what it touches (connectedCharacters fills on contact): an attack every
+    // TimeBetweenAttacks on the opponent in contact, its target first. Runs every frame.
+    void FightByContact();
+    // The target, and the death it listens for when the target is a unit.
+    void TakeAsTarget(IDamagable* t);
+    // A zombie whose fight is over goes on for the castle where it stands now; others stay.
+    void WalkOn();
     void HandleCharacter() {}
     const std::vector<platform::Ref<platform::Transform>>& ConnectedCharacters() const {
         return connectedCharacters;
@@ -172,7 +179,11 @@ private:
     // Target, opponent (and its death listener), sight and contacts of a life that is over.
     void ForgetFoes();
 
+    // The first live opponent in contact becomes the target (nullptr for none).
+    IDamagable* TakeTargetInContact();
+
     std::vector<platform::Ref<platform::Transform>> connectedCharacters;
+    float _sinceContactAttack = 0;
     float _health = 0;
     float _totalHealth = 0;
     float _attackDistance = 0;

@@ -14,6 +14,11 @@ void RangedAttackPacer::OnUpdate() {
     if (inReach != _aiming) {
         _aiming = inReach;
         if (u->animator) u->animator->SetBool("Aim", inReach);
+        // Its mark moved out of reach (the castle slid away): a zombie walks on after it.
+        if (!inReach && u->IsCharacterAlive() && u->IsAttacking()) {
+            u->StopAttacking();
+            u->WalkOn();
+        }
     }
     if (inReach && _since >= u->TimeBetweenAttacks) {
         _since = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // Paces a ranged unit's attacks, as its animation would: while its target is in reach it aims, and it
 // attacks once every TimeBetweenAttacks (the attack clip's release frame then calls Fire). Looking
-// for targets is the animation's own (CheckForVisibleTargets events).
+// for targets is the animation's own (CheckForVisibleTargets events). A zombie whose mark leaves its
+// reach walks on (CharacterHandler::WalkOn).
 #include "platform/Component.h"
 #include "platform/Ref.h"
 

@@ -12,6 +12,10 @@ struct Wave {
     // What it spawns: an entry of the level's CharacterHandlerPool::enemyKinds, or -1 for the
     // unified zombie dressed as the chapter's Melee skin.
     int enemyKind = -1;
+    // Every mixEvery-th zombie of the wave (the mixEvery-th, the 2 x mixEvery-th, ...) is of kind
+    // mixKind instead, at the same level; 0 mixes nothing in.
+    int mixKind = -1;
+    int mixEvery = 0;
 
     // spawnDelta = baseSpawnRate - waveNumber x spawnRateDecreaseFactor, kept within [0.1, baseSpawnRate].
     // The schedule never calls it: table rows play as authored.

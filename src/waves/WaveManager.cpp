@@ -46,10 +46,11 @@ platform::Routine WaveManager::SpawnWave(Wave wave, int row) {
         const Vector3 center = (centerPoint ? centerPoint.get() : transform())->Position();
         const float x = GetRandomPointOnLine(Vector2(center.x, center.y), spawnRadius).x;
         CharacterHandlerPool* pool = CharacterHandlerPool::Instance();
+        const int kind = wave.mixEvery > 0 && (i + 1) % wave.mixEvery == 0 ? wave.mixKind : wave.enemyKind;
         // The pool has said why it has none; this spawn is skipped and the wave goes on.
-        CharacterHandler* zombie = !pool                ? nullptr
-                                   : wave.enemyKind < 0 ? pool->GetOrInstantiateEnemy(0, CharacterType::Melee)
-                                                        : pool->GetOrInstantiateKind(wave.enemyKind);
+        CharacterHandler* zombie = !pool      ? nullptr
+                                   : kind < 0 ? pool->GetOrInstantiateEnemy(0, CharacterType::Melee)
+                                              : pool->GetOrInstantiateKind(kind);
         if (zombie) {
             zombie->transform()->SetPosition(Vector3(x, center.y, 0));
             zombie->transform()->SetRotation(platform::Quaternion(1, 0, 0, 0));

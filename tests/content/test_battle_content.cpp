@@ -88,7 +88,9 @@ TEST_F(BattleFiles, TheShippedContentBuildsEveryTemplate) {
     EXPECT_EQ(gunner->characterData->characterTemplate.get(), gunner->gameObject());
     EXPECT_TRUE(t.Find("Gunner")->transform()->Find("Body")) << "the clips move the Body";
 
-    // Sight sees the other side only; zombies, who never look, carry none (it would cost pairs).
+    // Sight sees the other side only; zombies that fight by contact never look and carry none (it
+    // would cost pairs); the one that throws sees the troops and throws stones that hit only them and
+    // the player's castle.
     ASSERT_TRUE(gunner->detectionSensor);
     EXPECT_TRUE(gunner->detectionSensor->detectionCollider->isQueryTrigger());
     const int sight = gunner->detectionSensor->gameObject()->layer;
@@ -101,6 +103,16 @@ TEST_F(BattleFiles, TheShippedContentBuildsEveryTemplate) {
     EXPECT_EQ(zombie->characterTeam, CharacterTeam::EnemyTeam);
     EXPECT_EQ(zombie->SkinsManager->chapterSkins.size(), 4u);
     EXPECT_TRUE(zombie->WeaponRenderer);
+    auto* hurler = t.Find("Hurler")->GetComponent<CharacterHandler>();
+    ASSERT_TRUE(hurler && hurler->detectionSensor && hurler->gunHandler);
+    EXPECT_EQ(hurler->combatType, CombatType::Shooter);
+    const int zombieSight = hurler->detectionSensor->gameObject()->layer;
+    EXPECT_TRUE(physics.LayersCollide(zombieSight, physics.LayerFromName("Troops")));
+    EXPECT_FALSE(physics.LayersCollide(zombieSight, physics.LayerFromName("Zombies")));
+    const int stone = t.Find("Stone")->layer;
+    EXPECT_TRUE(physics.LayersCollide(stone, physics.LayerFromName("Troops")));
+    EXPECT_TRUE(physics.LayersCollide(stone, physics.LayerFromName("PlayerCastle")));
+    EXPECT_FALSE(physics.LayersCollide(stone, physics.LayerFromName("Zombies")));
 
     auto* castle = t.Find("PlayerCastle")->GetComponent<CastleHandler>();
     EXPECT_TRUE(castle->canMoveObject);

@@ -49,7 +49,7 @@ TEST_F(WaveFiles, ABrokenWaveTableOrGateListIsRefusedWithOneLine) {
         {R"({"waves": [{"numberOfZombies": -1, "zombieLevel": 0, "spawnDelta": 1, "delayBeforeStart": 2}]})",
          "content/levels/level03.json: waves[0].numberOfZombies: expected an integer from 0 to 1000, got -1"},
         {R"({"waves": [{"numberOfZombies": 3, "zombieLevel": 9, "spawnDelta": 1, "delayBeforeStart": 2}]})",
-         "waves[0].zombieLevel: expected a level the wave zombie has (0 to 8), got 9"},
+         "waves[0].zombieLevel: expected a level the wave's zombies have (0 to 8), got 9"},
         {R"({"waves": [{"numberOfZombies": 3, "zombieLevel": 0, "spawnDelta": "fast", "delayBeforeStart": 2}]})",
          "waves[0].spawnDelta: expected a number from 0 to 60"},
         {R"({"waves": [{"numberOfZombies": 3, "zombieLevel": 0, "spawnDelta": 1, "delayBeforeStart": 2.5}]})",
@@ -62,7 +62,7 @@ TEST_F(WaveFiles, ABrokenWaveTableOrGateListIsRefusedWithOneLine) {
         {R"({"waves": [{"unit": "knight", "numberOfZombies": 3, "zombieLevel": 0, "spawnDelta": 1, "delayBeforeStart": 2}]})",
          "waves[0].unit: \"knight\" is a troop, not a zombie"},
         {R"({"waves": [{"unit": "zombie_boss", "numberOfZombies": 1, "zombieLevel": 3, "spawnDelta": 1, "delayBeforeStart": 2}]})",
-         "waves[0].zombieLevel: expected a level the wave zombie has (0 to 2), got 3"},
+         "waves[0].zombieLevel: expected a level the wave's zombies have (0 to 2), got 3"},
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.error);

@@ -74,12 +74,6 @@ protected:
                 return z;
         return nullptr;
     }
-    // Frames until `done` holds or `seconds` pass.
-    template <class F>
-    bool StepUntil(float seconds, F done) {
-        for (int f = 0; f < int(seconds * 60) && !done(); ++f) Step();
-        return done();
-    }
     // A finger from `from` to `to` on the screen, as a card is dragged.
     void Drag(Vector2 from, Vector2 to) {
         fingers.push_back([from](Input& in) { in.InjectPointerDown(from); });

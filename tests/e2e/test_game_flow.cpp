@@ -18,6 +18,7 @@
 #include "platform/Toggle.h"
 #include "presentation/Bonus.h"
 #include "presentation/CustomImageSlider.h"
+#include "presentation/FailPanel.h"
 #include "presentation/MoneyCountPanel.h"
 #include "presentation/SettingsPanel.h"
 #include "waves/WaveManager.h"
@@ -86,6 +87,19 @@ TEST_F(GameFlow, AWinIsKeptWhenTheGameIsClosedOnTheVictoryPanel) {
     EXPECT_EQ(store.GetInt("Level", -1), 2);
     Launch();
     EXPECT_EQ(engine.ActiveSceneIndex(), 2);
+}
+
+// The defeat panel says what lost the battle: the castle falling, or a zombie getting past it.
+TEST_F(GameFlow, TheDefeatPanelSaysWhyTheBattleWasLost) {
+    ASSERT_TRUE(loaded);
+    for (const BattleEnd why : {BattleEnd::PlayerCastle, BattleEnd::AreaLine}) {
+        Launch();
+        ASSERT_TRUE(gm->Decide(why));
+        gm->BattleOver(true);
+        Step();
+        EXPECT_EQ(Text("Screens/FailPanel/Card/Reason"),
+                  why == BattleEnd::AreaLine ? FailPanel::BrokeThroughText : FailPanel::CastleFellText);
+    }
 }
 
 TEST_F(GameFlow, NextLevelAdvancesBehindTheFadeAndReloadReplaysTheLevelJustPlayed) {
@@ -270,10 +284,9 @@ TEST_F(GameFlow, TheWaveDisplayFollowsTheLevelsWaves) {
     std::vector<float> fills;
     std::vector<std::string> labels;
     waves->OnWaveProgressed.AddListener([&] { fills.push_back(slider->val); });
-    waves->OnWaveOver.AddListener([&] {
-        labels.push_back(Text("HUD/WaveDisplay/WavesText"));
-        EXPECT_EQ(slider->val, 0) << "empty again once the wave has spawned";
-    });
+    waves->OnWaveStarted.AddListener([&] { labels.push_back(Text("HUD/WaveDisplay/WavesText")); });
+    waves->OnWaveOver.AddListener(
+        [&] { EXPECT_EQ(slider->val, 0) << "empty again once the wave has spawned"; });
     StartBattle();
     gm->enemyCastle->IncreaseMaxHealthByValue(100000);  // the battle lasts past the second wave
     // Wave 1 spawns and is cleared; the offer's first card starts wave 2.
@@ -283,8 +296,8 @@ TEST_F(GameFlow, TheWaveDisplayFollowsTheLevelsWaves) {
     StepSeconds(1);  // the cards fly in
     ASSERT_TRUE(Game::Tap(offer->powerupCards[0]->buyButton.get()));
     HoldUntil(60, [&] { return labels.size() >= 2 || gm->battleOutcome != 0; });
-    ASSERT_EQ(labels.size(), 2u) << "two waves spawned";
-    EXPECT_EQ(labels[0], "1" + count) << "the label keeps the wave that has just spawned";
+    ASSERT_EQ(labels.size(), 2u) << "two waves started";
+    EXPECT_EQ(labels[0], "1" + count) << "the label says the wave as it starts";
     EXPECT_EQ(labels[1], "2" + count);
     const int first = waves->waves[0].numberOfZombies;
     ASSERT_GE(fills.size(), std::size_t(first));

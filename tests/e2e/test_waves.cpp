@@ -16,6 +16,7 @@
 #include "presentation/FloatingTextManager.h"
 #include "presentation/SkinManager.h"
 #include "units/CastleHandler.h"
+#include "waves/CharacterHandlerPool.h"
 #include "waves/GateMultiplier.h"
 #include "waves/WaveManager.h"
 
@@ -162,6 +163,36 @@ TEST_F(Levels, AHeldFirstLevelClearsAWaveAndItsGatesMultiplyTheThrownTroops) {
     EXPECT_GE(waves->WavesCleared(), 1);
     EXPECT_GT(GateMultiplier::TotalCopies(), CannonAnimEvents::TotalThrown()) << "x2 and x3 gates";
     EXPECT_EQ(Log::Count(LogLevel::Error), 0) << Log::Lines().back().text;
+}
+
+// The castle is the wall: a zombie that walks into it stops there and keeps hurting it, and the line
+// along its flanks is reached only by one that gets past it (here, one heading for where the castle
+// stood before it slid away).
+TEST_F(Levels, AZombieAtTheCastleFightsItAndOnlyOneThatGetsPastItReachesTheLine) {
+    ASSERT_TRUE(ok);
+    Open(1);
+    gm->gameStarted = true;
+    auto* castle = dynamic_cast<CastleHandler*>(gm->castleHandler.get());
+    CharacterHandlerPool* pool = CharacterHandlerPool::Instance();
+    ASSERT_TRUE(castle && pool);
+    const Vector3 home = castle->transform()->Position();
+    auto zombieAt = [&](float x) {
+        CharacterHandler* z = pool->GetOrInstantiateEnemy(0, CharacterType::Melee);
+        z->transform()->SetPosition({x, home.y + 4, 0});
+        z->InitCharacter(1);
+        return z;
+    };
+    CharacterHandler* atTheWall = zombieAt(home.x);
+    StepSeconds(8);
+    EXPECT_LT(castle->Health, castle->MaxHealth - 3) << "hit again and again, not once";
+    EXPECT_TRUE(atTheWall->IsCharacterAlive());
+    EXPECT_LT(atTheWall->transform()->Position().y, home.y + 2.5f) << "it came down to the wall";
+    EXPECT_EQ(gm->endedBy, BattleEnd::None) << "the wall held it";
+
+    zombieAt(home.x + 3.3f);
+    castle->transform()->SetPosition(home + Vector3(-3.3f, 0, 0));
+    StepSeconds(8);
+    EXPECT_EQ(gm->endedBy, BattleEnd::AreaLine);
 }
 
 TEST_F(Levels, ALongHeldBattleOnCastlesThatCannotFallKeepsTheFieldAndTheSceneBounded) {

@@ -656,8 +656,9 @@ TEST_F(ShippedAnimations, WalkerAndCastleFollowTheGamesParameters) {
     EXPECT_EQ(w->CurrentStateName(), "Death");
     EXPECT_NEAR(w->transform()->Find("Body")->gameObject()->GetComponent<TintProbe>()->tint.a, 0.f, 1e-5f);
 
+    // The castle's clips move its Art, never the object its collider is on.
     Animator* castle = Animated("castle");
-    auto* probe = castle->gameObject()->AddComponent<TintProbe>();
+    auto* probe = Make("Art", castle->transform())->AddComponent<TintProbe>();
     Step();
     castle->SetTrigger("Hit");
     Step(5);

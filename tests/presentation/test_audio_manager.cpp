@@ -40,11 +40,15 @@ TEST_F(Sounds, WeaponFamiliesPickTheirLists) {
     EXPECT_EQ(audio.PlayCount("rocket"), 1);
     const int before = audio.PlayCount();
 
-    manager->PlayWeaponSound(WeaponType::Stone);
+    manager->PlayWeaponSound(static_cast<WeaponType>(99));  // a number no weapon row has
     EXPECT_EQ(Log::Count(LogLevel::Warning, "Weapon sound not defined for this type."), 1);
     manager->PlayWeaponSound(WeaponType::Grenade);
     EXPECT_EQ(Log::Count(LogLevel::Warning, "Sound array is empty or not assigned."), 1);
     EXPECT_EQ(audio.PlayCount(), before);
+
+    manager->ThrowSound = {"stoneThrow"};
+    manager->PlayWeaponSound(WeaponType::Stone);
+    EXPECT_EQ(audio.PlayCount("stoneThrow"), 1) << "what a zombie throws";
 }
 
 TEST_F(Sounds, FixedClips) {

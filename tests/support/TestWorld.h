@@ -27,6 +27,12 @@ protected:
         for (int i = 0; i < frames; ++i) engine.RunFrame(dt);
     }
     void StepSeconds(float seconds, float dt = 1.f / 60.f) { engine.RunFor(seconds, dt); }
+    // Frames until `done` holds or `seconds` (of frames) pass; whether it held.
+    template <class F>
+    bool StepUntil(float seconds, F done) {
+        for (int f = 0; f < int(seconds * 60) && !done(); ++f) Step();
+        return done();
+    }
 
     platform::Engine engine;
 };

@@ -72,19 +72,42 @@ TEST_F(Units, AHealerHealsTheMostWoundedTroopInItsReachEachTimeAndNobodyElse) {
 
 // ------------------------------------------------------------------ contact combat
 
-TEST_F(Units, TwoMeleeUnitsOfThreeHealthTouchingOnceEndWithOneEach) {
+// Touching costs both a point from each side's handler at once; then, while they touch, each
+// attacks the other every TimeBetweenAttacks (0.5 s here) with its attack damage.
+TEST_F(Units, TwoMeleeUnitsThatTouchPayForTheContactThenFightOnWhileTheyTouch) {
     Castle("EnemyCastle", CharacterTeam::EnemyTeam, {0, 30});
     Castle("PlayerCastle", CharacterTeam::PlayerTeam, {0, -30});
-    auto* troop = Unit("troop", CharacterTeam::PlayerTeam, {0, -1}, Data({3}));
-    auto* zombie = Unit("zombie", CharacterTeam::EnemyTeam, {0, 1}, Data({3}));
+    auto* troop = Unit("troop", CharacterTeam::PlayerTeam, {0, -1}, Data({10}, 1));
+    auto* zombie = Unit("zombie", CharacterTeam::EnemyTeam, {0, 1}, Data({10}, 3));
     Step();
     troop->InitCharacter(0);
     zombie->InitCharacter(0);
-    StepSeconds(1.5f);
-    EXPECT_FLOAT_EQ(troop->Health(), 1);
-    EXPECT_FLOAT_EQ(zombie->Health(), 1);
+    ASSERT_TRUE(StepUntil(2, [&] { return troop->Health() < 10; }));
+    EXPECT_FLOAT_EQ(troop->Health(), 8);
+    EXPECT_FLOAT_EQ(zombie->Health(), 8);
     EXPECT_TRUE(troop->IsCharacterAlive());
     EXPECT_TRUE(zombie->IsCharacterAlive());
+    StepSeconds(0.5f + 0.05f);
+    EXPECT_FLOAT_EQ(troop->Health(), 8 - 3) << "the zombie's attack";
+    EXPECT_FLOAT_EQ(zombie->Health(), 8 - 1) << "the troop's";
+    EXPECT_EQ(zombie->currentTargetTransform.get(), static_cast<IDamagable*>(troop));
+    EXPECT_FLOAT_EQ(zombie->aiAgent->speed, 0) << "it stands to fight";
+}
+
+// A zombie at the castle's wall keeps hurting it; when the castle slides away it follows it.
+TEST_F(Units, AZombieAtTheCastleKeepsHurtingItAndFollowsItWhenItSlidesAway) {
+    CastleHandler* castle = Castle("PlayerCastle", CharacterTeam::PlayerTeam, {0, -2});
+    auto* zombie = Unit("zombie", CharacterTeam::EnemyTeam, {0, 1}, Data({50}, 2));
+    Step();
+    zombie->InitCharacter(0);
+    ASSERT_TRUE(StepUntil(3, [&] { return castle->Health < 100; }));
+    EXPECT_FLOAT_EQ(castle->Health, 99) << "the contact's point";
+    StepSeconds(1.55f);
+    EXPECT_FLOAT_EQ(castle->Health, 99 - 3 * 2) << "an attack of 2 every half second";
+    castle->transform()->SetPosition({8, -2, 0});
+    StepSeconds(0.3f);
+    EXPECT_GT(zombie->aiAgent->speed, 0);
+    EXPECT_EQ(zombie->aiAgent->destination(), Vector2(8, -2)) << "where the castle stands now";
 }
 
 TEST_F(Units, ATroopOfOneHealthTouchingTheEnemyCastleHurtsItByOneAndDies) {
@@ -110,12 +133,31 @@ TEST_F(Units, RangedUnitsDealNoContactDamage) {
     auto* shooter =
         Unit<ShooterHandler>("shooter", CharacterTeam::PlayerTeam, {0, -1}, Data({3}), CombatType::Shooter);
     auto* zombie = Unit("zombie", CharacterTeam::EnemyTeam, {0, 1}, Data({3}));
+    zombie->canAttack = false;  // only its contact, not the fight that follows
     Step();
     shooter->InitCharacter(0);
     zombie->InitCharacter(0);
     StepSeconds(1.5f);
     EXPECT_FLOAT_EQ(shooter->Health(), 2) << "only the zombie's own contact counts";
     EXPECT_FLOAT_EQ(zombie->Health(), 2);
+}
+
+// A zombie that throws lays siege: the castle once it is within its reach, else what it sees close.
+TEST_F(Units, AThrowingZombieTakesTheCastleInItsReachOverATroopInSight) {
+    CastleHandler* castle = Castle("PlayerCastle", CharacterTeam::PlayerTeam, {0, -5});
+    auto* thrower = Unit<ShooterHandler>("thrower", CharacterTeam::EnemyTeam, {0, 0}, Data({5}, 1, 6, 2),
+                                         CombatType::Shooter);
+    auto* troop = Unit("troop", CharacterTeam::PlayerTeam, {1, 0}, Data({3}));
+    Step();
+    thrower->InitCharacter(0);
+    troop->InitCharacter(0);
+    StepSeconds(0.1f);
+    ASSERT_EQ(thrower->opponentsInSight.size(), 1u);
+    thrower->CheckForVisibleTargets();
+    EXPECT_EQ(thrower->currentTargetTransform.get(), static_cast<IDamagable*>(castle)) << "5 away, reach 6";
+    castle->transform()->SetPosition({0, -20, 0});
+    thrower->CheckForVisibleTargets();
+    EXPECT_EQ(thrower->currentTargetTransform.get(), static_cast<IDamagable*>(troop));
 }
 
 // ------------------------------------------------------------------ targets and range
@@ -284,20 +326,23 @@ TEST_F(Units, AZombieThatFallsAfterTheBattleIsOverPaysAndCountsNothing) {
     EXPECT_EQ(raised, 0) << "no wave counts it, so no offer opens";
 }
 
-TEST_F(Units, ATroopDeathPaysNothingAndItsOpponentsGoIdle) {
+TEST_F(Units, ATroopDeathPaysNothingAndTheZombiesAfterItGoOnForTheCastle) {
+    Castle("PlayerCastle", CharacterTeam::PlayerTeam, {0, -20});
     StartBattle();
     auto* troop = Unit("troop", CharacterTeam::PlayerTeam, {0, 0}, Data({1}));
     auto* zombie = Unit("zombie", CharacterTeam::EnemyTeam, {0, 2}, Data({5}));
     troop->InitCharacter(0);
     zombie->InitCharacter(0);
-    zombie->aiAgent->speed = 2;
-    zombie->TakeDamage(1, troop);  // the zombie adopts the troop
+    zombie->TakeDamage(1, troop);                              // the zombie adopts the troop
+    zombie->SetIdleState();                                    // and stands to fight it
+    gm->castleHandler->Transform()->SetPosition({3, -20, 0});  // meanwhile the castle slid
     const float before = coins->coins();
     troop->TakeDamage(1, nullptr);
     EXPECT_FLOAT_EQ(coins->coins(), before);
     EXPECT_EQ(gm->netZombiesKilled, 0);
-    EXPECT_FALSE(zombie->currentTargetTransform);
-    EXPECT_FLOAT_EQ(zombie->aiAgent->speed, 0);
+    EXPECT_EQ(zombie->currentTargetTransform.get(), static_cast<IDamagable*>(gm->castleHandler.get()));
+    EXPECT_GT(zombie->aiAgent->speed, 0);
+    EXPECT_EQ(zombie->aiAgent->destination(), Vector2(3, -20));
 }
 
 // A troop that beat its foe stands; with nothing more in sight it leaves the field after a while
@@ -522,7 +567,10 @@ TEST_F(Units, SightListsOpponentsWhoComeCloseAndForgetsThoseWhoLeave) {
     StepSeconds(0.1f);
     ASSERT_EQ(shooter->opponentsInSight.size(), 1u) << "sight sees the other side only";
     EXPECT_EQ(shooter->opponentsInSight[0].get(), static_cast<IDamagable*>(zombie));
-    EXPECT_TRUE(zombie->opponentsInSight.empty()) << "zombie sight sees nothing, its own side least";
+    // A zombie's sight (only those that shoot have one) sees the troops, never its own side.
+    EXPECT_EQ(zombie->opponentsInSight.size(), 2u);
+    for (const auto& seen : zombie->opponentsInSight)
+        EXPECT_NE(seen.get(), static_cast<IDamagable*>(otherZombie));
 
     shooter->CheckForVisibleTargets();
     EXPECT_EQ(shooter->currentTargetTransform.get(), static_cast<IDamagable*>(zombie));

@@ -291,6 +291,35 @@ TEST_F(Waves, AWaveClearedAfterACastleFellOpensNoOffer) {
     EXPECT_EQ(gm->netZombiesKilled, 1) << "kills until the panel opens still count";
 }
 
+// A row that mixes a kind in spawns every n-th of its zombies as that kind, at the row's level.
+TEST_F(Waves, AMixedRowSpawnsEveryNthZombieAsTheKindItMixesIn) {
+    MeleeHandler* other = Unit("OtherTemplate", CharacterTeam::EnemyTeam, {0, 0}, Data({4, 6}));
+    other->gameObject()->SetActive(false);
+    pool->enemyKinds.push_back({other, nullptr});
+    Wave w = Row(6, 0.1f, 0, 1);
+    w.mixKind = 0;
+    w.mixEvery = 3;
+    waves->waves = {w};
+    Step();
+    std::vector<std::string> names;
+    std::vector<CharacterHandler*> seen;
+    waves->OnWaveProgressed.AddListener([&] {
+        std::vector<CharacterHandler*> all;
+        scene().FindObjectsOfType(all);
+        // The zombie spawned last is the one the count has not taken in yet.
+        for (CharacterHandler* c : all)
+            if (c->Initialized() && c->characterTeam == CharacterTeam::EnemyTeam &&
+                std::find(seen.begin(), seen.end(), c) == seen.end()) {
+                seen.push_back(c);
+                names.push_back(c->characterData == zombieData ? "zombie" : "other");
+                EXPECT_EQ(c->CharacterLevel, 1);
+            }
+    });
+    waves->StartNextWave();
+    StepSeconds(1);
+    EXPECT_EQ(names, (std::vector<std::string>{"zombie", "zombie", "other", "zombie", "zombie", "other"}));
+}
+
 TEST_F(Waves, InitWaveSetsOnlyTheSpacingWithinATenthAndTheBaseRate) {
     struct Case {
         int waveNumber;
