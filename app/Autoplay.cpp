@@ -67,6 +67,7 @@ struct Step {
 
 struct Player {
     bool idle = false;
+    bool withoutCastleUpgrade = false, withoutCastlePowerups = false;  // --autoplay-without
     std::deque<Step> plan;
     bool held = false;
     Vector2 fingerAt{0, 0};
@@ -476,7 +477,8 @@ const Button* UpgradeToBuy(Engine& engine, game::GameManager& gm) {
                 worth = gm.GridIndex() < cells ? 1 : 0;  // room for one more troop and its merges
                 break;
             case game::UpgradeType::CastleHealth:
-                worth = 0.8f;  // the wall the zombies that get through must break
+                // The wall the zombies that get through must break.
+                worth = g_player.withoutCastleUpgrade ? 0 : 0.6f;
                 break;
             default:
                 break;
@@ -507,9 +509,10 @@ float OfferWorth(const game::PowerupCard& card, game::GameManager& gm) {
         case game::UpgradeType::DoubleCoinForNextWave:
             return 1.5f;
         case game::UpgradeType::CastleHeal:
-            return 0.3f + 8 * lost;
+            // A repair is worth it once the wall is well down: then nothing else saves the battle.
+            return g_player.withoutCastlePowerups ? -1 : std::max(0.f, 12 * lost - 1);
         case game::UpgradeType::CastleMaxHealth:
-            return 1 + 4 * lost;
+            return g_player.withoutCastlePowerups ? -1 : 0.5f + 4 * lost;
         default:
             return 0.3f;
     }
@@ -553,6 +556,8 @@ void WriteBattle(Engine& engine) {
 void AutoplayFrame(Engine& engine, const Options& o, Input& input) {
     Player& p = g_player;
     p.idle = o.idle;
+    p.withoutCastleUpgrade = o.withoutCastleUpgrade;
+    p.withoutCastlePowerups = o.withoutCastlePowerups;
     game::GameManager* gm = game::GameManager::Instance();
     if (gm != p.level.get()) {
         // A new level: its own battle, its own line.

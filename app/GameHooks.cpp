@@ -309,8 +309,8 @@ std::string SummaryLine(Engine& engine, double seconds, const SummaryCounts& sin
            ",\"castlePowerupsBought\":" +
            std::to_string(now.castlePowerupsBought - since.castlePowerupsBought) +
            ",\"castleUpgradesBought\":" +
-           std::to_string(now.castleUpgradesBought - since.castleUpgradesBought) +
-           ",\"deck\":" + Deck(gm) + ",\"playerCastle\":" + (gm ? castle(gm->castleHandler) : "[0,0]") +
+           std::to_string(now.castleUpgradesBought - since.castleUpgradesBought) + ",\"deck\":" + Deck(gm) +
+           ",\"playerCastle\":" + (gm ? castle(gm->castleHandler) : "[0,0]") +
            ",\"playerCastleDamage\":" + FormatFloat(player ? player->DamageTaken() : 0) +
            ",\"enemyCastle\":" + (gm ? castle(gm->enemyCastle) : "[0,0]") + "}";
 }

@@ -31,7 +31,8 @@ const char* Usage() {
     return "usage: castle-defence [--headless] [--seconds S | --frames N] [--screenshot FILE.png]\n"
            "                      [--screenshot-width W] [--seed N] [--store FILE] [--dump-store]\n"
            "                      [--content DIR] [--level N] [--hold | --autoplay | --idle]\n"
-           "                      [--battles N] [--battle-seconds S] [--offer-wait S]\n"
+           "                      [--battles N] [--battle-seconds S] [--offer-wait S] [--autoplay-without "
+           "WHAT]\n"
            "                      [--until offer|hint|end|map] [--demo] [--help]\n"
            "       castle-defence --check-content [--content DIR]\n";
 }
@@ -105,6 +106,22 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (v != "offer" && v != "end" && v != "hint" && v != "map")
                 return error = "--until: expected offer, hint, end or map, got " + inQuotes(v), false;
             o.until = v;
+        } else if (a == "--autoplay-without") {
+            if (!value(v)) return false;
+            // A comma list, so one option says all.
+            for (std::size_t at = 0; at <= v.size();) {
+                const std::size_t end = std::min(v.find(',', at), v.size());
+                const std::string_view what = v.substr(at, end - at);
+                if (what == "castle-upgrade")
+                    o.withoutCastleUpgrade = true;
+                else if (what == "castle-powerups")
+                    o.withoutCastlePowerups = true;
+                else
+                    return error = "--autoplay-without: expected castle-upgrade or castle-powerups, got " +
+                                   inQuotes(what),
+                           false;
+                at = end + 1;
+            }
         } else if (a == "--level") {
             int n = 0;
             if (!value(v)) return false;
@@ -145,19 +162,22 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     if (o.battleSeconds && !o.autoplay && !o.idle)
         return error = "--battle-seconds needs --autoplay or --idle", false;
     if (o.offerWait && !o.hold) return error = "--offer-wait needs --hold", false;
+    if ((o.withoutCastleUpgrade || o.withoutCastlePowerups) && !o.autoplay)
+        return error = "--autoplay-without needs --autoplay", false;
     if (o.dumpStore) {
         // It prints the store and plays nothing: an option that would play is a mistake to say.
-        const char* playing = o.level                 ? "--level"
-                              : o.hold                ? "--hold"
-                              : o.autoplay            ? "--autoplay"
-                              : o.idle                ? "--idle"
-                              : o.offerWait           ? "--offer-wait"
-                              : o.demo                ? "--demo"
-                              : o.seconds             ? "--seconds"
-                              : o.frames              ? "--frames"
-                              : !o.until.empty()      ? "--until"
-                              : !o.screenshot.empty() ? "--screenshot"
-                                                      : nullptr;
+        const char* playing = o.level                                             ? "--level"
+                              : o.hold                                            ? "--hold"
+                              : o.autoplay                                        ? "--autoplay"
+                              : o.idle                                            ? "--idle"
+                              : o.offerWait                                       ? "--offer-wait"
+                              : o.withoutCastleUpgrade || o.withoutCastlePowerups ? "--autoplay-without"
+                              : o.demo                                            ? "--demo"
+                              : o.seconds                                         ? "--seconds"
+                              : o.frames                                          ? "--frames"
+                              : !o.until.empty()                                  ? "--until"
+                              : !o.screenshot.empty()                             ? "--screenshot"
+                                                                                  : nullptr;
         if (playing)
             return error = std::string("--dump-store plays nothing: it cannot be used with ") + playing,
                    false;

@@ -24,6 +24,9 @@ struct Options {
     std::optional<int> battles;  // with --autoplay or --idle: stop after this many finished battles
     // With --autoplay or --idle: a battle still going after this many game seconds ends the run.
     std::optional<double> battleSeconds;
+    // With --autoplay: what it never buys, to measure what buying it changes.
+    bool withoutCastleUpgrade = false;   // "castle-upgrade": the start screen's Castle upgrade
+    bool withoutCastlePowerups = false;  // "castle-powerups": the offer's castle walls and repairs
     // With --hold: seconds each offer of powerups stays open before its first card is tapped (the
     // battle stands meanwhile, so any wait ends the battle alike).
     std::optional<double> offerWait;

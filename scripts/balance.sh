@@ -30,11 +30,13 @@ levels="${LEVELS:-$(seq 1 $(($(grep -c '"file"' "$content/scenes.json") - 1)))}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/cd-balance-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
-# One battle of `level` on `store` with `seed`; its summary line goes to `out`.
+# One battle of `level` on `store` with `seed`; its summary line goes to `out`. A fifth argument is
+# what the autoplay leaves alone (--autoplay-without).
 battle() {
-  local level="$1" seed="$2" store="$3" out="$4"
+  local level="$1" seed="$2" store="$3" out="$4" without=()
+  [ -n "${5:-}" ] && without=(--autoplay-without "$5")
   "$bin" --headless --autoplay --battles 1 --level "$level" --seed "$seed" --store "$store" \
-    --content "$content" --seconds $((budget + 60)) 2>/dev/null | tail -1 >"$out"
+    --content "$content" --seconds $((budget + 60)) "${without[@]}" 2>/dev/null | tail -1 >"$out"
 }
 
 throttle() {
@@ -44,35 +46,60 @@ throttle() {
 field() { # the value of "key" in a summary line (numbers and plain strings only)
   sed -n "s/.*\"$2\":\"\{0,1\}\([^,\"}]*\).*/\1/p" <<<"$1" | head -1
 }
-castle_left() { # the player's castle's health left, in % of its maximum, of a summary line
-  sed -n 's/.*"playerCastle":\[\([^,]*\),\([^]]*\)\].*/\1 \2/p' <<<"$1" | awk '{ printf "%.0f\n", ($2 > 0 ? 100 * ($1 > 0 ? $1 : 0) / $2 : 0) }'
+castle_left() { # the player's castle's health left, and its maximum, of a summary line
+  sed -n 's/.*"playerCastle":\[\([^,]*\),\([^]]*\)\].*/\1 \2/p' <<<"$1" | awk '{ print ($1 > 0 ? $1 : 0), $2 }'
+}
+# The median health left and the median maximum of lines "health maximum".
+health_left() {
+  local lines="$1"
+  printf '%s/%s' "$(cut -d' ' -f1 <<<"$lines" | grep . | median | awk '{ printf "%.0f", $1 }')" \
+    "$(cut -d' ' -f2 <<<"$lines" | grep . | median | awk '{ printf "%.0f", $1 }')"
 }
 
 start=$SECONDS
+# A store carried level by level: `kind` names its files, `without` what the autoplay leaves alone.
+carried_chain() {
+  local kind="$1" seed="$2" without="${3:-}" level tries line
+  mkdir -p "$work/$kind-$seed"
+  for level in $levels; do
+    # The table counts the first try; a player who loses presses "Try again", up to three tries,
+    # and the tries it took are kept for the last column.
+    battle "$level" "$seed" "$work/$kind-$seed/settings.db" "$work/$kind-$level-$seed.json" "$without"
+    tries=1 line="$(cat "$work/$kind-$level-$seed.json")"
+    while [ "$(field "$line" result)" != win ] && [ "$tries" -lt 3 ]; do
+      tries=$((tries + 1))
+      battle "$level" "$((seed + 1000 * tries))" "$work/$kind-$seed/settings.db" "$work/$kind-retry.$seed.json" \
+        "$without"
+      line="$(cat "$work/$kind-retry.$seed.json")"
+    done
+    [ "$(field "$line" result)" = win ] && echo "$tries" >"$work/$kind-$level-$seed.tries"
+    echo "$line" >"$work/$kind-$level-$seed.last"
+  done
+  "$bin" --store "$work/$kind-$seed/settings.db" --dump-store >"$work/$kind-$seed.store"
+}
+
+# WITHOUT="castle-upgrade castle-powerups" plays both stores again for each, the autoplay leaving that
+# alone, and compares the lines under the table: what buying it changes.
+variants=""
+for w in ${WITHOUT:-}; do variants+=" $w"; done
 for seed in $(seq 1 "$seeds"); do
   for level in $levels; do
     throttle
     mkdir -p "$work/fresh-$level-$seed"
     battle "$level" "$seed" "$work/fresh-$level-$seed/settings.db" "$work/fresh-$level-$seed.json" &
+    for w in $variants; do
+      throttle
+      mkdir -p "$work/fresh-without-$w-$level-$seed"
+      battle "$level" "$seed" "$work/fresh-without-$w-$level-$seed/settings.db" \
+        "$work/fresh-without-$w-$level-$seed.json" "$w" &
+    done
   done
   throttle
-  (
-    mkdir -p "$work/carried-$seed"
-    for level in $levels; do
-      # The table counts the first try; a player who loses presses "Try again", up to three tries,
-      # and the tries it took are kept for the last column.
-      battle "$level" "$seed" "$work/carried-$seed/settings.db" "$work/carried-$level-$seed.json"
-      tries=1 line="$(cat "$work/carried-$level-$seed.json")"
-      while [ "$(field "$line" result)" != win ] && [ "$tries" -lt 3 ]; do
-        tries=$((tries + 1))
-        battle "$level" "$((seed + 1000 * tries))" "$work/carried-$seed/settings.db" "$work/retry.$seed.json"
-        line="$(cat "$work/retry.$seed.json")"
-      done
-      [ "$(field "$line" result)" = win ] && echo "$tries" >"$work/carried-$level-$seed.tries"
-      echo "$line" >"$work/carried-$level-$seed.last"
-    done
-    "$bin" --store "$work/carried-$seed/settings.db" --dump-store >"$work/carried-$seed.store"
-  ) &
+  carried_chain carried "$seed" &
+  for w in $variants; do
+    throttle
+    carried_chain "carried-without-$w" "$seed" "$w" &
+  done
 done
 wait
 
@@ -82,6 +109,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (
 stalled=0
 # Sums over every level and seed of one store kind, for the lines under the table.
 declare -A total_wins total_runs total_lost_castle total_lost_line total_hit total_castle_buys total_castle_powerups
+declare -A total_left
 row() { # wins/runs, median seconds, median coins earned, mean upgrades bought, losses by castle/line,
   # castle left in wins (median %) and the wins it was hit in, of one store kind
   local kind="$1" level="$2" wins=0 runs=0 seconds="" coins="" upgrades=0 line result castle=0 past=0 hit=0 left=""
@@ -116,8 +144,9 @@ row() { # wins/runs, median seconds, median coins earned, mean upgrades bought, 
   total_wins[$kind]=$((${total_wins[$kind]:-0} + wins)) total_runs[$kind]=$((${total_runs[$kind]:-0} + runs))
   total_lost_castle[$kind]=$((${total_lost_castle[$kind]:-0} + castle))
   total_lost_line[$kind]=$((${total_lost_line[$kind]:-0} + past)) total_hit[$kind]=$((${total_hit[$kind]:-0} + hit))
+  total_left[$kind]+="$left"
   local kept="-"
-  [ "$wins" -gt 0 ] && kept="$(printf '%s' "$left" | grep . | median | awk '{ printf "%.0f", $1 }')% ($hit/$wins hit)" || true
+  [ "$wins" -gt 0 ] && kept="$(health_left "$left") ($hit/$wins hit)" || true
   printf '%s/%s | %s | %s | %s | %s/%s | %s' "$wins" "$runs" "$(printf '%s' "$seconds" | grep . | median)" \
     "$(printf '%s' "$coins" | grep . | median)" "$(awk -v u="$upgrades" -v n="$runs" 'BEGIN { printf "%.1f", u / n }')" \
     "$castle" "$past" "$kept"
@@ -126,10 +155,14 @@ row() { # wins/runs, median seconds, median coins earned, mean upgrades bought, 
 # castle the autoplay bought.
 totals() {
   local kind="$1" lost=$((${total_lost_castle[$1]:-0} + ${total_lost_line[$1]:-0}))
-  printf '%s store, every level: %s wins in %s battles; %s lost, %s of them by the castle falling (%s), %s by a zombie getting past it; the castle was hit in %s of the %s wins; castle upgrades bought %s, castle powerups %s\n' \
-    "$kind" "${total_wins[$kind]:-0}" "${total_runs[$kind]:-0}" "$lost" "${total_lost_castle[$kind]:-0}" \
+  local label="$kind store"
+  case "$kind" in *-without-*) label="${kind%%-without-*} store, the autoplay never buying the ${kind#*-without-}" ;; esac
+  printf '%s, every level: %s wins in %s battles; %s lost, %s of them by the castle falling (%s), %s by a zombie getting past it; the castle was hit in %s of the %s wins and ended them with %s health (median); castle upgrades bought %s, castle powerups %s\n' \
+    "$label" "${total_wins[$kind]:-0}" "${total_runs[$kind]:-0}" "$lost" \
+    "${total_lost_castle[$kind]:-0}" \
     "$(awk -v c="${total_lost_castle[$kind]:-0}" -v l="$lost" 'BEGIN { if (l > 0) printf "%.0f%%", 100 * c / l; else print "-" }')" \
     "${total_lost_line[$kind]:-0}" "${total_hit[$kind]:-0}" "${total_wins[$kind]:-0}" \
+    "$(health_left "${total_left[$kind]:-}" || true)" \
     "${total_castle_buys[$kind]:-0}" "${total_castle_powerups[$kind]:-0}"
 }
 
@@ -181,6 +214,12 @@ done
 echo
 totals fresh
 totals carried
+for w in $variants; do
+  for kind in "fresh-without-$w" "carried-without-$w"; do
+    for level in $levels; do row "$kind" "$level" >/dev/null; done
+    totals "$kind"
+  done
+done
 echo
 for seed in $(seq 1 "$seeds"); do
   store="$(cat "$work/carried-$seed.store" 2>/dev/null || true)"
