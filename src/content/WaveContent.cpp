@@ -96,15 +96,31 @@ int WaveZombieLevels(int chapter) {
 }
 
 // The stats a wave's zombies fight with: the kind's, or the chapter's wave zombie's.
-const ItemData* WaveStats(const LevelWaveContent& content, const Wave& w) {
-    if (w.enemyKind >= 0 && w.enemyKind < static_cast<int>(content.enemyKinds.size())) {
-        const EnemyKindContent& k = content.enemyKinds[static_cast<std::size_t>(w.enemyKind)];
+// The stats of an entry of content.enemyKinds, or of the chapter's wave zombie for -1.
+const ItemData* KindStats(const LevelWaveContent& content, int kind) {
+    if (kind >= 0 && kind < static_cast<int>(content.enemyKinds.size())) {
+        const EnemyKindContent& k = content.enemyKinds[static_cast<std::size_t>(kind)];
         if (k.dress && k.dress->data) return k.dress->data.get();
         const auto* unit = k.templ ? k.templ->GetComponent<CharacterHandler>() : nullptr;
         return unit ? unit->characterData.get() : nullptr;
     }
     const std::vector<LevelSkinRef> table = WaveZombieChapters(content.chapter);
     return !table.empty() && table[0] && table[0]->Melee ? table[0]->Melee->data.get() : nullptr;
+}
+
+const ItemData* WaveStats(const LevelWaveContent& content, const Wave& w) {
+    return KindStats(content, w.enemyKind);
+}
+
+// The levels every kind of the row has: a raised row must not ask its mixed-in kind for a level it
+// lacks.
+int RowLevels(const LevelWaveContent& content, const Wave& w) {
+    const ItemData* stats = WaveStats(content, w);
+    int levels = stats ? static_cast<int>(stats->TroopParams.size()) : 0;
+    if (w.mixEvery > 0)
+        if (const ItemData* mixed = KindStats(content, w.mixKind))
+            levels = std::min(levels, static_cast<int>(mixed->TroopParams.size()));
+    return levels;
 }
 
 // An enemy kind a wave row names: its template, and the chapter's dress for it.
@@ -310,12 +326,16 @@ std::optional<LevelWaveContent> ReadLevelWaveContent(const ContentNode& root, in
 
 float ZombieHealth(const LevelWaveContent& content) {
     float total = 0;
+    auto health = [](const ItemData* stats, int level) {
+        if (!stats || stats->TroopParams.empty()) return 0.f;
+        const int at = std::clamp(level, 0, static_cast<int>(stats->TroopParams.size()) - 1);
+        return stats->TroopParams[static_cast<std::size_t>(at)].health;
+    };
     for (const Wave& w : content.waves) {
-        const ItemData* stats = WaveStats(content, w);
-        if (!stats || stats->TroopParams.empty()) continue;
-        const int level = std::clamp(w.zombieLevel, 0, static_cast<int>(stats->TroopParams.size()) - 1);
-        total += static_cast<float>(w.numberOfZombies) *
-                 stats->TroopParams[static_cast<std::size_t>(level)].health;
+        const int mixed = w.mixEvery > 0 ? w.numberOfZombies / w.mixEvery : 0;
+        total +=
+            static_cast<float>(w.numberOfZombies - mixed) * health(WaveStats(content, w), w.zombieLevel) +
+            static_cast<float>(mixed) * health(KindStats(content, w.mixKind), w.zombieLevel);
     }
     return total;
 }
@@ -325,8 +345,8 @@ void RaiseForLoop(LevelWaveContent& content, int& enemyCastleHealth, const LoopR
     if (pastLast <= 0) return;
     const int steps = rule.zombieLevelEvery > 0 ? pastLast / rule.zombieLevelEvery : 0;
     for (Wave& w : content.waves)
-        if (const ItemData* stats = WaveStats(content, w); stats && !stats->TroopParams.empty())
-            w.zombieLevel = std::min(w.zombieLevel + steps, static_cast<int>(stats->TroopParams.size()) - 1);
+        if (const int levels = RowLevels(content, w); levels > 0)
+            w.zombieLevel = std::min(w.zombieLevel + steps, levels - 1);
     const float wanted = lastHealth * std::pow(1 + rule.zombieHealthGrowth, static_cast<float>(pastLast));
     const float now = ZombieHealth(content);
     if (now > 0 && wanted > 0) {
