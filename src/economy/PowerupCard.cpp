@@ -119,8 +119,7 @@ void PowerupCard::OnPowerupSelected() {
     if (!d) return;
     if (CoinsManager* coins = CoinsManager::Instance()) coins->removeCoins(price);
     d->Claim();
-    ++_totalBought;
-    if (const auto k = static_cast<std::size_t>(d->upgradeType); k < _boughtOfKind.size()) ++_boughtOfKind[k];
+    _bought.Add(d->upgradeType);
     if (powerUpContainer) powerUpContainer->CloseAndStartWave();
     if (GameManager* gm = GameManager::Instance(); gm && gm->waveManager) gm->waveManager->StartNextWave();
 }

@@ -2,12 +2,12 @@
 // One card of the between-wave offer: a definition's title, icon, what it gives and for how long,
 // its level stars with what they count, and its price; its buy control applies the powerup, closes
 // the offer and starts the next wave.
-#include <array>
 #include <string>
 #include <vector>
 
 #include "core/Enums.h"
 #include "economy/PowerupsManager.h"
+#include "economy/PurchaseCounts.h"
 #include "platform/Button.h"
 #include "platform/CanvasGroup.h"
 #include "platform/Component.h"
@@ -54,16 +54,9 @@ public:
     }
 
     // Cards bought since the program started, for the run summary.
-    static int TotalBought() { return _totalBought; }
-    static void ResetTotalBought() {
-        _totalBought = 0;
-        _boughtOfKind = {};
-    }
-    // Of one kind.
-    static int BoughtOf(UpgradeType kind) {
-        const auto i = static_cast<std::size_t>(kind);
-        return i < _boughtOfKind.size() ? _boughtOfKind[i] : 0;
-    }
+    static int TotalBought() { return _bought.total; }
+    static void ResetTotalBought() { _bought = {}; }
+    static int BoughtOf(UpgradeType kind) { return _bought.Of(kind); }
 
 protected:
     void OnStart() override;
@@ -71,8 +64,7 @@ protected:
 private:
     void OnPowerupSelected();
 
-    static inline int _totalBought = 0;
-    static inline std::array<int, 16> _boughtOfKind{};
+    static inline PurchaseCounts _bought;
 };
 
 }  // namespace game

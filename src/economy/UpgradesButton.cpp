@@ -41,9 +41,7 @@ void UpgradesButton::OnRefused() {
 void UpgradesButton::OnButtonClicked() {
     if (!upgradeButton) return;
     upgradeButton->OnClick();
-    ++_totalBought;
-    if (const auto k = static_cast<std::size_t>(upgradeButton->UpgradeType); k < _boughtOfKind.size())
-        ++_boughtOfKind[k];
+    _bought.Add(upgradeButton->UpgradeType);
     checkIntractiblity();
     if (GameManager* gm = GameManager::Instance()) gm->ChacheSettingsValues();
     if (anim) anim->SetTrigger("Pressed");

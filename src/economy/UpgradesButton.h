@@ -2,9 +2,9 @@
 // The start screen's button for one permanent upgrade: enabled, opaque and on its active face only
 // while the coin balance covers the price and the upgrade can still help; a press buys it, and a tap
 // while it cannot be bought says no (the card shudders, and the coin balance when coins are short).
-#include <array>
 #include <string>
 
+#include "economy/PurchaseCounts.h"
 #include "economy/UpgradeButtonData.h"
 #include "platform/Animator.h"
 #include "platform/Button.h"
@@ -31,16 +31,9 @@ public:
     bool IsIntractable() const { return isintractable; }
 
     // Purchases made through any upgrade button since the program started, for the run summary.
-    static int TotalBought() { return _totalBought; }
-    static void ResetTotalBought() {
-        _totalBought = 0;
-        _boughtOfKind = {};
-    }
-    // Of one kind.
-    static int BoughtOf(UpgradeType kind) {
-        const auto i = static_cast<std::size_t>(kind);
-        return i < _boughtOfKind.size() ? _boughtOfKind[i] : 0;
-    }
+    static int TotalBought() { return _bought.total; }
+    static void ResetTotalBought() { _bought = {}; }
+    static int BoughtOf(UpgradeType kind) { return _bought.Of(kind); }
 
 protected:
     void OnStart() override;
@@ -48,8 +41,7 @@ protected:
 
 private:
     bool isintractable = false;
-    static inline int _totalBought = 0;
-    static inline std::array<int, 16> _boughtOfKind{};
+    static inline PurchaseCounts _bought;
 };
 
 }  // namespace game
