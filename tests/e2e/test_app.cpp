@@ -385,7 +385,12 @@ TEST_F(App, HowLongAnOfferStaysOpenChangesNothingInTheBattle) {
     EXPECT_GT(ends[1]["seconds"].get<double>(), ends[0]["seconds"].get<double>() + 29);
     for (nlohmann::json& end : ends) end.erase("seconds");
     EXPECT_EQ(ends[0], ends[1]);
-    EXPECT_NE(ends[0]["result"], "none");
+    // The line says what decided the battle: a win is the enemy castle's fall.
+    ASSERT_EQ(ends[0]["result"], "win");
+    EXPECT_EQ(ends[0]["endedBy"], "enemyCastle");
+    const RunResult cut = Run("--headless --store :memory: --seed 5 --level 1 --hold --seconds 5");
+    EXPECT_TRUE(nlohmann::json::parse(cut.out.substr(cut.out.rfind('{')))["endedBy"].is_null())
+        << "nothing has decided a battle cut short";
 }
 
 }  // namespace
