@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 
@@ -63,6 +64,7 @@ void Engine::DoPendingLoad() {
     Log::Info("scene: loaded " + std::to_string(index) + " (" + _active->name() + ")");
     if (_sceneList[static_cast<std::size_t>(index)].build)
         _sceneList[static_cast<std::size_t>(index)].build(*_active);
+    _warmPending = true;
 }
 
 void Engine::DontDestroyOnLoad(GameObject* obj) {
@@ -105,6 +107,18 @@ void Engine::RunFrame(float unscaledDt) {
 void Engine::RenderNow() {
     _persistent->BeforeDraw();
     _active->BeforeDraw();
+    if (_warmPending) {
+        // Under the scene's fade-in: what it can show is rasterised now rather than as it first shows.
+        _warmPending = false;
+        Graphics* g = Graphics::Current();
+        if (g && g->IsInitialised()) {
+            const std::vector<Scene*> scenes{_templates.get(), _persistent.get(), _active.get()};
+            g->BeginWarm();
+            if (g->Warming())
+                for (System* s : _systems) s->OnWarm(scenes);
+            g->EndWarm();
+        }
+    }
     for (System* s : _systems) s->OnRender();
 }
 

@@ -65,6 +65,8 @@ public:
     // Headless runs skip drawing until a frame is wanted (a screenshot), then call RenderNow.
     bool renderEnabled = true;
     void RenderNow();
+    // The next drawn frame first warms the scenes (System::OnWarm); every scene load asks for it.
+    void WarmNextFrame() { _warmPending = true; }
 
 private:
     void DoPendingLoad();
@@ -78,6 +80,7 @@ private:
     std::vector<System*> _systems;
     std::vector<SceneEntry> _sceneList;
     int _pendingLoad = -1;
+    bool _warmPending = false;
     float _fixedAccumulator = 0;
 };
 

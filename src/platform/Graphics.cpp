@@ -292,6 +292,7 @@ void Graphics::BeginFrame(Color clear, bool dryRun) {
         _lastPage = nullptr;
     }
     _sprites.NextFrame();
+    ++_frameCount;
     _clipped = false;
     SDL_RenderSetClipRect(_renderer, nullptr);
     if (_headless) {
@@ -489,6 +490,7 @@ bool Graphics::SpriteMissing(SpriteId id) const {
 
 void Graphics::DrawSprite(SpriteId id, Vector2 centre, Vector2 size, float rotationDegrees, Color tint,
                           bool flipX, bool flipY, BlendMode blend) {
+    if (_warm) return WarmSprite(id, size);
     if (Record(3, id, centre, size, rotationDegrees, tint, flipX, flipY, blend)) return;
     // Settled only once it draws: opaque art over the whole canvas first leaves the clear undone.
     if (!_renderer || _clipEmpty || tint.a <= 0) return;
@@ -754,7 +756,9 @@ bool Graphics::OffCanvas(Vector2 centre, Vector2 out) const {
 SpriteCache::Texture Graphics::SpriteTexture(SpriteId id, Vector2 out, Color& tint) {
     if (!id.Valid()) return _sprites.White();
     Vector2 natural = _sprites.NaturalSize(id);
-    SpriteCache::Texture tex = _sprites.Acquire(id, std::max(out.x / natural.x, out.y / natural.y));
+    // On atlas pages a size met only for a moment (a pop, a tween) is drawn from a raster there is.
+    SpriteCache::Texture tex =
+        _sprites.Acquire(id, std::max(out.x / natural.x, out.y / natural.y), _atlas.Enabled() && !_warm);
     if (tex.texture == _sprites.Placeholder().texture) tint = Color::White().WithAlpha(tint.a);
     return tex;
 }
@@ -780,6 +784,7 @@ void Graphics::CopyTexture(const SpriteCache::Texture& tex, Vector2 centre, Vect
 
 void Graphics::DrawSpriteFilled(SpriteId id, Vector2 centre, Vector2 size, Color tint, float fill01,
                                 FillDirection direction, BlendMode blend) {
+    if (_warm) return WarmSprite(id, size);
     if (Record(4, id, centre, size, tint, fill01, direction, blend)) return;
     if (!CanDraw() || tint.a <= 0 || !(fill01 > 0)) return;
     if (fill01 >= 1) {
@@ -1116,6 +1121,58 @@ void Graphics::FillScreen(Color color) {
     ApplyClip();
 }
 
+// ---- warming ----
+
+void Graphics::BeginWarm(float scale) {
+    _warm = _atlas.Enabled();
+    _warmScale = scale > 0 && std::isfinite(scale) ? scale : 1;
+}
+
+void Graphics::EndWarm() {
+    _warm = false;
+    _warmScale = 1;
+}
+
+void Graphics::WarmSprite(SpriteId id, Vector2 size) {
+    if (!id.Valid() || !_renderer) return;
+    const Vector2 out{std::abs(size.x) * _mapping.scale * _warmScale,
+                      std::abs(size.y) * _mapping.scale * _warmScale};
+    if (!(out.x > 0.01f && out.y > 0.01f)) return;
+    Color tint = Color::White();
+    SpriteTexture(id, out, tint);
+}
+
+void Graphics::WarmText(std::string_view text, float pixelSize, float outline, float wrapWidth,
+                        TextAlign align) {
+    if (!_renderer || !_texts.HasFont() || text.empty()) return;
+    const float s = _mapping.scale * _warmScale;
+    const int px = int(std::lround(pixelSize * s));
+    if (px <= 0) return;
+    const int rasterPx = TextRasterSize(px);
+    const float k = float(rasterPx) / float(px);
+    const int grow = outline > 0 ? std::max(1, int(std::lround(outline * s * k))) : 0;
+    const int wrap = wrapWidth > 0 ? std::max(1, int(std::lround(wrapWidth * s * k))) : 0;
+    const TextLineAlign lines = LineAlign(align);
+    // Counts, prices and scores change during play: their digits at this size are made now too.
+    constexpr std::string_view Numbers = "0123456789+-%$x/:.";
+    _texts.Get(text, rasterPx, 0, wrap, lines);
+    _texts.Get(Numbers, rasterPx, 0);
+    if (grow > 0) {
+        _texts.Get(text, rasterPx, grow, wrap > 0 ? wrap + 2 * grow : 0, lines);
+        _texts.Get(Numbers, rasterPx, grow);
+    }
+}
+
+bool Graphics::SteadyAsk(std::uint32_t key) {
+    Ask& a = _asks[key];
+    if (a.frame != _frameCount) {
+        a.hits = a.frame + 1 == _frameCount ? a.hits + 1 : 1;
+        a.frame = _frameCount;
+    }
+    if (_asks.size() > 256) _asks.clear();  // keys of sizes long gone
+    return a.hits >= SteadyFrames;
+}
+
 // ---- text ----
 
 int Graphics::TextRasterSize(int px) const {
@@ -1132,7 +1189,10 @@ Vector2 Graphics::MeasureText(std::string_view text, float pixelSize, float wrap
     const float k = float(rasterPx) / float(px);
     if (text.empty()) return {0, _texts.LineHeight(rasterPx) / k / s};
     int wrap = wrapWidth > 0 ? std::max(1, int(std::lround(wrapWidth * s * k))) : 0;
-    TextCache::Texture t = _texts.Get(text, rasterPx, 0, wrap, TextLineAlign::Left);
+    TextCache::Texture t;
+    // On atlas pages from the glyphs' metrics: measuring makes no raster.
+    if (!_texts.Measure(text, rasterPx, 0, wrap, t.width, t.height))
+        t = _texts.Get(text, rasterPx, 0, wrap, TextLineAlign::Left);
     if (rasterPx == px) return {t.width / s, t.height / s};
     // A wrapped text is exactly as wide as its wrap, whatever its raster's size.
     return {wrap > 0 ? wrapWidth : t.width / k / s, t.height / k / s};
@@ -1140,6 +1200,7 @@ Vector2 Graphics::MeasureText(std::string_view text, float pixelSize, float wrap
 
 void Graphics::DrawText(std::string_view text, Vector2 anchor, float pixelSize, Color color, TextAlign align,
                         float outline, Color outlineColor, float wrapWidth) {
+    if (_warm) return WarmText(text, pixelSize, outline, wrapWidth, align);
     Record(10, anchor, pixelSize, color, align, outline, outlineColor, wrapWidth);
     if (RecordText(text)) return;
     if (!CanDraw() || !_texts.HasFont() || text.empty() || color.a <= 0) return;
@@ -1149,15 +1210,42 @@ void Graphics::DrawText(std::string_view text, Vector2 anchor, float pixelSize, 
     // On a GPU text is rasterised at the next of a few sizes an octave and scaled down to the size
     // drawn, so a label whose size is animated (a pulse, a pop) does not make a raster every frame.
     // Software draws it at its own size, 1:1.
-    const int rasterPx = TextRasterSize(px);
-    const float k = float(rasterPx) / float(px);  // raster pixels per output pixel
+    const int wanted = TextRasterSize(px);
+    int rasterPx = wanted;
+    float k = 1;  // raster pixels per output pixel
     outlineColor.a *= color.a;
-    int grow = outline > 0 && outlineColor.a > 0 ? std::max(1, int(std::lround(outline * s * k))) : 0;
-    int wrap = wrapWidth > 0 ? std::max(1, int(std::lround(wrapWidth * s * k))) : 0;
-    TextLineAlign lines = align.h == HAlign::Left     ? TextLineAlign::Left
-                          : align.h == HAlign::Centre ? TextLineAlign::Centre
-                                                      : TextLineAlign::Right;
-    TextCache::Texture inner = _texts.Get(text, rasterPx, 0, wrap, lines);
+    int grow = 0, wrap = 0;
+    const TextLineAlign lines = LineAlign(align);
+    TextCache::Texture inner, ring;
+    const auto fetch = [&](int r, bool make) {
+        rasterPx = r;
+        k = float(r) / float(px);
+        grow = outline > 0 && outlineColor.a > 0 ? std::max(1, int(std::lround(outline * s * k))) : 0;
+        wrap = wrapWidth > 0 ? std::max(1, int(std::lround(wrapWidth * s * k))) : 0;
+        inner = _texts.Get(text, r, 0, wrap, lines, make);
+        // Outlined glyphs keep their advances, so the wider wrap makes the same line breaks.
+        ring = grow > 0 && inner.texture
+                   ? _texts.Get(text, r, grow, wrap > 0 ? wrap + 2 * grow : 0, lines, make)
+                   : TextCache::Texture{};
+        return inner.texture && (grow == 0 || ring.texture);
+    };
+    if (!_atlas.Enabled()) {
+        fetch(wanted, true);
+    } else if (!fetch(wanted, false)) {
+        // Glyphs that are not made yet at this size: a size that has them serves (the nearest larger
+        // one, drawn smaller, else one a little smaller) until the size has been asked for long
+        // enough to hold.
+        bool served = false;
+        if (!SteadyAsk(0x80000000u | std::uint32_t(wanted) << 1 | std::uint32_t(outline > 0))) {
+            const std::vector<int>& sizes = _texts.GlyphSizes();
+            const auto above = std::upper_bound(sizes.begin(), sizes.end(), wanted);
+            for (auto r = above; r != sizes.end() && !served; ++r) served = fetch(*r, false);
+            for (auto r = std::make_reverse_iterator(above);
+                 r != sizes.rend() && !served && *r * 5 >= wanted * 4; ++r)
+                served = *r != wanted && fetch(*r, false);
+        }
+        if (!served) fetch(wanted, true);
+    }
     if (!inner.texture) return;
 
     float ax = _mapping.OutputX(anchor.x), ay = _mapping.OutputY(anchor.y);
@@ -1171,8 +1259,6 @@ void Graphics::DrawText(std::string_view text, Vector2 anchor, float pixelSize, 
     }
 
     if (grow > 0) {
-        // Outlined glyphs keep their advances, so the wider wrap makes the same line breaks.
-        TextCache::Texture ring = _texts.Get(text, rasterPx, grow, wrap > 0 ? wrap + 2 * grow : 0, lines);
         const float g = float(grow) / k;
         if (ring.glyphs) {
             DrawGlyphs(*ring.glyphs, left - g, top - g, k, outlineColor);

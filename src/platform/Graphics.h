@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Color.h"
@@ -139,6 +140,13 @@ public:
     void DrawText(std::string_view text, Vector2 anchor, float pixelSize, Color color, TextAlign align = {},
                   float outline = 0, Color outlineColor = Color::Black(), float wrapWidth = 0);
 
+    // Between these, draws show nothing and are not culled: they make the rasters and glyphs they
+    // would draw from, at `scale` times their size, so that a scene's first frames (under its fade)
+    // make what the rest of it draws. Only on atlas pages (a GPU); software draws make their own.
+    void BeginWarm(float scale = 1);
+    void EndWarm();
+    bool Warming() const { return _warm; }
+
     // Later draws only touch this canvas rectangle, until ClearClipRect or the next BeginFrame.
     void SetClipRect(Vector2 min, Vector2 max);
     void ClearClipRect();
@@ -222,6 +230,17 @@ private:
     // `left`, `top`, scaled down by `k` (raster pixels per output pixel).
     void DrawGlyphs(const std::vector<TextCache::GlyphQuad>& glyphs, float left, float top, float k,
                     Color color);
+    void WarmSprite(SpriteId id, Vector2 size);
+    void WarmText(std::string_view text, float pixelSize, float outline, float wrapWidth, TextAlign align);
+    static TextLineAlign LineAlign(TextAlign align) {
+        return align.h == HAlign::Left     ? TextLineAlign::Left
+               : align.h == HAlign::Centre ? TextLineAlign::Centre
+                                           : TextLineAlign::Right;
+    }
+    // Whether the size `key` stands for has been asked for on SteadyFrames frames in a row, this one
+    // included: only then is it worth a raster of its own.
+    static constexpr int SteadyFrames = 30;
+    bool SteadyAsk(std::uint32_t key);
     // Counts the draw about to be sent with `texture` and `blend` into BatchesThisFrame.
     void CountBatch(SDL_Texture* texture, int blend);
     // On atlas pages, a rectangle of one colour drawn as two triangles of a page's white texel, so it
@@ -251,6 +270,14 @@ private:
     int _batchBlend = -1;
     SDL_Texture* _lastPage = nullptr;  // the page the last raster came from: shapes use it too
     bool _dry = false;
+    bool _warm = false;
+    float _warmScale = 1;
+    std::uint64_t _frameCount = 0;
+    struct Ask {
+        std::uint64_t frame = 0;
+        int hits = 0;
+    };
+    std::unordered_map<std::uint32_t, Ask> _asks;
     std::uint64_t _signature = 0, _shownSignature = 0;
     int _sameFrames = 0;
 

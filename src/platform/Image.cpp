@@ -26,7 +26,7 @@ void Image::SetNativeSize() {
 void Image::Draw(Graphics& g, const UIDrawState& state) {
     Color c = color * _stateTint;
     c.a *= state.alpha;
-    if (c.a <= 0) return;
+    if (c.a <= 0 && !g.Warming()) return;
     ScreenRect r = state.rect;
     const bool filled = type == Type::Filled;
     const float fill = std::clamp(fillAmount, 0.f, 1.f);

@@ -136,6 +136,13 @@ void ParticleEffect::Animate(float dt) {
 }
 
 bool ParticleEffect::Draw(Graphics& graphics, const Camera& camera) {
+    if (graphics.Warming()) {
+        // Particles grow or shrink between their sizes: the larger one's raster serves both.
+        Resolve();
+        const float side = std::max(startSize, endSize) * camera.PixelsPerUnit();
+        graphics.DrawSprite(_run.spriteId, {0, 0}, {side * _run.aspect, side});
+        return true;
+    }
     if (_run.alive == 0) return false;
     Resolve();
     float ppu = camera.PixelsPerUnit();

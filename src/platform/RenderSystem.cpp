@@ -8,6 +8,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Graphics.h"
+#include "platform/Scene.h"
 #include "platform/SlotList.h"
 
 namespace platform {
@@ -96,6 +97,18 @@ void RenderSystem::OnRender() {
             ++_skipped;
     }
     _drawOrder.clear();  // no stale pointers kept between frames
+}
+
+void RenderSystem::OnWarm(const std::vector<Scene*>& scenes) {
+    Graphics* graphics = Graphics::Current();
+    Camera* camera = Camera::main();
+    if (!graphics || !camera) return;
+    for (Scene* scene : scenes)
+        for (const auto& obj : scene->Objects()) {
+            if (obj->IsDestroying()) continue;
+            for (const auto& c : obj->Components())
+                if (auto* r = dynamic_cast<Renderer*>(c.get())) r->Draw(*graphics, *camera);
+        }
 }
 
 }  // namespace platform

@@ -65,6 +65,7 @@ public:
 
     void OnAnimate(float dt) override;
     void OnRender() override;
+    void OnWarm(const std::vector<Scene*>& scenes) override;
 
     int RegisteredCount() const { return int(_renderers.size()); }
     // Renderers that drew something last frame, and those skipped as off the camera's view or empty.

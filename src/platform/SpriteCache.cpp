@@ -419,7 +419,7 @@ std::string_view SpriteCache::Name(SpriteId id) const {
     return _entries[id.index].name;
 }
 
-SpriteCache::Texture SpriteCache::Acquire(SpriteId id, float scale) {
+SpriteCache::Texture SpriteCache::Acquire(SpriteId id, float scale, bool patient) {
     if (!id.Valid() || id.index >= _entries.size()) return _white;
     Entry& entry = _entries[id.index];
     if (entry.missing) return _placeholder;
@@ -447,11 +447,33 @@ SpriteCache::Texture SpriteCache::Acquire(SpriteId id, float scale) {
             best = &r;
         }
     }
+    float bucket = std::exp2(std::ceil(std::log2(need) * BucketsPerOctave - 1e-3f) / BucketsPerOctave);
+    if (!best && patient && !entry.rasters.empty()) {
+        // A raster up to twice as large is drawn smaller as well as one of the size; any other size
+        // is made only once it has been asked for on SteadyFrames frames in a row.
+        Raster *larger = nullptr, *smaller = nullptr;
+        for (Raster& r : entry.rasters) {
+            if (r.scale >= need) {
+                if (!larger || r.scale < larger->scale) larger = &r;
+            } else if (!smaller || r.scale > smaller->scale) {
+                smaller = &r;
+            }
+        }
+        if (entry.waitBucket != bucket || entry.waitFrame + 1 < _frame) {
+            entry.waitBucket = bucket;
+            entry.waitHits = 0;
+        }
+        if (entry.waitFrame != _frame) {
+            ++entry.waitHits;
+            entry.waitFrame = _frame;
+        }
+        if ((larger && larger->scale <= need * 2) || entry.waitHits < SteadyFrames)
+            best = larger ? larger : smaller;
+    }
     if (best) {
         best->lastUse = _useClock;
         return {best->texture, best->width, best->height, false, nullptr, best->x, best->y, best->packed};
     }
-    float bucket = std::exp2(std::ceil(std::log2(need) * BucketsPerOctave - 1e-3f) / BucketsPerOctave);
     return Rasterise(entry, std::min(bucket, maxScale));
 }
 

@@ -79,8 +79,11 @@ public:
 
     // A texture for drawing at `scale` output pixels per natural unit. Reuses a raster whose scale is
     // within -10%..+60% of the wanted one, so bobbing and small scale animations never rasterise.
-    // Missing art gives the placeholder, the "no sprite" id a white texture.
-    Texture Acquire(SpriteId id, float scale);
+    // Missing art gives the placeholder, the "no sprite" id a white texture. A `patient` caller (one
+    // that draws scaled as well as 1:1) gets a raster there is for a size met only in passing.
+    Texture Acquire(SpriteId id, float scale, bool patient = false);
+    // Frames in a row a patient caller asks for a size before it gets a raster of its own.
+    static constexpr int SteadyFrames = 30;
 
     // A raster of exactly `width` x `height` pixels, mirrored as asked, for a 1:1 copy; no texture
     // (draw through Acquire) until that size has been asked for twice, when the frame's budget or
@@ -165,6 +168,10 @@ private:
         std::size_t rootEnd = 0;  // where the root element's attributes end, for the exact rasters
         bool hasViewBox = false;
         std::vector<Raster> rasters;
+        // The size bucket a patient caller keeps asking for, since when and on how many frames.
+        float waitBucket = 0;
+        std::uint64_t waitFrame = 0;
+        int waitHits = 0;
         std::vector<Exact> exact;
         // Open-addressed index of `exact` by size, flips and turn (-1 empty): a battle asks for
         // thousands of rasters a frame, too many for a walk through up to 256 of them each.

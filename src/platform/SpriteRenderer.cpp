@@ -96,9 +96,10 @@ bool SpriteRenderer::IsKeywordEnabled(std::string_view keyword) const {
 
 bool SpriteRenderer::Draw(Graphics& graphics, const Camera& camera) {
     Color tint = color * _animatorTint;
-    if (tint.a <= 0) return false;
+    const bool warm = graphics.Warming();
+    if (tint.a <= 0 && !warm) return false;
     Placement p = Place();
-    if (!BoundsOf(p).Overlaps2D(camera.ViewMin(), camera.ViewMax())) return false;
+    if (!warm && !BoundsOf(p).Overlaps2D(camera.ViewMin(), camera.ViewMax())) return false;
 
     Vector3 centre = camera.WorldToScreenPoint({p.position, p.z});
     Vector2 canvasSize = p.size * camera.PixelsPerUnit();

@@ -1,6 +1,7 @@
 #pragma once
 // An engine subsystem (physics, navigation, rendering, UI, ...) that hooks into the frame.
 // Systems run in ascending `order` within each phase.
+#include <vector>
 
 namespace platform {
 
@@ -18,6 +19,9 @@ public:
     virtual void OnTweens(float /*dt*/, float /*unscaledDt*/) {}
     virtual void OnAnimate(float /*dt*/) {}  // after late updates
     virtual void OnRender() {}
+    // Once after a scene loads, before its first frame is drawn and with Graphics warming (see
+    // Graphics::BeginWarm): draws everything the scenes hold, shown or not, so its rasters are made.
+    virtual void OnWarm(const std::vector<Scene*>& /*scenes*/) {}
     virtual void OnEndFrame() {}  // after deferred destruction
     virtual void OnSceneUnloading(Scene&) {}
 

@@ -8,7 +8,7 @@ void Text::Draw(Graphics& g, const UIDrawState& state) {
     if (text.empty() || fontSize <= 0) return;
     Color c = color;
     c.a *= state.alpha;
-    if (c.a <= 0) return;
+    if (c.a <= 0 && !g.Warming()) return;
     const ScreenRect& r = state.rect;
     const Vector2 box = r.Size();
     float size = fontSize * state.scale;

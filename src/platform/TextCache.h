@@ -58,11 +58,18 @@ public:
 
     // The white texture of `text` (UTF-8) at `pixelSize` (font size in output pixels), with the glyphs
     // grown by `outline` pixels when it is above 0. `wrapWidth` > 0 wraps at that many pixels; '\n'
-    // always breaks. Rendered on the first request, then served from the cache.
+    // always breaks. Rendered on the first request, then served from the cache. With an atlas every
+    // text is laid out from its glyphs; `make` false then gives nothing rather than rasterise one.
     Texture Get(std::string_view text, int pixelSize, int outline = 0, int wrapWidth = 0,
-                TextLineAlign lineAlign = TextLineAlign::Left);
+                TextLineAlign lineAlign = TextLineAlign::Left, bool make = true);
+    // With an atlas, the box Get would give a left-aligned text, from the glyphs' metrics alone (no
+    // raster made); false without an atlas or when the text cannot be laid out.
+    bool Measure(std::string_view text, int pixelSize, int outline, int wrapWidth, int& width, int& height);
     // Height of one line at `pixelSize`, 0 without a font.
     int LineHeight(int pixelSize);
+
+    // The font sizes some glyph has a raster at (at any outline), smallest first.
+    const std::vector<int>& GlyphSizes() const { return _glyphSizes; }
 
     void SetLimits(std::size_t maxEntries, std::size_t maxTexels);
     std::size_t Entries() const { return _lru.size(); }
@@ -89,16 +96,22 @@ private:
     };
     // A glyph of one size and outline packed in the atlas, with the metrics a line is laid out by.
     struct Glyph {
-        bool ok = false;
+        bool measured = false;
+        int raster = 0;  // 1 packed, -1 cannot be, 0 not asked for yet
         SDL_Texture* page = nullptr;
         int srcX = 0, srcY = 0, width = 0, height = 0;
         int minX = 0, top = 0, advance = 0;  // SDL_ttf's glyph metrics at outline 0
     };
-    const Glyph* GlyphFor(char32_t c, int pixelSize, int outline);
-    // `text` (one line, or one that fits in `wrapWidth`) as glyphs of the atlas; false when it would
-    // wrap or a glyph is not there to be had.
+    enum class Need { Metrics, RasterIfMade, Raster };
+    const Glyph* GlyphFor(char32_t c, int pixelSize, int outline, Need need);
+    // Width of one line, -1 when SDL_ttf cannot size it.
+    int LineWidth(std::string_view line, int pixelSize, int outline);
+    // The lines of `text`: at '\n', and where a line would grow past `limit` pixels (0: never).
+    void BreakLines(std::string_view text, int pixelSize, int limit, std::vector<std::string_view>& out);
+    // `text` as glyphs of the atlas, into `entry` when there is one, and its box; false when a glyph is
+    // not there to be had (or, for RasterIfMade, has no raster yet).
     bool LayOut(std::string_view text, int pixelSize, int outline, int wrapWidth, TextLineAlign lineAlign,
-                Entry& entry);
+                Need need, Entry* entry, int& boxWidth, int& boxHeight);
 
     Texture Render(std::string_view text, int pixelSize, int outline, int wrapWidth, TextLineAlign lineAlign);
     void UseSize(int pixelSize, int outline);
@@ -115,6 +128,19 @@ private:
     std::size_t _maxEntries = DefaultMaxEntries, _maxTexels = DefaultMaxTexels;
     std::string _scratch;  // null-terminated copy for SDL_ttf, reused
     std::unordered_map<std::uint64_t, Glyph> _glyphs;
+    std::vector<int> _glyphSizes;
+    // Scratch of LayOut, reused.
+    struct Placed {
+        const Glyph* plain;
+        const Glyph* drawn;
+        int pen;
+    };
+    std::vector<std::string_view> _lines;
+    std::vector<Placed> _placed;
+    // Boxes Measure has worked out, by text and sizes; forgotten all at once when there are many.
+    static constexpr std::size_t MaxMeasured = 4096;
+    std::unordered_map<std::string, std::pair<int, int>> _measured;
+    std::string _measureKey;
     int _renderCount = 0;
 };
 

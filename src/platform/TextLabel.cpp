@@ -9,7 +9,8 @@
 namespace platform {
 
 bool TextLabel::Draw(Graphics& graphics, const Camera& camera) {
-    if (text.empty() || (color.a <= 0 && outlineColor.a <= 0)) return false;
+    const bool warm = graphics.Warming();
+    if (text.empty() || (color.a <= 0 && outlineColor.a <= 0 && !warm)) return false;
     Transform* t = transform();
     float scale = std::abs(t->LossyScale().y);
     float ppu = camera.PixelsPerUnit();
@@ -20,8 +21,8 @@ bool TextLabel::Draw(Graphics& graphics, const Camera& camera) {
     // Measuring would render the text; a glyph is never wider than its size nor a line taller than
     // twice it, so this reach bounds the box whatever the alignment.
     float reach = (float(text.size()) + 1) * pixelSize * 2 + outline * scale * ppu;
-    if (anchor.x + reach < 0 || anchor.x - reach > ReferenceWidth || anchor.y + reach < 0 ||
-        anchor.y - reach > ReferenceHeight) {
+    if (!warm && (anchor.x + reach < 0 || anchor.x - reach > ReferenceWidth || anchor.y + reach < 0 ||
+                  anchor.y - reach > ReferenceHeight)) {
         return false;
     }
     graphics.DrawText(text, {anchor.x, anchor.y}, pixelSize, color, alignment, outline * scale * ppu,

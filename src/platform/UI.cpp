@@ -10,6 +10,7 @@
 #include "platform/Graphics.h"
 #include "platform/Image.h"
 #include "platform/Input.h"
+#include "platform/Scene.h"
 
 namespace platform {
 
@@ -183,13 +184,13 @@ void UISystem::BuildItems(bool withDraw) {
 }
 
 void UISystem::Walk(GameObject* obj, const UIFrame& parentHit, const UIFrame& parentDraw, float alpha,
-                    bool blocks, bool root, bool withDraw) {
-    if (!obj->activeInHierarchy() || obj->IsDestroying()) return;
+                    bool blocks, bool root, bool withDraw, bool warm) {
+    if ((!warm && !obj->activeInHierarchy()) || obj->IsDestroying()) return;
     const UIFrame hit = root ? parentHit : RectTransform::ChildFrame(obj, parentHit, false);
     const UIFrame draw =
         !withDraw ? hit : (root ? parentDraw : RectTransform::ChildFrame(obj, parentDraw, true));
 
-    if (const CanvasGroup* g = obj->GetComponent<CanvasGroup>(); g && g->enabled()) {
+    if (const CanvasGroup* g = obj->GetComponent<CanvasGroup>(); g && g->enabled() && !warm) {
         alpha *= std::clamp(g->alpha, 0.f, 1.f);
         blocks = blocks && g->blocksRaycasts;
     }
@@ -198,11 +199,11 @@ void UISystem::Walk(GameObject* obj, const UIFrame& parentHit, const UIFrame& pa
     const float scale = std::abs(draw.toScreen.scale.y);
     for (const auto& c : obj->Components()) {
         auto* graphic = dynamic_cast<UIGraphic*>(c.get());
-        if (!graphic || !graphic->enabled()) continue;
+        if (!graphic || (!graphic->enabled() && !warm)) continue;
         _items.push_back({graphic, {drawRect, alpha, scale}, hitRect, blocks && graphic->raycastTarget});
     }
     for (Transform* child : obj->transform()->Children())
-        Walk(child->gameObject(), hit, draw, alpha, blocks, false, withDraw);
+        Walk(child->gameObject(), hit, draw, alpha, blocks, false, withDraw, warm);
 }
 
 GameObject* UISystem::TopmostAt(Vector2 screen) const {
@@ -313,6 +314,23 @@ void UISystem::OnRender() {
         it.graphic->Draw(*g, it.draw);
         ++_lastDrawCount;
     }
+}
+
+void UISystem::OnWarm(const std::vector<Scene*>& scenes) {
+    Graphics* g = Graphics::Current();
+    if (!g) return;
+    _items.clear();
+    // Every root of the interface: a canvas fills the screen, anything else (a template not yet
+    // placed under one) is laid out in it.
+    for (Scene* scene : scenes)
+        for (const auto& obj : scene->Objects()) {
+            if (obj->IsDestroying() || obj->transform()->Parent()) continue;
+            const bool canvas = obj->GetComponent<Canvas>() != nullptr;
+            if (!canvas && !obj->GetComponent<RectTransform>()) continue;
+            Walk(obj.get(), UIFrame{}, UIFrame{}, 1, true, canvas, true, true);
+        }
+    for (const Item& it : _items) it.graphic->Draw(*g, it.draw);
+    _items.clear();
 }
 
 void UISystem::OnSceneUnloading(Scene&) {

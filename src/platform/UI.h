@@ -124,6 +124,7 @@ public:
 
     void OnInput() override;
     void OnRender() override;
+    void OnWarm(const std::vector<Scene*>& scenes) override;
     void OnSceneUnloading(Scene&) override;
 
     // The current engine's UI system, or null.
@@ -161,8 +162,9 @@ private:
 
     void CollectCanvases();
     void BuildItems(bool withDraw);
+    // `warm`: every object, shown or not, at full alpha (see OnWarm).
     void Walk(GameObject* obj, const UIFrame& hit, const UIFrame& draw, float alpha, bool blocks, bool root,
-              bool withDraw);
+              bool withDraw, bool warm = false);
     GameObject* TopmostAt(Vector2 screen) const;
 
     void Press(Vector2 position);

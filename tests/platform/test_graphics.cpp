@@ -731,6 +731,50 @@ TEST_F(GraphicsTest, OnAtlasPagesChangingNumbersReuseTheirGlyphs) {
     EXPECT_TRUE(Near(g.ReadPixel(540 + int(box.x), 960), Background)) << "nothing right of its box";
 }
 
+// On atlas pages a text of several lines is its glyphs as well, measured from their metrics alone,
+// and its lines stand a line apart in a box as wide as its wrap.
+TEST_F(GraphicsTest, OnAtlasPagesTextOfSeveralLinesIsItsGlyphs) {
+    StartAsOnAGpu();
+    const Vector2 one = g.MeasureText("Every troop", 50);
+    const Vector2 wrapped = g.MeasureText("Every troop heals five", 50, 300);
+    const Vector2 broken = g.MeasureText("Every\ntroop", 50);
+    EXPECT_EQ(g.RastersMade(), 0) << "measuring makes no raster";
+    EXPECT_NEAR(wrapped.x, 300, 1);
+    EXPECT_GT(wrapped.y, 1.8f * one.y);
+    EXPECT_GT(broken.y, 1.8f * one.y);
+    EXPECT_LT(broken.x, one.x);
+    g.DrawText("Every troop heals five", {540, 960}, 50, Color::White(), {}, 3, Color::Black(), 300);
+    const int drawn = g.RastersMade();
+    g.BeginFrame(Background);
+    g.DrawText("five heals\nEvery troop", {540, 960}, 50, Color::White(), {}, 3, Color::Black(), 300);
+    g.DrawText("troop heals every five", {540, 500}, 50, Color::White(), {}, 3, Color::Black(), 300);
+    EXPECT_EQ(g.RastersMade(), drawn) << "the same letters in other lines";
+    EXPECT_EQ(g.BatchesThisFrame(), 1);
+}
+
+// On atlas pages a size met in passing (a pop, a grow) is drawn from a raster there is: none is made
+// for it until it has held for a while.
+TEST_F(GraphicsTest, OnAtlasPagesAPopDrawsFromTheRastersThereAre) {
+    StartAsOnAGpu();
+    const SpriteId white = g.LoadSprite("white");
+    g.DrawSprite(white, {540, 960}, {200, 200});
+    g.DrawText("Victory", {540, 600}, 80, Color::White(), {}, 4);
+    const int first = g.RastersMade();
+    for (int frame = 1; frame <= 20; ++frame) {
+        g.BeginFrame(Background);
+        g.DrawSprite(white, {540, 960}, {10.f * frame, 10.f * frame});
+        g.DrawText("Victory", {540, 600}, 4.f * frame, Color::White(), {}, 0.2f * frame);
+    }
+    EXPECT_EQ(g.RastersMade(), first) << "the pop made nothing";
+    EXPECT_TRUE(Near(g.ReadPixel(540, 960), Color::White()));
+    int frames = 0;
+    for (; g.RastersMade() == first && frames < 100; ++frames) {
+        g.BeginFrame(Background);
+        g.DrawSprite(white, {540, 960}, {500, 500});
+    }
+    EXPECT_EQ(frames, SpriteCache::SteadyFrames) << "a size that holds gets a raster of its own";
+}
+
 // A screen that does not move need not be drawn: after a run of presented frames alike, a dry run
 // of the same draws matches, draws nothing, and any change to what would be drawn shows.
 TEST_F(GraphicsTest, AStillScreenIsRecognisedWithoutDrawingIt) {

@@ -7,13 +7,16 @@
 #include <string>
 
 #include "platform/Camera.h"
+#include "platform/Canvas.h"
 #include "platform/GameObject.h"
 #include "platform/Graphics.h"
+#include "platform/Image.h"
 #include "platform/ParticleEffect.h"
 #include "platform/RenderSystem.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/TextLabel.h"
 #include "platform/Trail.h"
+#include "platform/UI.h"
 #include "support/TestWorld.h"
 
 using namespace platform;
@@ -358,6 +361,47 @@ TEST_F(RenderingTest, DisabledOrInactiveRendererDrawsNothing) {
     Frame(2);
     EXPECT_TRUE(Near(PixelAt(0, 0), Black));
     EXPECT_EQ(render.RegisteredCount(), 0);
+}
+
+// On atlas pages a scene's first frame makes what it can show, shown or not: a hidden panel, a
+// sprite waiting out of view, a label switched off, so none of them rasterises when it appears.
+TEST_F(RenderingTest, OnAtlasPagesTheFirstFrameWarmsWhatTheScenesHoldShownOrNot) {
+    graphics.Shutdown();
+    GraphicsConfig config;
+    config.headless = true;
+    config.gpuDrawingInSoftware = true;
+    config.artDir = artDir.string();
+    ASSERT_TRUE(graphics.Init(config));
+    UISystem ui;
+    engine.AddSystem(&ui);
+    SpriteRenderer* hidden = AddSprite("hidden", {0, 0}, White, "corner");
+    hidden->gameObject()->SetActive(false);
+    AddSprite("waiting", {0, 40}, White, "tall", {3, 6});
+    GameObject* label = Make("label");
+    auto* text = label->AddComponent<TextLabel>();
+    text->text = "Wave 3";
+    text->fontSize = 1;
+    label->SetActive(false);
+    GameObject* canvas = Make("canvas");
+    canvas->AddComponent<Canvas>();
+    GameObject* panel = Make("panel", canvas->transform());
+    panel->AddComponent<RectTransform>()->SetSize({400, 300});
+    panel->AddComponent<Image>()->sprite = "white";
+    panel->SetActive(false);
+
+    engine.WarmNextFrame();
+    Frame();
+    const int warmed = graphics.RastersMade();
+    hidden->gameObject()->SetActive(true);
+    label->SetActive(true);
+    panel->SetActive(true);
+    text->text = "Wave 4";
+    for (GameObject* o : {hidden->gameObject(), label}) o->transform()->SetPosition({0, -40, 0});
+    camera->transform()->SetPosition({0, 40, -10});
+    Frame(3);
+    EXPECT_EQ(graphics.RastersMade(), warmed) << "all of it was made in the first frame";
+    EXPECT_GT(warmed, 3);
+    engine.RemoveSystem(&ui);
 }
 
 TEST_F(RenderingTest, MissingArtIsOneErrorAndAPlaceholder) {
