@@ -322,7 +322,7 @@ bool PartnerOnGrid(const game::TroopCardInteractable& card, const std::vector<Tr
 // How much the player wants a troop of the card's kind: reach first (a ranged troop stops zombies
 // before they reach the rope; a melee one only fights what walks into it), then the harder hitter,
 // and a kind that would make a merge with one standing alone on the grid.
-float CardWish(const game::TroopCardInteractable& card, const std::vector<Troop>& troops) {
+float CardWish(const game::TroopCardInteractable& card, const std::vector<Troop>& troops, float armoured) {
     float wish = 0.4f;
     const auto* templ = card.troopData.troopTemplate.get();
     const auto* unit = templ ? templ->GetComponent<game::CharacterHandler>() : nullptr;
@@ -335,8 +335,25 @@ float CardWish(const game::TroopCardInteractable& card, const std::vector<Troop>
     if (unit && unit->combatType == game::CombatType::Shooter && unit->characterData &&
         !unit->characterData->TroopParams.empty())
         wish = std::min(1.5f, 0.9f + 0.05f * unit->characterData->TroopParams[0].attacksDamage);
+    // Against armour, as the level's tip says: blows and blasts, not arrows.
+    const bool blast = unit && unit->shootableType == game::WeaponType::RocketLauncher;
+    if (unit && unit->combatType == game::CombatType::Shooter && !blast)
+        wish *= 1 - 0.7f * armoured;
+    else
+        wish += 1.2f * armoured;
     if (PartnerOnGrid(card, troops)) wish += 0.6f;
     return wish;
+}
+
+// The share of the zombies on the field whose armour shrugs off shots.
+float ArmouredShare(const game::GameManager& gm) {
+    int all = 0, armoured = 0;
+    for (const auto& ref : gm.activeEnemies)
+        if (auto* z = dynamic_cast<game::CharacterHandler*>(ref.get()); z && z->IsCharacterAlive()) {
+            ++all;
+            armoured += z->traits.shotArmour > 0;
+        }
+    return all > 0 ? static_cast<float>(armoured) / static_cast<float>(all) : 0.f;
 }
 
 // ---------------------------------------------------------------- decisions
@@ -363,11 +380,12 @@ bool PlanFieldGesture(game::GameManager& gm) {
     const game::TroopCardInteractable* wanted = nullptr;
     const game::TroopCardInteractable* affordable = nullptr;
     float wantedWish = 0, affordableWish = 0;
+    const float armoured = ArmouredShare(gm);
     for (const auto& ref : loader->troopsCards) {
         const game::TroopCardInteractable* card = ref.get();
         if (!Shown(card) || card->isDragging || !card->rectTransform) continue;
         if (!free && !surplus && !PartnerOnGrid(*card, troops)) continue;
-        const float wish = CardWish(*card, troops);
+        const float wish = CardWish(*card, troops, armoured);
         if (wish > wantedWish) wantedWish = wish, wanted = card;
         if (card->IsAffordable() && card->Cost <= loader->MeatCount && wish > affordableWish)
             affordableWish = wish, affordable = card;

@@ -177,6 +177,18 @@ stars() {
   printf '%s' "$values" | grep . | median
 }
 
+# The longest battle of a level in game seconds: every first try, fresh and carried, and each
+# carried store's last try.
+longest() {
+  local level="$1" seed file values=""
+  for seed in $(seq 1 "$seeds"); do
+    for file in "fresh-$level-$seed.json" "carried-$level-$seed.json" "carried-$level-$seed.last"; do
+      values+="$(field "$(cat "$work/$file" 2>/dev/null || true)" seconds)"$'\n'
+    done
+  done
+  printf '%s' "$values" | grep . | sort -g | tail -1 || true
+}
+
 # One level's line for the picture: wins and runs fresh, wins and runs carried (first try), carried
 # won in three tries and the seeds, median seconds fresh and carried, the longest battle, the
 # carried median stars.
@@ -196,20 +208,20 @@ numbers() {
     if [ "$kind" = fresh ]; then fresh_seconds="$seconds"; else carried_seconds="$seconds"; fi
   done
   for seed in $(seq 1 "$seeds"); do [ -f "$work/carried-$level-$seed.tries" ] && won=$((won + 1)); done
-  longest="$(printf '%s%s' "$fresh_seconds" "$carried_seconds" | grep . | sort -g | tail -1 || true)"
+  longest="$(longest "$level")"
   printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$won" "$seeds" "$(printf '%s' "$fresh_seconds" | grep . | median)" \
     "$(printf '%s' "$carried_seconds" | grep . | median)" "${longest:--}" "$(stars "$level")"
 }
 
-echo "| level | fresh: wins/runs | median s | coins | upgrades | lost: castle/line | castle left in wins | carried: wins/runs | median s | coins | upgrades | lost: castle/line | castle left in wins | carried: won in ≤ 3 tries | carried: median stars |"
-echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+echo "| level | fresh: wins/runs | median s | coins | upgrades | lost: castle/line | castle left in wins | carried: wins/runs | median s | coins | upgrades | lost: castle/line | castle left in wins | carried: won in ≤ 3 tries | carried: median stars | longest s |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 for level in $levels; do
   won=0
   for seed in $(seq 1 "$seeds"); do [ -f "$work/carried-$level-$seed.tries" ] && won=$((won + 1)); done
   # Rows are built here, not in a subshell, so that their sums reach the lines below.
   row fresh "$level" >"$work/row-fresh"
   row carried "$level" >"$work/row-carried"
-  echo "| $level | $(cat "$work/row-fresh") | $(cat "$work/row-carried") | $won/$seeds | $(stars "$level") |"
+  echo "| $level | $(cat "$work/row-fresh") | $(cat "$work/row-carried") | $won/$seeds | $(stars "$level") | $(longest "$level") |"
 done
 echo
 totals fresh

@@ -16,6 +16,7 @@ constexpr float MinPartSize = 0.01f;
 constexpr std::size_t MaxPlacedZombies = 256;  // placed in a level's battle section
 constexpr std::size_t MaxWaves = 100;
 constexpr int MaxZombiesPerWave = 1000;
+constexpr float MinSpawnDelta = 0.1f;  // seconds between two spawns of a wave the loop has grown
 constexpr std::size_t MaxGates = 32;
 constexpr std::size_t MaxPools = 64;
 constexpr std::size_t MaxFiles = 64;  // units or chapters battle.json names, each a file to read

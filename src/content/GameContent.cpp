@@ -144,10 +144,11 @@ bool Load(platform::Engine& engine, const std::string& contentDir, GameContentRe
     const bool levels = !report || LoadedBattle();
 
     std::vector<platform::SceneEntry> entries;
-    // Every level's chapter (for the level map each level carries), and the last level's zombie
-    // health and enemy castle (what the loop grows from); filled before any level is built.
+    // Every level's chapter (for the level map each level carries), and the last level's waves,
+    // zombie health and enemy castle (what the loop grows from); filled before any level is built.
     auto chapters = std::make_shared<std::vector<int>>();
     struct LastLevel {
+        std::optional<LevelWaveContent> waves;
         float zombieHealth = 0;
         int enemyCastle = 0;
     };
@@ -205,17 +206,20 @@ bool Load(platform::Engine& engine, const std::string& contentDir, GameContentRe
         }
         auto shared = std::make_shared<const LevelContent>(std::move(*level));
         chapters->push_back(battle ? battle->chapter : 0);
-        if (waves) *last = {ZombieHealth(*waves), level->enemyCastleHealth};
+        if (waves) *last = {waves, ZombieHealth(*waves), shared->enemyCastleHealth};
         entries.push_back({name, [shared, battle, waves, economy, hud, chapters, hints, startHint,
                                   last](platform::Scene& scene) {
                                BuildLevelScene(scene, *shared);
-                               // A level the loop drew plays as hard as the number it is shown with.
+                               // A level the loop drew keeps its field (chapter, gates, guards) and plays
+                               // the last level's waves, grown as the number it is shown with asks.
                                std::optional<LevelBattleContent> fight = battle;
                                std::optional<LevelWaveContent> rows = waves;
                                const int pastLast = init::ShownNumber() - static_cast<int>(chapters->size());
-                               if (fight && rows && pastLast > 0)
+                               if (fight && rows && last->waves && pastLast > 0) {
+                                   rows = LoopWaves(*last->waves, *waves);
                                    RaiseForLoop(*rows, fight->enemyCastleHealth, Campaign().loop, pastLast,
                                                 last->zombieHealth, last->enemyCastle);
+                               }
                                if (fight && BuildBattle(scene, *fight) && BuildWaves(scene, *rows)) {
                                    BuildLevelInterface(scene, scene.buildIndex());
                                    BuildDeployment(scene);

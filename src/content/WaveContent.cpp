@@ -340,6 +340,13 @@ float ZombieHealth(const LevelWaveContent& content) {
     return total;
 }
 
+LevelWaveContent LoopWaves(const LevelWaveContent& last, const LevelWaveContent& drawn) {
+    LevelWaveContent out = last;
+    out.gates = drawn.gates;
+    out.chapter = drawn.chapter;
+    return out;
+}
+
 void RaiseForLoop(LevelWaveContent& content, int& enemyCastleHealth, const LoopRule& rule, int pastLast,
                   float lastHealth, int lastCastle) {
     if (pastLast <= 0) return;
@@ -351,10 +358,16 @@ void RaiseForLoop(LevelWaveContent& content, int& enemyCastleHealth, const LoopR
     const float now = ZombieHealth(content);
     if (now > 0 && wanted > 0) {
         const float factor = wanted / now;
-        for (Wave& w : content.waves)
-            if (w.numberOfZombies > 0)
-                w.numberOfZombies = std::clamp(static_cast<int>(std::lround(w.numberOfZombies * factor)), 1,
-                                               MaxZombiesPerWave);
+        for (Wave& w : content.waves) {
+            if (w.numberOfZombies <= 0) continue;
+            const int n =
+                std::clamp(static_cast<int>(std::lround(w.numberOfZombies * factor)), 1, MaxZombiesPerWave);
+            // More zombies come as close together as makes the wave last as long as the level's own.
+            if (n > w.numberOfZombies)
+                w.spawnDelta = std::max(MinSpawnDelta, w.spawnDelta * static_cast<float>(w.numberOfZombies) /
+                                                           static_cast<float>(n));
+            w.numberOfZombies = n;
+        }
     }
     if (lastCastle > 0)
         enemyCastleHealth = static_cast<int>(

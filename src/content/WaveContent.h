@@ -64,10 +64,15 @@ std::optional<LevelWaveContent> ReadLevelWaveContent(const platform::ContentNode
 // Every zombie the waves spawn, their health added up: what the levels' difficulty is measured by.
 float ZombieHealth(const LevelWaveContent& content);
 
+// What a loop level plays: the last level's waves and kinds on the drawn level's field (its gates,
+// and its chapter, which dresses the wave zombies).
+LevelWaveContent LoopWaves(const LevelWaveContent& last, const LevelWaveContent& drawn);
+
 // A level drawn by the loop and shown `pastLast` levels past the campaign's last, made as hard as
 // the rule says from the last level's zombie health and enemy castle: its waves' zombies a level
 // higher every `zombieLevelEvery` (as far as their kind goes), then as many of them as makes the
-// health asked for (one a wave at least, at most a wave's limit).
+// health asked for (one a wave at least, at most a wave's limit), spawned as much closer together as
+// keeps each wave as long as it was (never closer than MinSpawnDelta).
 void RaiseForLoop(LevelWaveContent& content, int& enemyCastleHealth, const LoopRule& rule, int pastLast,
                   float lastHealth, int lastCastle);
 

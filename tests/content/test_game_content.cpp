@@ -364,8 +364,10 @@ TEST_F(GameContentTest, ALaterLoopLevelIsHarderThanAnEarlierOneWhateverLevelTheL
     int castleBefore = lastCastle;
     for (const auto& [shown, from] : drawn) {
         SCOPED_TRACE(shown);
-        auto w = waves(from);
-        ASSERT_TRUE(w);
+        auto drawnWaves = waves(from);
+        ASSERT_TRUE(drawnWaves);
+        std::optional<LevelWaveContent> w = LoopWaves(*waves(last), *drawnWaves);
+        EXPECT_EQ(w->chapter, drawnWaves->chapter) << "on the drawn level's field";
         int castle = 0;
         RaiseForLoop(*w, castle, Campaign().loop, shown - last, lastHealth, lastCastle);
         EXPECT_GT(ZombieHealth(*w), before * 1.01f);
@@ -384,7 +386,7 @@ TEST_F(GameContentTest, ALaterLoopLevelIsHarderThanAnEarlierOneWhateverLevelTheL
     Step();
     GameManager* gm = GameManager::Instance();
     ASSERT_TRUE(gm && gm->enemyCastle);
-    auto built = waves(3);
+    std::optional<LevelWaveContent> built = LoopWaves(*waves(last), *waves(3));
     int castle = 0;
     RaiseForLoop(*built, castle, Campaign().loop, 4, lastHealth,
                  ReadLevelContent(*ContentFile::Load(testing_support::ContentDir() + "/levels/level" +

@@ -108,7 +108,7 @@ TEST_F(App, RunsThatCannotDoWhatTheyAreAskedExitNonZeroWithOneLine) {
         {"--screenshot '" + (dir / "none" / "shot.png").string() + "'" + store,
          "--screenshot: no folder \"" + (dir / "none").string() + "\" for \"" +
              (dir / "none" / "shot.png").string() + "\""},
-        {"--level 11" + store, "--level: expected a level from 1 to 10, got 11"},
+        {"--level 21" + store, "--level: expected a level from 1 to 20, got 21"},
         {"--screenshot-width 0" + store, "--screenshot-width: expected a width from 1 to 1080, got \"0\""},
         {"--screenshot-width 2000" + store,
          "--screenshot-width: expected a width from 1 to 1080, got \"2000\""},
@@ -118,7 +118,7 @@ TEST_F(App, RunsThatCannotDoWhatTheyAreAskedExitNonZeroWithOneLine) {
         {"--headless --frames 2 --store '" + dir.string() + "'",
          "--store: \"" + dir.string() + "\" is a folder, not a settings file"},
         {"--headless --frames 2 --store /dev/null", "--store: \"/dev/null\" is not a regular file"},
-        {"--store :memory: --dump-store --level 11",
+        {"--store :memory: --dump-store --level 21",
          "--dump-store plays nothing: it cannot be used with --level"},
         {"--check-content --hold", "--check-content takes only --content, not --hold"},
     };

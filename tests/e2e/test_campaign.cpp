@@ -21,7 +21,7 @@ namespace {
 
 // No battle may run longer than this many game seconds: a level that does not end is broken.
 constexpr double BattleLimit = 600;
-constexpr int Levels = 10;
+constexpr int Levels = 20;
 
 class Campaign : public ::testing::Test {
 protected:
@@ -54,7 +54,7 @@ TEST_F(Campaign, OnOneSettingsFileTheAutoplayWinsEveryLevelInOrderWithTheUpgrade
     // on the same level, and a player who keeps the upgrades seldom needs that.
     constexpr int Retries = 2;
     const auto battles = Battles(
-        "--autoplay --seed 1 --seconds 3600 --battles " + std::to_string(Levels + Retries), "carried.db");
+        "--autoplay --seed 1 --seconds 7200 --battles " + std::to_string(Levels + Retries), "carried.db");
     ASSERT_EQ(battles.size(), std::size_t(Levels + Retries));
     int level = 1, losses = 0, upgrades = 0;
     for (const auto& battle : battles) {
@@ -78,7 +78,8 @@ TEST_F(Campaign, ANewcomerWhoOnlyHoldsWinsTheFirstLevelAndNoOther) {
         int level;
         const char* result;
     };
-    for (const Case c : {Case{1, "win"}, Case{2, "fail"}, Case{5, "fail"}, Case{10, "fail"}}) {
+    for (const Case c :
+         {Case{1, "win"}, Case{2, "fail"}, Case{5, "fail"}, Case{10, "fail"}, Case{20, "fail"}}) {
         SCOPED_TRACE(c.level);
         const auto battles = Battles("--hold --seed 1 --seconds 700 --level " + std::to_string(c.level),
                                      "hold" + std::to_string(c.level) + ".db");
