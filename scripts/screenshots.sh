@@ -43,12 +43,12 @@ shot win win "$scratch/win.db" 1 --hold --seconds 600
 shot unlock "" "$scratch/unlock.db" 2 --seconds 1.5
 
 # A player some battles into the campaign: the map with each won level's stars, then a battle of
-# each chapter on a copy of that store (its hints long seen).
+# each chapter, played by the autoplay on a copy of that store (its hints long seen).
 "$build/app/castle-defence" --headless --store "$scratch/played.db" --seed 1 --autoplay --battles "${PLAYED:-9}" \
   --seconds 6000 >"$scratch/played.log" 2>&1
 cp "$scratch/played.db" "$scratch/map.db"
 shot map "" "$scratch/map.db" - --until map --seconds 60
 for chapter in 1 2 3 4; do
   cp "$scratch/played.db" "$scratch/chapter$chapter.db"
-  shot "chapter$chapter" "" "$scratch/chapter$chapter.db" $((chapter * 5 - 2)) --hold --seconds 14
+  shot "chapter$chapter" "" "$scratch/chapter$chapter.db" $((chapter * 5 - 2)) --autoplay --seconds 25
 done

@@ -441,8 +441,11 @@ bool BuildBattle(platform::Scene& level, const LevelBattleContent& content) {
     enemy->SetActive(true);
     gm->castleHandler = gm->baseCastle = player->GetComponent<CastleHandler>();
     gm->enemyCastle = enemy->GetComponent<CastleHandler>();
+    // The castle's picture is its "Art" child, which its clips move (CastleTemplates.cpp).
     if (look && !look->enemyCastle.empty())
-        if (auto* art = enemy->GetComponent<platform::SpriteRenderer>()) art->SetSprite(look->enemyCastle);
+        if (platform::Transform* artObj = enemy->transform()->Find("Art"))
+            if (auto* art = artObj->gameObject()->GetComponent<platform::SpriteRenderer>())
+                art->SetSprite(look->enemyCastle);
     if (auto* e = enemy->GetComponent<CastleHandler>())
         e->designedHealth = static_cast<float>(content.enemyCastleHealth);
 

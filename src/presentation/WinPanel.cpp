@@ -54,7 +54,7 @@ void WinPanel::PlayStars(int stars) {
         opts.onComplete = [chime] { platform::Audio::Current().PlayOneShot(chime); };
         const float drop = starDrop;
         _starTweens.push_back(tweens.Float(
-            0, 1, 0.4f,
+            0, 1, 0.32f,
             [target, home, drop](float t) {
                 if (!target) return;
                 target->color.a = std::min(1.f, t * 2);

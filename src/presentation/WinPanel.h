@@ -18,8 +18,8 @@ public:
     // One per star a win can earn, in a row: each earned one drops onto its empty place in turn.
     std::vector<platform::Ref<platform::Image>> EarnedStars;
     // Seconds before the first star drops (the panel comes in first), and between two.
-    float starsDelay = 0.35f;
-    float starsStagger = 0.3f;
+    float starsDelay = 0.2f;
+    float starsStagger = 0.18f;
     // How far above its place a star starts, in canvas units.
     float starDrop = 90;
 

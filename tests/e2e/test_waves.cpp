@@ -78,6 +78,9 @@ TEST_F(Levels, EveryZombieOfALaterChapterWearsItsChaptersDressNotTheFirstOnes) {
         return false;
     })) << "a zombie in the first chapter's dress";
     EXPECT_GT(dressed, 0);
+    const auto* castle = scene().Find("EnemyCastle/Art");
+    ASSERT_TRUE(castle);
+    EXPECT_EQ(castle->GetComponent<SpriteRenderer>()->sprite, "castle_enemy_crypt") << "and its castle";
 }
 
 TEST_F(Levels, APlayerWhoPressesStartAndThenDoesNothingLosesTheFirstAndTheLastLevel) {
