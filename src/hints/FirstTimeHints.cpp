@@ -119,6 +119,8 @@ void FirstTimeHints::Close() {
     if (_shown < 0) return;
     _shown = -1;
     if (screen) screen->SetActive(false);
+    if (platform::GameObject* line = _pointing.standsFor.get()) line->SetActive(true);
+    _pointing.standsFor.Reset();
     HoldBattle(false);
     _closedAt = platform::Time::timeAsDouble();
 }
@@ -280,6 +282,12 @@ std::optional<FirstTimeHints::Pointing> FirstTimeHints::MomentFor(HintKind kind)
                 Pointing p;
                 p.to = UnderEdge(rect->Rect());
                 p.covers = rect->Rect();
+                // The heading over the cards stays in sight; the panel's tip under them gives way.
+                if (const platform::Transform* heading = b->transform()->Parent()->Find("Heading"))
+                    if (const auto* r = heading->GetComponent<platform::RectTransform>())
+                        p.covers = Union(p.covers, r->Rect());
+                if (platform::Transform* tip = canvas->StartUI->transform()->Find("Card/Hint"))
+                    p.standsFor = tip->gameObject();
                 return p;
             }
             return std::nullopt;
@@ -301,6 +309,7 @@ void FirstTimeHints::Show(const HintSpec& hint, const Pointing& at) {
     }
     _shownAt = platform::Time::unscaledTimeAsDouble();
     if (screen) screen->SetActive(true);
+    if (platform::GameObject* line = _pointing.standsFor.get()) line->SetActive(false);
     PlaceBubble(hint.text, _pointing.covers);
     MoveHand();
     const GameManager* gm = GameManager::Instance();

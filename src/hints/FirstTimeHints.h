@@ -85,6 +85,8 @@ private:
         platform::Vector2 from{0, 0}, to{0, 0};
         bool drag = false;
         platform::ScreenRect covers;
+        // A line the hint says better, hidden while it is up (its hand would lie over the words).
+        platform::Ref<platform::GameObject> standsFor;
     };
     std::optional<Pointing> MomentFor(HintKind kind);
     void Show(const HintSpec& hint, const Pointing& at);

@@ -107,9 +107,21 @@ TEST_F(Hints, ABubbleNeverCoversWhatItPointsAt) {
     ASSERT_EQ(hints()->ShownKind(), HintKind::Upgrade) << "the coins buy one, on the start panel";
     std::vector<UpgradesButton*> upgrades;
     scene().FindObjectsOfType(upgrades);
-    for (UpgradesButton* b : upgrades)
-        if (b->IsIntractable()) EXPECT_FALSE(Meet(BubbleRect(), b->GetComponent<RectTransform>()->Rect()));
+    for (UpgradesButton* b : upgrades) {
+        if (b->IsIntractable()) {
+            EXPECT_FALSE(Meet(BubbleRect(), b->GetComponent<RectTransform>()->Rect()));
+        }
+    }
+    // The heading over the cards stays in sight; the panel's tip, which the hand would lie over,
+    // gives way while the hint is up and comes back with the tap.
+    Transform* heading = canvas->UpgradeUI->transform()->Find("Heading");
+    GameObject* tip = canvas->StartUI->transform()->Find("Card/Hint")->gameObject();
+    ASSERT_NE(heading, nullptr);
+    EXPECT_FALSE(Meet(BubbleRect(), heading->GetComponent<RectTransform>()->Rect()));
+    EXPECT_FALSE(tip->activeSelf());
     Tap(hints()->catcher.get());
+    Step(2);
+    EXPECT_TRUE(tip->activeSelf());
 
     ASSERT_TRUE(Tap(canvas->StartButton.get()));
     ASSERT_TRUE(UntilHint(10));
@@ -132,9 +144,11 @@ TEST_F(Hints, ABubbleNeverCoversWhatItPointsAt) {
     ASSERT_TRUE(HoldUntil(120, [&] { return offer->IsOpen(); }));
     ASSERT_TRUE(UntilHint(3));
     ASSERT_EQ(hints()->ShownKind(), HintKind::Offer);
-    for (const auto& card : offer->powerupCards)
-        if (card->gameObject()->activeInHierarchy())
+    for (const auto& card : offer->powerupCards) {
+        if (card->gameObject()->activeInHierarchy()) {
             EXPECT_FALSE(Meet(BubbleRect(), card->GetComponent<RectTransform>()->Rect()));
+        }
+    }
 }
 
 }  // namespace
