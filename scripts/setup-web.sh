@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the browser build and its test need on top of scripts/setup.sh: Debian's emscripten,
-# the tools that unpack Debian source packages and make SQLite's amalgamation, Chromium, and the
-# browser test's npm packages.
+# the tools that unpack Debian source packages and make SQLite's amalgamation, Chromium, WebKitGTK's
+# WebDriver and Firefox ESR with a virtual X display, Mesa's software GL (WebGL there) and PulseAudio
+# (a null sink is Firefox's sound device), and the browser test's npm packages.
 # Idempotent: says nothing and touches nothing when all is present.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
-packages=(emscripten node-acorn dpkg-dev tcl chromium)
+packages=(emscripten node-acorn dpkg-dev tcl chromium
+          webkit2gtk-driver firefox-esr xvfb libgl1-mesa-dri libegl-mesa0 pulseaudio pulseaudio-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

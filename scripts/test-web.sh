@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The browser build's checks: builds it (scripts/build-web.sh), compares the float text of its
 # <charconv> with the desktop's over a large table, and plays it in Debian's Chromium
-# (tests/web/browser-test.mjs) against the desktop binary in NATIVE (default build/test's).
+# (tests/web/browser-test.mjs), then in WebKitGTK and Firefox ESR (tests/web/engine-test.mjs),
+# against the desktop binary in NATIVE (default build/test's). ENGINES (default "webkit firefox")
+# picks the other engines; every engine runs even when one fails.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 web="${BUILD_DIR:-$root/build/web}"
@@ -32,5 +34,16 @@ echo "test-web: browser test"
 cd "$root/tests/web"
 native_args=()
 [ -x "$native" ] && native_args=(--native "$native")
-node browser-test.mjs --web "$web" --content "$root/content" --out "$web/screenshots" "${native_args[@]}"
+failed=()
+node browser-test.mjs --web "$web" --content "$root/content" --out "$web/screenshots" "${native_args[@]}" ||
+  failed+=(chromium)
+for engine in ${ENGINES-webkit firefox}; do
+  echo "test-web: $engine"
+  node engine-test.mjs --engine "$engine" --web "$web" --out "$web/screenshots" "${native_args[@]}" ||
+    failed+=("$engine")
+done
 echo "test-web: done in $((SECONDS - started)) s"
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "test-web: failed in ${failed[*]}" >&2
+  exit 1
+fi

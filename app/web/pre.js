@@ -11,6 +11,9 @@
   // folder onto IndexedDB, so one made before (or without) the load would wipe the saved progress.
   var loaded = false;
   var dirty = false;  // changed since the last write-back started
+  // Kept in the back/forward cache (from pagehide to pageshow): WebKit freezes an IndexedDB
+  // transaction begun then, and the next page of the game would wait behind it for good.
+  var cached = false;
   var syncing = false, again = false, scheduled = false, waiters = [];
 
   function settle() {
@@ -20,7 +23,7 @@
   }
   function writeBack() {
     scheduled = false;
-    if (!loaded) return settle();
+    if (!loaded || cached) return settle();
     // One write-back at a time; changes that arrive meanwhile go in one more round after it.
     if (syncing) { again = true; return; }
     if (!dirty) return settle();
@@ -55,12 +58,18 @@
   });
 
   // Hidden, the page may be closed without another word: what is not saved yet goes now, and only
-  // that (a write-back is an IndexedDB transaction). A page kept in the back/forward cache is frozen
-  // with whatever transaction it started, and the next page of the game would wait behind it for
-  // good: it is saved when it is shown again instead.
+  // that (a write-back is an IndexedDB transaction). A page kept in the back/forward cache writes
+  // nothing until it is shown again, however it learns it is hidden (WebKit says visibilitychange
+  // after pagehide), and is saved then.
   function flushUnsaved() { if (dirty) writeBack(); }
-  addEventListener('pagehide', function (event) { if (!event.persisted) flushUnsaved(); });
-  addEventListener('pageshow', function (event) { if (event.persisted) flushUnsaved(); });
+  addEventListener('pagehide', function (event) {
+    if (event.persisted) cached = true; else flushUnsaved();
+  });
+  addEventListener('pageshow', function (event) {
+    if (!event.persisted) return;
+    cached = false;
+    flushUnsaved();
+  });
   document.addEventListener('visibilitychange', function () {
     if (document.visibilityState === 'hidden') flushUnsaved();
   });
