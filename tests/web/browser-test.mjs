@@ -16,6 +16,7 @@ import {fileURLToPath} from 'node:url';
 import puppeteer from 'puppeteer-core';
 
 import {createWebServer} from '../../scripts/serve-web.mjs';
+import {counters, gridDistance} from './page-figures.mjs';
 
 const opts = {web: 'build/web', native: '', out: '', content: ''};
 for (let i = 2; i < process.argv.length; i += 2) opts[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
@@ -54,31 +55,6 @@ const pageErrors = [];
 const consoleLines = [];
 // A phone-shaped viewport whose canvas has the game's 1080x1920 pixels.
 const phone = {width: 432, height: 768, deviceScaleFactor: 2.5, isMobile: true, hasTouch: true};
-// Counted in every page before its own scripts run: the WebGL draw calls (all of them, and those of
-// the frame under way) and the time each animation frame's callback takes, which is the game's
-// whole frame on the main thread.
-const counters = `(() => {
-  const c = window.cdCount = {frames: 0, drawnFrames: 0, draws: 0, inFrame: 0, maxDraws: 0, durations: null};
-  for (const type of ['WebGLRenderingContext', 'WebGL2RenderingContext']) {
-    const proto = window[type] && window[type].prototype;
-    if (!proto) continue;
-    for (const name of ['drawArrays', 'drawElements', 'drawArraysInstanced', 'drawElementsInstanced', 'drawRangeElements']) {
-      const f = proto[name];
-      if (f) proto[name] = function () { c.draws++; c.inFrame++; return f.apply(this, arguments); };
-    }
-  }
-  const raf = window.requestAnimationFrame.bind(window);
-  window.requestAnimationFrame = (callback) => raf((time) => {
-    const t0 = performance.now();
-    c.inFrame = 0;
-    try { callback(time); } finally {
-      c.frames++;
-      if (c.inFrame > 0) c.drawnFrames++;
-      c.maxDraws = Math.max(c.maxDraws, c.inFrame);
-      if (c.durations) c.durations.push(performance.now() - t0);
-    }
-  });
-})();`;
 const page = await browser.newPage();
 await page.evaluateOnNewDocument(counters);
 await page.setViewport(phone);
@@ -147,11 +123,6 @@ async function stats(png) {
     for (let k = 0; k < grid.length; k++) grid[k] /= count[Math.floor(k / 3)];
     return {width: c.width, height: c.height, grid, colours: colours.size};
   }, Buffer.from(png).toString('base64'));
-}
-function gridDistance(a, b) {  // mean absolute difference of the cells' channels, 0..255
-  let sum = 0;
-  for (let k = 0; k < a.grid.length; k++) sum += Math.abs(a.grid[k] - b.grid[k]);
-  return sum / a.grid.length;
 }
 async function shot(name) {
   const png = await page.screenshot({type: 'png'});

@@ -1,11 +1,12 @@
 // Plays the browser build in WebKit (WebKitGTK, as every iPhone browser is) or Firefox, as the
-// Chromium test does what these engines allow: the page loads and draws, a tap starts the battle
-// and a held pointer fights it, the store keeps the result across a reload and across opening the
-// game again by a navigation in the same tab, and after one visit the game starts with the network
-// gone. Ends with the engine's line of figures.
+// Chromium test does what these engines allow: the page loads and draws, sound starts with the
+// first tap, a tap starts the battle and a held pointer fights it, the store keeps the result across
+// a reload and across opening the game again by a navigation in the same tab, and after one visit
+// the game starts with the network gone. Ends with the engine's line of figures; with --native (the
+// desktop binary), level 10 is played from a store its autoplay carried through levels 1 to 9.
 //
-//   node engine-test.mjs --engine webkit|firefox --web build/web [--native build/app/castle-defence] [--out DIR]
-//                        [--only figures]
+//   node engine-test.mjs --engine webkit|firefox --web build/web [--native build/test/app/castle-defence]
+//                        [--out DIR] [--only checks|figures]
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -14,6 +15,7 @@ import zlib from 'node:zlib';
 
 import {createWebServer} from '../../scripts/serve-web.mjs';
 import {firefox, pulseNullSink, webkit} from './drivers.mjs';
+import {counters, gridDistance} from './page-figures.mjs';
 
 const opts = {engine: 'webkit', web: 'build/web', native: '', out: ''};
 for (let i = 2; i < process.argv.length; i += 2) opts[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
@@ -31,30 +33,9 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // its own marks (an unlocked card shown once), but loses nothing.
 const keeps = (now, then) => now !== null && then !== null && Object.entries(then).every(([k, v]) => now[k] === v);
 
-// Counted in every page before its own scripts run: WebGL draw calls (all, and those of the frame
-// under way), the time each animation frame's callback takes (the game's whole frame), and the
-// lines the game prints.
-const counters = `<script>(() => {
-  const c = window.cdCount = {frames: 0, drawnFrames: 0, draws: 0, inFrame: 0, maxDraws: 0, durations: null};
-  for (const type of ['WebGLRenderingContext', 'WebGL2RenderingContext']) {
-    const proto = window[type] && window[type].prototype;
-    if (!proto) continue;
-    for (const name of ['drawArrays', 'drawElements', 'drawArraysInstanced', 'drawElementsInstanced', 'drawRangeElements']) {
-      const f = proto[name];
-      if (f) proto[name] = function () { c.draws++; c.inFrame++; return f.apply(this, arguments); };
-    }
-  }
-  const raf = window.requestAnimationFrame.bind(window);
-  window.requestAnimationFrame = (callback) => raf((time) => {
-    const t0 = performance.now();
-    c.inFrame = 0;
-    try { callback(time); } finally {
-      c.frames++;
-      if (c.inFrame > 0) c.drawnFrames++;
-      c.maxDraws = Math.max(c.maxDraws, c.inFrame);
-      if (c.durations) c.durations.push(performance.now() - t0);
-    }
-  });
+// Put in every page before its own scripts run: the counters, and the lines the game prints.
+const pageScript = `<script>${counters}
+(() => {
   const out = window.cdOut = [];
   for (const name of ['log', 'error']) {
     const f = console[name].bind(console);
@@ -62,7 +43,7 @@ const counters = `<script>(() => {
   }
 })();</script>`;
 const withCounters = (name, body) =>
-  name === 'castle-defence.html' ? Buffer.from(body.toString().replace('<head>', '<head>\n' + counters)) : null;
+  name === 'castle-defence.html' ? Buffer.from(body.toString().replace('<head>', '<head>\n' + pageScript)) : null;
 
 // The game's own server, one plain (for the bytes a first visit takes) and one that adds the
 // counters; either can be switched off.
@@ -110,11 +91,6 @@ function stats(png) {
   }
   for (let k = 0; k < grid.length; k++) grid[k] /= count[Math.floor(k / 3)];
   return {width, height, grid, colours: colours.size};
-}
-function gridDistance(a, b) {
-  let sum = 0;
-  for (let k = 0; k < a.grid.length; k++) sum += Math.abs(a.grid[k] - b.grid[k]);
-  return sum / a.grid.length;
 }
 
 // The phone's page; WebKitGTK's window is no narrower than 447 CSS pixels and draws one pixel to
