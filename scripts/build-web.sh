@@ -146,16 +146,18 @@ cmake_dep() {
 
 recipe_sdl2() {
   # No joysticks, haptics, sensors or power status: the game reads none of them in a browser (its
-  # vibration finds no device and stays silent, as on a desktop without one).
-  opt=-Os cmake_dep "$1" "$2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF \
+  # vibration finds no device and stays silent, as on a desktop without one). No YUV surfaces or
+  # textures either: every pixel the game makes is RGBA.
+  opt=-Os cmake_dep "$1" "$2" -DCMAKE_C_FLAGS=-DSDL_HAVE_YUV=0 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF \
     -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_HIDAPI=OFF
 }
 recipe_sdl2_image() {
-  # nanosvg (bundled) for the art, stb for PNG; nothing that needs another library.
+  # nanosvg (bundled) for the art, stb for PNG (art may be a PNG, and screenshots are written as
+  # PNG); nothing that needs another library.
   cmake_dep "$1" "$2" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_SAMPLES=OFF \
     -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_SVG=ON -DSDL2IMAGE_JPG=OFF \
     -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
-    -DSDL2IMAGE_BMP=ON -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF \
+    -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF \
     -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
 }
 recipe_freetype() {
@@ -177,10 +179,11 @@ recipe_sdl2_ttf() {
   opt=-Os cmake_dep "$1" "$2" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
 }
 recipe_sdl2_mixer() {
-  # Our sounds are synthesised or WAV/OGG; stb_vorbis is bundled.
+  # Every sound and theme the game ships is synthesised, and a clip that names a WAV file is read by
+  # SDL's own loader: no music decoders (the WAVE option is SDL_mixer's WAV music, not its chunks).
   cmake_dep "$1" "$2" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_SAMPLES=OFF \
     -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF \
-    -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON
+    -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=OFF
 }
 recipe_box2d() {
   cmake_dep "$1" "$2" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
