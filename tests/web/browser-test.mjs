@@ -280,12 +280,13 @@ try {
     const audioAfter = await peek('Module.SDL2.audioContext.state');
     check(audioBefore === 'suspended' && audioAfter === 'running', 'audio starts with the first tap',
           `${audioBefore} before, ${audioAfter} after`);
-    // The chapter's theme is rendered a slice a frame since the level loaded: none of them as long as a
-    // frame (all at once it takes 60 ms and more; a busy machine stretches a slice now and then).
+    // The chapter's theme is rendered a slice a frame since the level loaded: no slice near what the
+    // whole takes at once (60 ms and more). A slice is ~3 ms, but a busy two-core machine has stretched
+    // one past a frame (24 ms), so the line is drawn between the two.
     await until('Module._cd_music_bytes() > 0', 10000).catch(() => {});
     const musicBytes = await page.evaluate(() => Module._cd_music_bytes());
     const slice = await page.evaluate(() => Module._cd_music_slice_us() / 1000);
-    check(musicBytes > 0 && slice < 16, 'the level\'s music is made a slice a frame in the page',
+    check(musicBytes > 0 && slice < 40, 'the level\'s music is made a slice a frame in the page',
           `${musicBytes} bytes, at most ${slice.toFixed(1)} ms a frame`);
 
     // ---- a held finger plays the battle ----
