@@ -185,7 +185,7 @@ bool Graphics::Init(const GraphicsConfig& config) {
     SDL_GetRendererInfo(_renderer, &info);
     _software = !config.gpuDrawingInSoftware && (_headless || (info.flags & SDL_RENDERER_SOFTWARE) != 0);
     // A GPU draws a run of draws from one texture in one call: rasters and text share pages.
-    // The software renderer (tests, benches) has no texture limit; its pages stay the small kind.
+    // The software renderer (tests, benches) has no texture limit.
     if (!_software) _atlas.Init(_renderer, (info.flags & SDL_RENDERER_SOFTWARE) ? 0 : info.max_texture_width);
     if (!_sprites.Init(_renderer, config.artDir, _headless && _software,
                        _atlas.Enabled() ? &_atlas : nullptr)) {
@@ -286,10 +286,7 @@ void Graphics::BeginFrame(Color clear, bool dryRun) {
     if (_atlas.Full()) {
         // Every packed raster goes at once, at a frame's start, and is made again as it is drawn.
         Log::Info("graphics: the atlas is full; its rasters are made anew");
-        _sprites.DropPacked();
-        _texts.DropPacked();
-        _atlas.Reset();
-        _lastPage = nullptr;
+        DropPacked(false);
     }
     _sprites.NextFrame();
     ++_frameCount;
@@ -835,8 +832,8 @@ void Graphics::DrawSpriteFilled(SpriteId id, Vector2 centre, Vector2 size, Color
     _indices.clear();
     SDL_Color colour = ToSdl(tint);
     // The raster's place in its texture, which may be an atlas page.
-    const float sheetW = tex.packed ? float(_atlas.Side()) : float(tex.width),
-                sheetH = tex.packed ? float(_atlas.Side()) : float(tex.height);
+    const float sheetW = tex.packed ? float(_atlas.Width()) : float(tex.width),
+                sheetH = tex.packed ? float(_atlas.Height()) : float(tex.height);
     auto vertex = [&](float u, float v) {
         _vertices.push_back({{left + u * out.x, top + v * out.y},
                              colour,
@@ -1123,7 +1120,21 @@ void Graphics::FillScreen(Color color) {
 
 // ---- warming ----
 
+void Graphics::DropPacked(bool trim) {
+    _sprites.DropPacked();
+    _texts.DropPacked();
+    if (trim)
+        _atlas.Trim();
+    else
+        _atlas.Reset();
+    _lastPage = nullptr;
+    _batchTexture = nullptr;
+}
+
 void Graphics::BeginWarm(float scale) {
+    // What earlier scenes packed stays for the next, unless it spilled past a page: then the level
+    // packs afresh into one, and the pages it does not need go back to the GPU.
+    if (_atlas.Pages() > 1) DropPacked(true);
     _warm = _atlas.Enabled();
     _warmScale = scale > 0 && std::isfinite(scale) ? scale : 1;
 }

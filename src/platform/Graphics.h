@@ -246,6 +246,9 @@ private:
     // On atlas pages, a rectangle of one colour drawn as two triangles of a page's white texel, so it
     // batches with the rasters around it; false when there is no atlas.
     bool FillRectFromAtlas(const SDL_FRect& rect, Color color, BlendMode blend);
+    // Every raster packed in the atlas goes (made again as it is drawn); `trim` gives back every
+    // page but the first.
+    void DropPacked(bool trim);
 
     SDL_Window* _window = nullptr;
     bool _hasIcon = false;

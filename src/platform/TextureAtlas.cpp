@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+
+#include "platform/Log.h"
 
 namespace platform {
 
@@ -22,19 +25,27 @@ void TextureAtlas::Shutdown() {
     _packed = 0;
 }
 
+void TextureAtlas::Clear(Page& page) const {
+    // The white block's rows stay out of reach.
+    page.skyline.assign(1, Span{0, WhiteSide + Gutter, _width});
+}
+
 void TextureAtlas::Reset() {
-    for (Page& p : _pages) {
-        p.shelves.clear();
-        p.nextY = WhiteSide + Gutter;
-    }
+    for (Page& p : _pages) Clear(p);
     _full = false;
     _packed = 0;
+}
+
+void TextureAtlas::Trim() {
+    for (std::size_t i = 1; i < _pages.size(); ++i) SDL_DestroyTexture(_pages[i].texture);
+    if (_pages.size() > 1) _pages.resize(1);
+    Reset();
 }
 
 bool TextureAtlas::NewPage() {
     if (static_cast<int>(_pages.size()) >= MaxPageCount()) return false;
     SDL_Texture* t =
-        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, _side, _side);
+        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, _width, _height);
     if (!t) return false;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
@@ -46,7 +57,10 @@ bool TextureAtlas::NewPage() {
     SDL_UpdateTexture(t, &corner, white, WhiteSide * 4);
     Page& page = _pages.emplace_back();
     page.texture = t;
-    page.nextY = WhiteSide + Gutter;
+    Clear(page);
+    Log::Info("graphics: atlas page " + std::to_string(_pages.size()) + " of " + std::to_string(MaxPages) +
+              " (" + std::to_string(_width) + "x" + std::to_string(_height) + "), " +
+              std::to_string(Bytes() >> 20) + " MB of pages");
     return true;
 }
 
@@ -56,21 +70,51 @@ SDL_Texture* TextureAtlas::AnyPage() {
 }
 
 bool TextureAtlas::Place(Page& page, int w, int h, int& x, int& y) {
-    // The lowest shelf that takes it without wasting much of its height, else a new shelf.
-    Shelf* best = nullptr;
-    for (Shelf& s : page.shelves)
-        if (s.height >= h && s.height <= h + h / 4 + 2 && s.x + w <= _side &&
-            (!best || s.height < best->height))
-            best = &s;
-    if (!best) {
-        if (page.nextY + h > _side) return false;
-        best = &page.shelves.emplace_back(Shelf{page.nextY, h, 0});
-        page.nextY += h;
-        if (best->x + w > _side) return false;
+    // The place whose bottom edge comes least far down the page, the leftmost of equals: the raster
+    // sits on the highest part of the skyline under it.
+    std::vector<Span>& sky = page.skyline;
+    int bestBottom = 0, bestY = 0;
+    std::size_t best = sky.size();
+    for (std::size_t i = 0; i < sky.size(); ++i) {
+        const int left = sky[i].x;
+        if (left + w > _width) break;
+        int top = 0;
+        for (std::size_t j = i, reach = std::size_t(left); reach < std::size_t(left + w); ++j) {
+            top = std::max(top, sky[j].y);
+            reach = std::size_t(sky[j].x + sky[j].width);
+        }
+        if (top + h > _height) continue;
+        if (best == sky.size() || top + h < bestBottom) {
+            best = i;
+            bestBottom = top + h;
+            bestY = top;
+        }
     }
-    x = best->x;
-    y = best->y;
-    best->x += w;
+    if (best == sky.size()) return false;
+    x = sky[best].x;
+    y = bestY;
+    // The raster's span replaces what it covers; a span it covers in part keeps the rest.
+    const int right = x + w;
+    std::size_t end = best;
+    while (end < sky.size() && sky[end].x + sky[end].width <= right) ++end;
+    Span rest{};
+    const bool split = end < sky.size() && sky[end].x < right;
+    if (split) {
+        rest = {right, sky[end].y, sky[end].x + sky[end].width - right};
+        ++end;
+    }
+    sky.erase(sky.begin() + std::ptrdiff_t(best), sky.begin() + std::ptrdiff_t(end));
+    sky.insert(sky.begin() + std::ptrdiff_t(best), Span{x, y + h, w});
+    if (split) sky.insert(sky.begin() + std::ptrdiff_t(best + 1), rest);
+    // Neighbours at one height are one span.
+    for (std::size_t i = 0; i + 1 < sky.size();) {
+        if (sky[i].y == sky[i + 1].y) {
+            sky[i].width += sky[i + 1].width;
+            sky.erase(sky.begin() + std::ptrdiff_t(i + 1));
+        } else {
+            ++i;
+        }
+    }
     return true;
 }
 

@@ -645,7 +645,7 @@ TEST(TextureAtlasTest, PacksWithoutOverlapUntilFullThenResets) {
     while (atlas.Add(raster, r)) placed.push_back(r);
     EXPECT_TRUE(atlas.Full());
     EXPECT_EQ(atlas.Pages(), atlas.MaxPageCount());
-    const std::size_t perPage = (TextureAtlas::PageSide / 302) * ((TextureAtlas::PageSide - 4) / 202);
+    const std::size_t perPage = (atlas.Width() / 302) * ((atlas.Height() - 4) / 202);
     EXPECT_EQ(placed.size(), perPage * atlas.MaxPageCount());
     for (std::size_t i = 0; i < placed.size(); ++i)
         for (std::size_t j = i + 1; j < placed.size(); ++j) {
@@ -669,6 +669,82 @@ TEST(TextureAtlasTest, PacksWithoutOverlapUntilFullThenResets) {
     SDL_FreeSurface(raster);
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(target);
+}
+
+// Rasters of mixed sizes, as a level makes them, fill most of a page before the next one is made,
+// each inside the page and apart from the others; Trim gives every page but the first back and
+// packs from its top again.
+TEST(TextureAtlasTest, MixedSizesFillMostOfAPageApartAndTrimKeepsOne) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    ASSERT_NE(renderer, nullptr);
+    TextureAtlas atlas;
+    atlas.Init(renderer);
+    const SDL_Point sizes[] = {{40, 52},  {120, 90},  {96, 128}, {180, 150}, {30, 30},
+                               {64, 200}, {250, 120}, {12, 18},  {140, 140}, {310, 64}};
+    std::vector<SDL_Surface*> rasters;
+    for (const SDL_Point& s : sizes)
+        rasters.push_back(SDL_CreateRGBSurfaceWithFormat(0, s.x, s.y, 32, SDL_PIXELFORMAT_ARGB8888));
+    std::vector<AtlasRegion> placed;
+    std::size_t area = 0;
+    unsigned pick = 7;
+    AtlasRegion r;
+    for (;;) {
+        pick = pick * 1103515245u + 12345u;
+        SDL_Surface* s = rasters[(pick >> 16) % rasters.size()];
+        ASSERT_TRUE(atlas.Add(s, r));
+        if (atlas.Pages() > 1) break;
+        placed.push_back(r);
+        area += std::size_t(s->w + 2) * std::size_t(s->h + 2);
+    }
+    const double page = double(atlas.Width()) * atlas.Height();
+    EXPECT_GT(double(area), 0.85 * page) << "a page is mostly full before the next is made";
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const AtlasRegion& a = placed[i];
+        ASSERT_TRUE(a.x >= 1 && a.y >= 1 && a.x + a.width + 1 <= atlas.Width() &&
+                    a.y + a.height + 1 <= atlas.Height())
+            << i << " leaves the page";
+        for (std::size_t j = i + 1; j < placed.size(); ++j) {
+            const AtlasRegion& b = placed[j];
+            const bool apart = a.x + a.width + 2 <= b.x || b.x + b.width + 2 <= a.x ||
+                               a.y + a.height + 2 <= b.y || b.y + b.height + 2 <= a.y;
+            ASSERT_TRUE(apart) << i << " and " << j;
+        }
+    }
+    atlas.Trim();
+    EXPECT_EQ(atlas.Pages(), 1);
+    EXPECT_EQ(atlas.Bytes(), std::size_t(atlas.Width()) * atlas.Height() * 4);
+    ASSERT_TRUE(atlas.Add(rasters[0], r));
+    EXPECT_EQ(r.page, placed.front().page);
+    EXPECT_EQ(r.x, placed.front().x);
+    EXPECT_EQ(r.y, placed.front().y);
+    atlas.Shutdown();
+    for (SDL_Surface* s : rasters) SDL_FreeSurface(s);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+
+// Rasters that spilled past the first page are dropped when the next scene warms: the spare pages
+// go back, and what was drawn from them is made again on the first page, not read from a page that
+// is gone.
+TEST_F(GraphicsTest, OnAtlasPagesAWarmAfterASpillPacksIntoOnePageAgain) {
+    const int count = 90;
+    for (int i = 0; i < count; ++i)
+        WriteFile(art / ("big" + std::to_string(i) + ".svg"),
+                  R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                  R"(<rect width="100" height="100" fill="#fff"/></svg>)");
+    StartAsOnAGpu();
+    std::vector<SpriteId> sprites;
+    for (int i = 0; i < count; ++i) sprites.push_back(g.LoadSprite("big" + std::to_string(i)));
+    for (SpriteId id : sprites) g.DrawSprite(id, {540, 960}, {300, 300});
+    ASSERT_GT(g.Atlas().Pages(), 1) << "the rasters spill past a page";
+    g.BeginWarm();
+    g.EndWarm();
+    EXPECT_EQ(g.Atlas().Pages(), 1);
+    g.BeginFrame(Background);
+    g.DrawSprite(sprites.back(), {540, 960}, {300, 300});
+    EXPECT_TRUE(Near(g.ReadPixel(540, 960), Color::White()));
+    EXPECT_EQ(g.Atlas().Pages(), 1);
 }
 
 // Drawn as a GPU draws (rasters and text packed into atlas pages, shapes from a page's white
