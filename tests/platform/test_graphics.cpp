@@ -631,14 +631,33 @@ TEST(CanvasMapping, LetterboxedWindowsMapBothWays) {
     EXPECT_EQ(bars.WindowToScreen(bars.offsetX, 900).y, 0) << "the window's bottom edge is canvas y 0";
 }
 
+// An atlas on a software renderer.
+class TextureAtlasTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer = SDL_CreateSoftwareRenderer(target);
+        ASSERT_NE(renderer, nullptr);
+        atlas.Init(renderer);
+    }
+    void TearDown() override {
+        atlas.Shutdown();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(target);
+    }
+    // On different pages, or with a clear pixel of each between them.
+    static bool Apart(const AtlasRegion& a, const AtlasRegion& b) {
+        return a.page != b.page || a.x + a.width + 2 <= b.x || b.x + b.width + 2 <= a.x ||
+               a.y + a.height + 2 <= b.y || b.y + b.height + 2 <= a.y;
+    }
+    SDL_Surface* target = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    TextureAtlas atlas;
+};
+
 // Rasters packed side by side never overlap (each keeps a clear pixel round it), a raster too big
 // for a page is refused, full pages say so, and a reset packs from the start again.
-TEST(TextureAtlasTest, PacksWithoutOverlapUntilFullThenResets) {
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
-    ASSERT_NE(renderer, nullptr);
-    TextureAtlas atlas;
-    atlas.Init(renderer);
+TEST_F(TextureAtlasTest, PacksWithoutOverlapUntilFullThenResets) {
     SDL_Surface* raster = SDL_CreateRGBSurfaceWithFormat(0, 300, 200, 32, SDL_PIXELFORMAT_ARGB8888);
     std::vector<AtlasRegion> placed;
     AtlasRegion r;
@@ -650,10 +669,7 @@ TEST(TextureAtlasTest, PacksWithoutOverlapUntilFullThenResets) {
     for (std::size_t i = 0; i < placed.size(); ++i)
         for (std::size_t j = i + 1; j < placed.size(); ++j) {
             const AtlasRegion &a = placed[i], &b = placed[j];
-            if (a.page != b.page) continue;
-            const bool apart = a.x + a.width + 2 <= b.x || b.x + b.width + 2 <= a.x ||
-                               a.y + a.height + 2 <= b.y || b.y + b.height + 2 <= a.y;
-            ASSERT_TRUE(apart) << i << " and " << j;
+            ASSERT_TRUE(Apart(a, b)) << i << " and " << j;
         }
     SDL_Surface* huge =
         SDL_CreateRGBSurfaceWithFormat(0, TextureAtlas::MaxRasterSide + 1, 8, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -664,22 +680,14 @@ TEST(TextureAtlasTest, PacksWithoutOverlapUntilFullThenResets) {
     EXPECT_EQ(r.page, placed.front().page);
     EXPECT_EQ(r.x, placed.front().x);
     EXPECT_EQ(r.y, placed.front().y);
-    atlas.Shutdown();
     SDL_FreeSurface(huge);
     SDL_FreeSurface(raster);
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(target);
 }
 
 // Rasters of mixed sizes, as a level makes them, fill most of a page before the next one is made,
 // each inside the page and apart from the others; Trim gives every page but the first back and
 // packs from its top again.
-TEST(TextureAtlasTest, MixedSizesFillMostOfAPageApartAndTrimKeepsOne) {
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
-    ASSERT_NE(renderer, nullptr);
-    TextureAtlas atlas;
-    atlas.Init(renderer);
+TEST_F(TextureAtlasTest, MixedSizesFillMostOfAPageApartAndTrimKeepsOne) {
     const SDL_Point sizes[] = {{40, 52},  {120, 90},  {96, 128}, {180, 150}, {30, 30},
                                {64, 200}, {250, 120}, {12, 18},  {140, 140}, {310, 64}};
     std::vector<SDL_Surface*> rasters;
@@ -706,9 +714,7 @@ TEST(TextureAtlasTest, MixedSizesFillMostOfAPageApartAndTrimKeepsOne) {
             << i << " leaves the page";
         for (std::size_t j = i + 1; j < placed.size(); ++j) {
             const AtlasRegion& b = placed[j];
-            const bool apart = a.x + a.width + 2 <= b.x || b.x + b.width + 2 <= a.x ||
-                               a.y + a.height + 2 <= b.y || b.y + b.height + 2 <= a.y;
-            ASSERT_TRUE(apart) << i << " and " << j;
+            ASSERT_TRUE(Apart(a, b)) << i << " and " << j;
         }
     }
     atlas.Trim();
@@ -718,10 +724,7 @@ TEST(TextureAtlasTest, MixedSizesFillMostOfAPageApartAndTrimKeepsOne) {
     EXPECT_EQ(r.page, placed.front().page);
     EXPECT_EQ(r.x, placed.front().x);
     EXPECT_EQ(r.y, placed.front().y);
-    atlas.Shutdown();
     for (SDL_Surface* s : rasters) SDL_FreeSurface(s);
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(target);
 }
 
 // Rasters that spilled past the first page are dropped when the next scene warms: the spare pages
