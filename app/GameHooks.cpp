@@ -20,6 +20,7 @@
 #include "platform/Button.h"
 #include "platform/Format.h"
 #include "platform/Graphics.h"
+#include "platform/Log.h"
 #include "platform/RectTransform.h"
 #include "platform/SettingsStore.h"
 #include "platform/Time.h"
@@ -342,6 +343,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int cd_music_bytes() {
 // The longest a frame has spent making music, in microseconds.
 extern "C" EMSCRIPTEN_KEEPALIVE int cd_music_slice_us() {
     return static_cast<int>(platform::Audio::Current().LongestMusicSliceMs() * 1000.0);
+}
+
+// Logs each raster made from now on (or stops), with what it is, to the console.
+extern "C" EMSCRIPTEN_KEEPALIVE void cd_trace_rasters(int on) {
+    platform::Log::SetTraceRasters(on != 0);
 }
 
 // Sprite rasters and text textures made so far, for the browser test's count of those made in battle.

@@ -36,6 +36,26 @@ bool PowerUpContainer::IsOpen() const {
     return gameObject() && gameObject()->activeInHierarchy();
 }
 
+bool PowerUpContainer::WarmLook(int n) {
+    PowerupsManager* catalogue = powerupManager ? powerupManager.get() : PowerupsManager::Instance();
+    if (!catalogue) return false;
+    const std::size_t cards = powerupCards.size();
+    if (n == 0) {
+        // The offer on show, as it was; cards not yet dealt are dealt afresh when it opens.
+        for (std::size_t i = 0; i < cards && i < selectedIndices.size(); ++i)
+            if (PowerupCard* card = powerupCards[i].get())
+                card->InitializeThis(*catalogue, selectedIndices[i]);
+        return false;
+    }
+    const std::size_t first = static_cast<std::size_t>(n - 1) * cards;
+    const std::size_t count = catalogue->powerupDataArray.size();
+    if (first >= count) return false;
+    for (std::size_t i = 0; i < cards && first + i < count; ++i)
+        if (PowerupCard* card = powerupCards[i].get())
+            card->InitializeThis(*catalogue, static_cast<int>(first + i));
+    return true;
+}
+
 void PowerUpContainer::Init() {
     powerupManager = PowerupsManager::Instance();
     RefreshShuffleButton();

@@ -53,6 +53,8 @@ public:
 
     // True while the panel is up (the hold driver and tests look).
     bool IsOpen() const;
+    // Every definition on the cards in turn, so the warm-up draws each one's words and icon.
+    bool WarmLook(int n) override;
 
 protected:
     void OnStart() override;

@@ -84,6 +84,11 @@ public:
     virtual void OnTriggerEnter(Collider2D*) {}
     virtual void OnTriggerExit(Collider2D*) {}
 
+    // A scene's warm-up draws everything once, then asks every component for its look number 1, 2,
+    // ... (the offer's other cards, a unit's other levels) and draws again while any has one; 0 puts
+    // back what it showed. False: no such look.
+    virtual bool WarmLook(int) { return false; }
+
 protected:
     virtual void OnCreate() {}
     virtual void OnStart() {}

@@ -113,9 +113,21 @@ void Engine::RenderNow() {
         Graphics* g = Graphics::Current();
         if (g && g->IsInitialised()) {
             const std::vector<Scene*> scenes{_templates.get(), _persistent.get(), _active.get()};
+            // What shows only later in its other looks (a level, another card), until none is left.
+            auto looks = [&](int n) {
+                bool any = false;
+                for (Scene* scene : scenes)
+                    for (const auto& obj : scene->Objects())
+                        for (const auto& c : obj->Components()) any = c->WarmLook(n) || any;
+                return any;
+            };
             g->BeginWarm();
-            if (g->Warming())
+            if (g->Warming()) {
                 for (System* s : _systems) s->OnWarm(scenes);
+                for (int n = 1; n <= MaxWarmLooks && looks(n); ++n)
+                    for (System* s : _systems) s->OnWarm(scenes);
+                looks(0);
+            }
             g->EndWarm();
         }
     }

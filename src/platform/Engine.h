@@ -67,6 +67,8 @@ public:
     void RenderNow();
     // The next drawn frame first warms the scenes (System::OnWarm); every scene load asks for it.
     void WarmNextFrame() { _warmPending = true; }
+    // At most this many looks of a component are warmed (Component::WarmLook).
+    static constexpr int MaxWarmLooks = 16;
 
 private:
     void DoPendingLoad();

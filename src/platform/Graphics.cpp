@@ -1309,4 +1309,14 @@ void Graphics::DrawGlyphs(const std::vector<TextCache::GlyphQuad>& glyphs, float
     }
 }
 
+void Graphics::TraceRaster(std::string_view kind, std::string_view name, float a, float b, float c) {
+    char figures[96];
+    const bool warm = _current && _current->Warming();
+    std::snprintf(figures, sizeof figures, " %g %g %g at %u ms%s", a, b, c, SDL_GetTicks(),
+                  warm ? " (warm)" : "");
+    std::string line = "raster ";
+    line.append(kind).append(" '").append(name).append("'").append(figures);
+    Log::Info(line);
+}
+
 }  // namespace platform

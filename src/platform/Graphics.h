@@ -175,6 +175,10 @@ public:
     SpriteCache& Sprites() { return _sprites; }
     TextCache& Texts() { return _texts; }
 
+    // One line of the raster log (Log::TraceRasters): its kind, its sprite or text and three figures
+    // (a sprite's width, height and scale; a glyph's or text's pixel size, outline and wrap).
+    static void TraceRaster(std::string_view kind, std::string_view name, float a, float b, float c);
+
     static Graphics* Current() { return _current; }
     static void SetCurrent(Graphics* graphics) { _current = graphics; }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 namespace {
@@ -82,6 +83,19 @@ void Log::SetEcho(bool echo) {
 }
 void Log::SetMinimumEchoLevel(LogLevel level) {
     ring().minEcho = level;
+}
+
+namespace {
+int traceRasters = -1;
+}
+
+bool Log::TraceRasters() {
+    if (traceRasters < 0) traceRasters = std::getenv("CD_LOG_RASTERS") ? 1 : 0;
+    return traceRasters == 1;
+}
+
+void Log::SetTraceRasters(bool on) {
+    traceRasters = on ? 1 : 0;
 }
 
 }  // namespace platform

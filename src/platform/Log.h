@@ -38,6 +38,11 @@ public:
     static void SetEcho(bool echo);
     static void SetMinimumEchoLevel(LogLevel level);
 
+    // Whether each raster made is logged with what it is (CD_LOG_RASTERS set, or the page asks), to
+    // find what a battle still rasterises after its warm-up.
+    static bool TraceRasters();
+    static void SetTraceRasters(bool on);
+
     static constexpr std::size_t Capacity = 2048;
 };
 

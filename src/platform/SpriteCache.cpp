@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/TextureAtlas.h"
 
@@ -495,6 +496,9 @@ SpriteCache::Texture SpriteCache::Rasterise(Entry& entry, float scale) {
         return _placeholder;
     }
     ++_rasterCount;
+    if (Log::TraceRasters())
+        Graphics::TraceRaster(entry.rasters.empty() ? "sprite (first)" : "sprite", entry.name, raster.width,
+                              raster.height, scale);
     if (static_cast<int>(entry.rasters.size()) >= MaxRastersPerSprite) {
         auto oldest =
             std::min_element(entry.rasters.begin(), entry.rasters.end(),
@@ -578,6 +582,7 @@ SpriteCache::Texture SpriteCache::AcquireExact(SpriteId id, int width, int heigh
         return {};
     }
     ++_exactMade;
+    if (Log::TraceRasters()) Graphics::TraceRaster("exact", entry.name, outW, outH, 0);
     if (slot) {
         DestroyExact(*slot);
         _exactBytes -= Bytes(slot->texWidth, slot->texHeight);

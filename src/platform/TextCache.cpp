@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/Graphics.h"
 #include "platform/Log.h"
 #include "platform/TextureAtlas.h"
 
@@ -179,6 +180,11 @@ const TextCache::Glyph* TextCache::GlyphFor(char32_t c, int pixelSize, int outli
     SDL_Surface* raster =
         TTF_RenderGlyph32_Blended(_font, static_cast<Uint32>(c), SDL_Color{255, 255, 255, 255});
     ++_renderCount;
+    if (Log::TraceRasters()) {
+        std::string name = "U+" + std::to_string(static_cast<unsigned>(c));
+        if (c >= 32 && c < 127) name.append(" '").append(1, static_cast<char>(c)).append("'");
+        Graphics::TraceRaster("glyph", name, pixelSize, outline, 0);
+    }
     SDL_Surface* argb = raster ? SDL_ConvertSurfaceFormat(raster, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
     AtlasRegion region;
     const bool ok = argb && _atlas->Add(argb, region);
@@ -364,6 +370,7 @@ TextCache::Texture TextCache::Render(std::string_view text, int pixelSize, int o
         surface = TTF_RenderUTF8_Blended(_font, _scratch.c_str(), white);
     }
     ++_renderCount;
+    if (Log::TraceRasters()) Graphics::TraceRaster("text", _scratch, pixelSize, outline, wrapWidth);
     if (!surface) {
         Log::Error("text: cannot render '" + _scratch + "': " + TTF_GetError());
         return {};

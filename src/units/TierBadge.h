@@ -4,6 +4,7 @@
 // sits at the left end of the health bar (over the head while the bar is hidden), so a merged troop
 // stands apart from a fresh one on the field and while it is carried.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,20 @@ public:
 
     void Show(int level);
     int ShownLevel() const { return _shown; }
+    // Each level's size and badge, for the warm-up: look n is level n - 1.
+    bool WarmLook(int n) override;
 
 private:
     int _shown = -1;
+    // What showed before the warm-up's looks: the level, the rig's scale, the bar's height, the badge.
+    struct Kept {
+        int shown = -1;
+        platform::Vector3 rigScale;
+        float barY = 0;
+        std::string badge;
+        bool badgeOn = false;
+    };
+    std::optional<Kept> _kept;
 };
 
 }  // namespace game

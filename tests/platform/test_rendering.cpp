@@ -404,6 +404,53 @@ TEST_F(RenderingTest, OnAtlasPagesTheFirstFrameWarmsWhatTheScenesHoldShownOrNot)
     engine.RemoveSystem(&ui);
 }
 
+namespace {
+// Shows its other art only later (as a unit's level or an offer's card does).
+class LaterArt : public Component {
+    PLATFORM_COMPONENT(LaterArt)
+public:
+    SpriteRenderer* art = nullptr;
+    std::vector<std::string> looks;
+    int asked = 0;
+    bool WarmLook(int n) override {
+        ++asked;
+        if (n == 0) {
+            art->SetSprite("corner");
+            return false;
+        }
+        if (n > static_cast<int>(looks.size())) return false;
+        art->SetSprite(looks[static_cast<std::size_t>(n - 1)]);
+        return true;
+    }
+};
+}  // namespace
+
+// The warm-up draws each look a component has, so art it shows only later is made under the fade,
+// and it puts back the look it found.
+TEST_F(RenderingTest, OnAtlasPagesTheWarmUpDrawsEachLaterLook) {
+    graphics.Shutdown();
+    GraphicsConfig config;
+    config.headless = true;
+    config.gpuDrawingInSoftware = true;
+    config.artDir = artDir.string();
+    ASSERT_TRUE(graphics.Init(config));
+    SpriteRenderer* s = AddSprite("unit", {0, 0}, White, "corner");
+    auto* later = s->gameObject()->AddComponent<LaterArt>();
+    later->art = s;
+    later->looks = {"tall", "white"};
+
+    engine.WarmNextFrame();
+    Frame();
+    EXPECT_EQ(s->sprite, "corner");
+    EXPECT_EQ(later->asked, 4) << "looks 1 and 2, the end of them, then 0";
+    const int warmed = graphics.RastersMade();
+    for (const char* art : {"tall", "white"}) {
+        s->SetSprite(art);
+        Frame(3);
+    }
+    EXPECT_EQ(graphics.RastersMade(), warmed);
+}
+
 TEST_F(RenderingTest, MissingArtIsOneErrorAndAPlaceholder) {
     AddSprite("s", {0, 0}, Red, "no_such_art");
     Frame(3);

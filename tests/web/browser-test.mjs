@@ -223,11 +223,19 @@ async function measurePhone() {
   await until('Module._cd_in_battle() === 1', 60000);
   await sleep(1000);
   const rasters0 = await peek('Module._cd_rasters_made()');
+  // CD_LOG_RASTERS=1 prints what each raster made from here on is.
+  const trace = !!process.env.CD_LOG_RASTERS;
+  if (trace) await peek('(Module._cd_trace_rasters(1), 0)');
+  const traced = consoleLines.length;
   const at1 = await measureFrames(20000);
   await cdp.send('Emulation.setCPUThrottlingRate', {rate: 4});
   const at4 = await measureFrames(20000);
   await cdp.send('Emulation.setCPUThrottlingRate', {rate: 1});
   const rasters = (await peek('Module._cd_rasters_made()')) - rasters0;
+  if (trace) {
+    for (const l of consoleLines.slice(0, traced)) if (l.includes('atlas page')) console.log(l);
+    for (const l of consoleLines.slice(traced)) if (l.includes('raster ') || l.includes('atlas page')) console.log(l);
+  }
   const stillFighting = await peek('Module._cd_in_battle()') === 1;
   // The pause screen, opened as a desktop player does.
   await page.keyboard.press('Escape');
