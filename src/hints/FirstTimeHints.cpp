@@ -141,9 +141,14 @@ void FirstTimeHints::OnUpdate() {
     else if (_offerSince < 0)
         _offerSince = platform::Time::unscaledTimeAsDouble();
     if (now - _closedAt < gap) return;
+    _seen.resize(hints.size(), false);
     for (std::size_t i = 0; i < hints.size(); ++i) {
         const HintSpec& hint = hints[i];
-        if (level < hint.fromLevel || Seen(hint.kind)) continue;
+        if (level < hint.fromLevel || _seen[i]) continue;
+        if (Seen(hint.kind)) {
+            _seen[i] = true;
+            continue;
+        }
         if (auto at = MomentFor(hint.kind)) {
             _shown = static_cast<int>(i);
             Show(hint, *at);

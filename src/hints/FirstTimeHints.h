@@ -96,8 +96,10 @@ private:
 
     int _shown = -1;  // the index in `hints` of the hint up now
     Pointing _pointing;
-    double _shownAt = 0;       // unscaled
-    double _closedAt = -1e9;   // game time
+    double _shownAt = 0;      // unscaled
+    double _closedAt = -1e9;  // game time
+    // Hints found seen: a seen hint stays seen, and asking the store each frame costs a query each.
+    std::vector<bool> _seen;
     double _battleSince = -1;  // game time the battle was first seen running
     double _offerSince = -1;   // unscaled time the offer was first seen open
     bool _holding = false;
