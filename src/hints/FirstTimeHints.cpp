@@ -198,12 +198,8 @@ std::optional<FirstTimeHints::Pointing> FirstTimeHints::MomentFor(HintKind kind)
         }
         case HintKind::Merge: {
             if (!fieldReady) return std::nullopt;
-            struct Troop {
-                const DraggableItem* item;
-                const CharacterHandler* unit;
-                const GridData* cell;
-            };
-            std::vector<Troop> troops;
+            std::vector<Troop>& troops = _troops;
+            troops.clear();
             for (const auto& ref : gm->activePlayers) {
                 const auto* unit = dynamic_cast<const CharacterHandler*>(ref.get());
                 if (!unit || !unit->IsCharacterAlive()) continue;
@@ -229,10 +225,16 @@ std::optional<FirstTimeHints::Pointing> FirstTimeHints::MomentFor(HintKind kind)
         case HintKind::RedGates: {
             if (!fieldReady) return std::nullopt;
             const GateType wanted = kind == HintKind::Gates ? GateType::MultiplyGate : GateType::SubtractGate;
-            std::vector<GateMultiplier*> gates;
-            if (platform::Scene* s = gameObject()->scene()) s->FindObjectsOfType(gates);
-            for (const GateMultiplier* gate : gates) {
-                if (gate->gateType != wanted) continue;
+            // The gates are made with the level, shown or not: one walk of the scene finds them.
+            if (!_gatesFound) {
+                _gatesFound = true;
+                std::vector<GateMultiplier*> found;
+                if (platform::Scene* s = gameObject()->scene()) s->FindObjectsOfType(found, true);
+                _gates.assign(found.begin(), found.end());
+            }
+            for (const auto& ref : _gates) {
+                const GateMultiplier* gate = ref.get();
+                if (!gate || !gate->gameObject()->activeInHierarchy() || gate->gateType != wanted) continue;
                 Pointing p;
                 const Vector2 middle = OnScreen(*gm, gate->transform()->Position());
                 ScreenRect art = Around(middle, {60, 30});

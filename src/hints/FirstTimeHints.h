@@ -27,6 +27,11 @@
 
 namespace game {
 
+class CharacterHandler;
+class DraggableItem;
+class GateMultiplier;
+class GridData;
+
 enum class HintKind : std::int32_t { Cards = 0, Merge = 1, Gates = 2, RedGates = 3, Offer = 4, Upgrade = 5 };
 inline constexpr platform::EnumName<HintKind> HintKindNames[] = {
     {"Cards", HintKind::Cards},       {"Merge", HintKind::Merge}, {"Gates", HintKind::Gates},
@@ -103,6 +108,16 @@ private:
     double _battleSince = -1;  // game time the battle was first seen running
     double _offerSince = -1;   // unscaled time the offer was first seen open
     bool _holding = false;
+    // Looked for every frame while a hint waits for its moment: the level's gates, found once, and the
+    // troops on the field, in room kept from frame to frame.
+    std::vector<platform::Ref<GateMultiplier>> _gates;
+    bool _gatesFound = false;
+    struct Troop {
+        const DraggableItem* item;
+        const CharacterHandler* unit;
+        const GridData* cell;
+    };
+    std::vector<Troop> _troops;
 };
 
 }  // namespace game

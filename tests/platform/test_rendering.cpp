@@ -75,6 +75,15 @@ protected:
         camera->orthographicSize = 10;
         camera->backgroundColor = Black;
     }
+    // The GPU's way of drawing (rasters on atlas pages), done in software.
+    bool DrawOnAtlasPages() {
+        graphics.Shutdown();
+        GraphicsConfig config;
+        config.headless = true;
+        config.gpuDrawingInSoftware = true;
+        config.artDir = artDir.string();
+        return graphics.Init(config);
+    }
     void TearDown() override {
         engine.RemoveSystem(&render);
         graphics.Shutdown();
@@ -366,12 +375,7 @@ TEST_F(RenderingTest, DisabledOrInactiveRendererDrawsNothing) {
 // On atlas pages a scene's first frame makes what it can show, shown or not: a hidden panel, a
 // sprite waiting out of view, a label switched off, so none of them rasterises when it appears.
 TEST_F(RenderingTest, OnAtlasPagesTheFirstFrameWarmsWhatTheScenesHoldShownOrNot) {
-    graphics.Shutdown();
-    GraphicsConfig config;
-    config.headless = true;
-    config.gpuDrawingInSoftware = true;
-    config.artDir = artDir.string();
-    ASSERT_TRUE(graphics.Init(config));
+    ASSERT_TRUE(DrawOnAtlasPages());
     UISystem ui;
     engine.AddSystem(&ui);
     SpriteRenderer* hidden = AddSprite("hidden", {0, 0}, White, "corner");
@@ -428,12 +432,7 @@ public:
 // The warm-up draws each look a component has, so art it shows only later is made under the fade,
 // and it puts back the look it found.
 TEST_F(RenderingTest, OnAtlasPagesTheWarmUpDrawsEachLaterLook) {
-    graphics.Shutdown();
-    GraphicsConfig config;
-    config.headless = true;
-    config.gpuDrawingInSoftware = true;
-    config.artDir = artDir.string();
-    ASSERT_TRUE(graphics.Init(config));
+    ASSERT_TRUE(DrawOnAtlasPages());
     SpriteRenderer* s = AddSprite("unit", {0, 0}, White, "corner");
     auto* later = s->gameObject()->AddComponent<LaterArt>();
     later->art = s;
